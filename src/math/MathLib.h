@@ -1,0 +1,75 @@
+#pragma once
+#include <cstdint>
+
+// The game's numeric library. It lives in namespace vc so that the game's own calls of
+// min, max, abs and log2 reach these definitions rather than the standard library's.
+namespace vc {
+
+constexpr double pi = 3.141592653589793;
+
+// The one pseudo-random generator: integers 0..32767 with equal chance.
+void seedRandom(std::uint32_t seed);
+int nextRandom15();
+// Tests force the generator's next values; an empty queue goes back to the generator.
+void queueRandomForTest(int value);
+void clearRandomQueueForTest();
+
+double random(double x);
+double abs(double x);
+int sign(double x);
+double frac(double x);
+double sqr(double x);
+double power(double base, double exponent);
+double ln(double x);
+double log2(double x);
+double logn(double n, double x);
+double arcsin(double x);
+double arccos(double x);
+double arctan(double x);
+double arctan2(double y, double x);
+double degtorad(double x);
+double radtodeg(double x);
+double point_distance(double x1, double y1, double x2, double y2);
+double point_distance3d(double x1, double y1, double z1, double x2, double y2, double z2);
+double point_direction(double x1, double y1, double x2, double y2);
+double point_direction2(double x1, double y1, double x2, double y2);
+double lengthdir_x(double length, double direction);
+double lengthdir_y(double length, double direction);
+double angle_diff(double a, double b);
+
+// Count-first functions over a small list of values.
+double minOf(int n, const double* values);
+double maxOf(int n, const double* values);
+double meanOf(int n, const double* values);
+double medianOf(int n, const double* values);
+double chooseOf(int n, const double* values);
+
+// The count comes first, as in min(2, 127, fade + step). Values are read as doubles whatever
+// their type, and never more values than were passed.
+template <typename... Values>
+double min(int n, Values... values) {
+    const double list[] = {static_cast<double>(values)...};
+    return minOf(n < static_cast<int>(sizeof...(values)) ? n : static_cast<int>(sizeof...(values)), list);
+}
+template <typename... Values>
+double max(int n, Values... values) {
+    const double list[] = {static_cast<double>(values)...};
+    return maxOf(n < static_cast<int>(sizeof...(values)) ? n : static_cast<int>(sizeof...(values)), list);
+}
+template <typename... Values>
+double mean(int n, Values... values) {
+    const double list[] = {static_cast<double>(values)...};
+    return meanOf(n < static_cast<int>(sizeof...(values)) ? n : static_cast<int>(sizeof...(values)), list);
+}
+template <typename... Values>
+double median(int n, Values... values) {
+    const double list[] = {static_cast<double>(values)...};
+    return medianOf(n < static_cast<int>(sizeof...(values)) ? n : static_cast<int>(sizeof...(values)), list);
+}
+template <typename... Values>
+double choose(int n, Values... values) {
+    const double list[] = {static_cast<double>(values)...};
+    return chooseOf(n < static_cast<int>(sizeof...(values)) ? n : static_cast<int>(sizeof...(values)), list);
+}
+
+} // namespace vc

@@ -1,0 +1,6 @@
+#include "persist/GameOverScreen.h"
+
+namespace vc {
+void gameOverStep(World& /*world*/) {}
+void drawGameOver(World& /*world*/) {}
+} // namespace vc

@@ -1,0 +1,5 @@
+#include "screens/Hud.h"
+
+namespace vc {
+void drawHud(World& /*world*/) {}
+} // namespace vc

@@ -1,0 +1,35 @@
+#pragma once
+#include <irrlicht.h>
+
+namespace vc {
+
+// Engine key codes the game reacts to (the engine's codes equal the Windows virtual keys).
+enum GameKey : int {
+    KeyLeft = 0x25,
+    KeyUp = 0x26,
+    KeyRight = 0x27,
+    KeyDown = 0x28,
+    KeyX = 0x58,
+    KeyC = 0x43,
+    KeyEscape = 0x1B,
+};
+
+// Keeps two tables the game polls: held keys and keys pressed since the last clear().
+class MyEventReceiver : public irr::IEventReceiver {
+public:
+    static constexpr int keyCount = 255;
+
+    MyEventReceiver();
+    ~MyEventReceiver() override = default;
+    bool OnEvent(const irr::SEvent& event) override;
+
+    bool isKeyDown(int key) const;
+    bool isKeyPressed(int key) const;
+    void clear();
+
+private:
+    bool keyDown[keyCount];
+    bool keyPressed[keyCount];
+};
+
+} // namespace vc

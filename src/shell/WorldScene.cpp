@@ -1,0 +1,5 @@
+#include "shell/WorldScene.h"
+
+namespace vc {
+void createWorldScene(World& /*world*/) {}
+} // namespace vc

@@ -1,0 +1,5 @@
+#include "stage/LevelFile.h"
+
+namespace vc {
+void loadLevel(World& /*world*/, int /*stageNumber*/) {}
+} // namespace vc

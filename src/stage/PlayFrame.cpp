@@ -1,0 +1,5 @@
+#include "stage/PlayFrame.h"
+
+namespace vc {
+void playStep(World& /*world*/) {}
+} // namespace vc
