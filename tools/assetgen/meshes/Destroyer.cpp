@@ -8,9 +8,9 @@ namespace meshgen {
 // barrels end where the rows of six appear; the red emitter between them is where the heavy
 // fireballs and the bow glow start.
 MeshBuilder buildDestroyer() {
-    MeshBuilder mesh(100.0f);
-    const Paint plating = hull(0.74f, 0.54f, 0.50f);
-    const Paint dark = hull(0.50f, 0.36f, 0.36f);
+    MeshBuilder mesh(100.0f, {0.3f, 1.0f, -0.5f});
+    const Paint plating = hull(0.84f, 0.62f, 0.54f);
+    const Paint dark = hull(0.60f, 0.44f, 0.42f);
     const Paint metal = hull(0.46f, 0.44f, 0.46f);
     const Paint tower = hull(0.80f, 0.66f, 0.60f);
     const Paint emitter = glow(1.0f, 0.28f, 0.16f);
@@ -37,6 +37,10 @@ MeshBuilder buildDestroyer() {
         mesh.box({s * 70, -30, -150}, {s * 102, -18, -118}, metal);
         // Glowing ribs along the hull edge.
         mesh.box({s * 100, -4, 40}, {s * 137, 4, 110}, lights);
+        // Red lamps on the bow slope and along the prongs, toward the player.
+        mesh.box({s * 30, 4, -60}, {s * 48, 14, -48}, emitter);
+        mesh.box({s * 62, 0, -36}, {s * 76, 10, -24}, emitter);
+        mesh.box({s * 71, -30, -270}, {s * 79, -24, -160}, emitter);
         // Engines at the stern.
         mesh.box({s * 20, -60, 196}, {s * 60, -20, 208}, engine);
     }

@@ -6,7 +6,7 @@ namespace meshgen {
 // visor, all toward the player. The distant version drops the in-between hull rings, rounds the
 // rods with fewer sides and leaves out the small parts.
 MeshBuilder buildEnemyFighter(bool fine) {
-    MeshBuilder mesh(24.0f);
+    MeshBuilder mesh(24.0f, {0.3f, 1.0f, -0.45f});
     const Paint body = hull(0.62f, 0.60f, 0.64f);
     const Paint wing = hull(0.90f, 0.24f, 0.18f);
     const Paint metal = hull(0.45f, 0.44f, 0.48f);

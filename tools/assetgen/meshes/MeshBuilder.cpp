@@ -113,20 +113,18 @@ MeshData MeshBuilder::finish() const {
             highY = std::max(highY, p.y);
         }
     const float spanY = std::max(1e-3f, highY - lowY);
-    // Key light from above, a little from the right and from the viewer's side of either facing.
-    const Vec3 key = normalised({-0.35f, 1.0f, 0.25f});
-    const Vec3 fill = normalised({0.6f, -0.2f, -0.5f});
+    const Vec3 fill = normalised({-key_.x, -0.3f, -key_.z});
 
     MeshData mesh;
     for (const Face& f : faces_) {
         const bool isGlow = f.paint.finish == Finish::Glow;
         float shade = 1.0f;
         if (!isGlow) {
-            const float diffuse = std::max(0.0f, dot(f.normal, key));
+            const float diffuse = std::max(0.0f, dot(f.normal, key_));
             const float back = std::max(0.0f, dot(f.normal, fill));
             // Faces seen edge-on from above get a rim so that outlines read against dark space.
             const float rim = 1.0f - std::fabs(f.normal.y);
-            shade = 0.38f + 0.62f * diffuse + 0.18f * back + 0.10f * rim;
+            shade = 0.46f + 0.56f * diffuse + 0.16f * back + 0.10f * rim;
         }
         // Dominant axis of the face picks the texture projection, so panels keep their size.
         const float ax = std::fabs(f.normal.x), ay = std::fabs(f.normal.y), az = std::fabs(f.normal.z);
@@ -136,7 +134,7 @@ MeshData MeshBuilder::finish() const {
             v.position = p;
             v.normal = f.normal;
             float s = shade;
-            if (!isGlow) s *= 0.78f + 0.22f * ((p.y - lowY) / spanY);
+            if (!isGlow) s *= 0.80f + 0.20f * ((p.y - lowY) / spanY);
             v.colour = {clamp01(f.paint.colour.r * s), clamp01(f.paint.colour.g * s), clamp01(f.paint.colour.b * s)};
             if (ax >= ay && ax >= az) {
                 v.u = p.z / tile_;

@@ -45,8 +45,9 @@ struct MeshData {
 // so callers list corners in any order around the outline and never think about winding.
 class MeshBuilder {
 public:
-    // textureTile: model units covered by one repeat of the hull texture.
-    explicit MeshBuilder(float textureTile) : tile_(textureTile) {}
+    // textureTile: model units covered by one repeat of the hull texture. keyLight: direction
+    // toward the light in model space; put it on the side the camera mostly sees.
+    MeshBuilder(float textureTile, Vec3 keyLight) : tile_(textureTile), key_(normalised(keyLight)) {}
 
     // One convex polygon facing away from `inside`.
     void face(const Ring& polygon, Vec3 inside, const Paint& paint);
@@ -61,7 +62,7 @@ public:
 
     std::size_t triangleCount() const;
 
-    // Bakes the colours: light from above and in front, darker toward the keel.
+    // Bakes the colours: the key light, a weak fill from the opposite side, darker toward the keel.
     MeshData finish() const;
 
 private:
@@ -71,6 +72,7 @@ private:
         Paint paint;
     };
     float tile_;
+    Vec3 key_;
     std::vector<Face> faces_;
 };
 

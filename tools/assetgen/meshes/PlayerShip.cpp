@@ -5,7 +5,7 @@ namespace meshgen {
 // The player's interceptor: white hull, blue fins and wingtip pods, two cyan engines facing the
 // camera, the guns 9 units either side of the centre line where the volley leaves.
 MeshBuilder buildPlayerShip() {
-    MeshBuilder mesh(24.0f);
+    MeshBuilder mesh(24.0f, {0.3f, 1.0f, 0.45f});
     const Paint body = hull(0.88f, 0.91f, 0.97f);
     const Paint wing = hull(0.80f, 0.84f, 0.92f);
     const Paint accent = hull(0.28f, 0.50f, 1.00f);

@@ -28,7 +28,7 @@ void ringBlock(MeshBuilder& mesh, float angle0, float angle1, float innerRadius,
 // hit spheres with the core: arm k points along -x turned by 90k degrees). Each arm carries an
 // upright crossbar at 12 to 13 world units and ends in a lit pod at 16; the spheres reach 17.
 MeshBuilder buildStationCore() {
-    MeshBuilder mesh(160.0f);
+    MeshBuilder mesh(160.0f, {0.3f, 1.0f, 0.5f});
     const Paint plating = hull(0.76f, 0.78f, 0.82f);
     const Paint armPaint = hull(0.58f, 0.61f, 0.66f);
     const Paint metal = hull(0.44f, 0.46f, 0.50f);
@@ -69,7 +69,7 @@ MeshBuilder buildStationCore() {
 // The parts that spin above and below the core: a flat ring with raised pods and lights, blue on
 // the upper one and amber on the lower one so the turning reads from below and above.
 MeshBuilder buildStationRing(bool upper) {
-    MeshBuilder mesh(160.0f);
+    MeshBuilder mesh(160.0f, {0.3f, 1.0f, 0.5f});
     const float y0 = upper ? 300.0f : -370.0f;
     const float y1 = y0 + 70.0f;
     const Paint plating = hull(0.70f, 0.72f, 0.77f);

@@ -5,7 +5,7 @@ namespace meshgen {
 // Friendly freighter of the background traffic: a sand-coloured hull with cargo pods, drawn small
 // and far, so very few faces; its green-white engines face the camera as it flies away.
 MeshBuilder buildTrafficShip() {
-    MeshBuilder mesh(32.0f);
+    MeshBuilder mesh(32.0f, {0.3f, 1.0f, 0.45f});
     const Paint body = hull(0.80f, 0.82f, 0.66f);
     const Paint pod = hull(0.55f, 0.70f, 0.58f);
     const Paint engine = glow(0.55f, 1.0f, 0.75f);
