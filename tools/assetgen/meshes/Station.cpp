@@ -30,7 +30,7 @@ void ringBlock(MeshBuilder& mesh, float angle0, float angle1, float innerRadius,
 MeshBuilder buildStationCore() {
     MeshBuilder mesh(160.0f, {0.3f, 1.0f, 0.5f});
     const Paint plating = hull(0.76f, 0.78f, 0.82f);
-    const Paint armPaint = hull(0.58f, 0.61f, 0.66f);
+    const Paint armPaint = hull(0.50f, 0.58f, 0.74f);
     const Paint metal = hull(0.44f, 0.46f, 0.50f);
     const Paint band = glow(0.55f, 0.85f, 1.0f);
     const Paint beacon = glow(1.0f, 0.35f, 0.25f);
@@ -45,6 +45,12 @@ MeshBuilder buildStationCore() {
     for (int i = 0; i < 8; ++i) {
         const float a = kFullTurn * static_cast<float>(i) / 8.0f + kFullTurn / 32.0f;
         ringBlock(mesh, a, a + kFullTurn / 16.0f, 240, 256, -24, 24, band);
+    }
+
+    // Two rows of windows, one on each drum face above and below the band.
+    for (int i = 0; i < 16; ++i) {
+        const float a = kFullTurn * static_cast<float>(i) / 16.0f;
+        for (float y : {110.0f, -135.0f}) ringBlock(mesh, a - 0.07f, a + 0.07f, 236, 252, y, y + 25, lamp);
     }
 
     for (int k = 0; k < 4; ++k) {
