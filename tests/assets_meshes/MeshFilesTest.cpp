@@ -59,7 +59,7 @@ TEST_F(MeshFiles, EachMeshLoadsWithItsSizeTexturesAndOutwardFaces) {
         EXPECT_GE(size.Z, c.minSize.Z);
         EXPECT_LE(size.Z, c.maxSize.Z);
 
-        unsigned triangles = 0;
+        unsigned triangles = 0, normalsAgainstWinding = 0;
         bool hullTextured = false;
         // Sum over all faces of the signed volume under each one: positive only when the faces
         // the engine draws (its front sides) look out of the solid.
@@ -70,7 +70,9 @@ TEST_F(MeshFiles, EachMeshLoadsWithItsSizeTexturesAndOutwardFaces) {
             video::ITexture* texture = buffer->getMaterial().getTexture(0);
             if (texture) {
                 const std::string name = texture->getName().getPath().c_str();
-                EXPECT_EQ(name.substr(name.size() - std::string(c.texture).size()), c.texture);
+                const std::string wanted = std::string("/") + c.texture;
+                EXPECT_TRUE(name.size() > wanted.size() && name.compare(name.size() - wanted.size(), wanted.size(), wanted) == 0)
+                    << name;
                 EXPECT_TRUE(std::filesystem::exists(name)) << name;
                 hullTextured = true;
             }
@@ -81,11 +83,12 @@ TEST_F(MeshFiles, EachMeshLoadsWithItsSizeTexturesAndOutwardFaces) {
                 const core::vector3df p2 = buffer->getPosition(indices[i + 2]);
                 volume += a.dotProduct(p1.crossProduct(p2)) / 6.0;
                 const core::vector3df faceNormal = (p1 - a).crossProduct(p2 - a);
-                EXPECT_GT(faceNormal.dotProduct(buffer->getNormal(indices[i])), 0) << "normal against winding";
+                if (faceNormal.dotProduct(buffer->getNormal(indices[i])) <= 0) ++normalsAgainstWinding;
             }
         }
         EXPECT_TRUE(hullTextured);
         EXPECT_GT(volume, 0);
+        EXPECT_EQ(normalsAgainstWinding, 0u);
         EXPECT_LE(triangles, c.maxTriangles);
     }
 }

@@ -68,6 +68,11 @@ protected:
     }
     void SetUp() override {
         if (!device) GTEST_SKIP() << "no Xvfb or no OpenGL driver";
+        resetScene();
+    }
+
+    // An empty scene with the game's camera.
+    void resetScene() {
         device->getSceneManager()->clear();
         scene::ICameraSceneNode* camera = device->getSceneManager()->addCameraSceneNode(0, {0, 0, 0}, {0, 0, 100});
         camera->setPosition({0, 0.5f, 0});
@@ -142,7 +147,7 @@ IrrlichtDevice* MeshScreenshot::device = nullptr;
 TEST_F(MeshScreenshot, EachMeshShowsWhereItIsPlaced) {
     for (const meshtest::MeshCase& c : meshtest::meshCases()) {
         SCOPED_TRACE(c.name);
-        SetUp();
+        resetScene();
         scene::IAnimatedMeshSceneNode* node = place(c);
         ASSERT_NE(node, nullptr);
         for (bool close : {false, true}) {
