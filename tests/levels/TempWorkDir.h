@@ -39,6 +39,23 @@ private:
     std::filesystem::path path_;
 };
 
+// Makes an existing folder the working folder while the object lives.
+class WorkDirScope {
+public:
+    explicit WorkDirScope(const std::filesystem::path& path) : previous_(std::filesystem::current_path()) {
+        std::filesystem::current_path(path);
+    }
+    ~WorkDirScope() {
+        std::error_code ignored;
+        std::filesystem::current_path(previous_, ignored);
+    }
+    WorkDirScope(const WorkDirScope&) = delete;
+    WorkDirScope& operator=(const WorkDirScope&) = delete;
+
+private:
+    std::filesystem::path previous_;
+};
+
 inline void writeFile(const std::filesystem::path& path, const std::string& bytes) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);
