@@ -1,6 +1,6 @@
 #pragma once
 // Runs the level compiler as the build does, capturing what it prints and its exit status.
-#include "TempWorkDir.h"
+#include "LevelTestFiles.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "stage/LevelFile.h"
 
 #include "LevelCompilerRun.h"
-#include "TempWorkDir.h"
+#include "LevelTestFiles.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "stage/LevelFile.h"
 
-#include "TempWorkDir.h"
+#include "LevelTestFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "stage/LevelFile.h"
 
 #include "LevelCompilerRun.h"
-#include "TempWorkDir.h"
+#include "LevelTestFiles.h"
 
 #include <gtest/gtest.h>
 

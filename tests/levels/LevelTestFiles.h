@@ -1,43 +1,13 @@
 #pragma once
-// A fresh temporary folder that is the working folder while the object lives; removed afterwards.
-#include <gtest/gtest.h>
+// Working folders and level-file bytes for the level tests.
+#include "TempDir.h"
 
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
 #include <string>
-#include <vector>
-
-#include <stdlib.h>
-#include <unistd.h>
 
 namespace vc::test {
-
-class TempWorkDir {
-public:
-    TempWorkDir() : previous_(std::filesystem::current_path()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velmor-levels-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-        std::filesystem::current_path(path_);
-    }
-    ~TempWorkDir() {
-        std::error_code ignored;
-        std::filesystem::current_path(previous_, ignored);
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempWorkDir(const TempWorkDir&) = delete;
-    TempWorkDir& operator=(const TempWorkDir&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path previous_;
-    std::filesystem::path path_;
-};
 
 // Makes an existing folder the working folder while the object lives.
 class WorkDirScope {
@@ -56,16 +26,23 @@ private:
     std::filesystem::path previous_;
 };
 
+// A fresh temporary folder that is the working folder while the object lives; removed afterwards.
+class TempWorkDir {
+public:
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    vctest::TempDir temp_;
+    std::filesystem::path path_{temp_.path()};
+    WorkDirScope inside_{path_};
+};
+
 inline void writeFile(const std::filesystem::path& path, const std::string& bytes) {
     std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    vctest::writeFileBytes(path.string(), bytes);
 }
 
-inline std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+inline std::string readFile(const std::filesystem::path& path) { return vctest::readFileBytes(path.string()); }
 
 // Little-endian building blocks of a level file.
 inline void appendS32(std::string& bytes, std::int32_t value) {
