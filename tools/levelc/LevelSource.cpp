@@ -64,7 +64,7 @@ double parsePositive(const std::string& key, const std::string& text) {
 
 class Statement {
 public:
-    Statement(const std::vector<std::string>& words) {
+    explicit Statement(const std::vector<std::string>& words) {
         const std::string& shapeName = words[0];
         for (const Shape& candidate : shapes) {
             if (shapeName == candidate.name) shape_ = &candidate;
@@ -100,7 +100,7 @@ public:
         return value;
     }
 
-    // The fighters of the statement as (x, mark) offsets from "at", repeats included.
+    // Appends the statement's fighters, repeats included, each checked against the field and the clock.
     void expand(Entries& out) const {
         const double at = mark();
         const int repeats = values_.count("repeat") ? parseCount("repeat", text("repeat")) : 1;
