@@ -5,6 +5,8 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+
 #include <cstdio>
 #include <ctime>
 
@@ -52,6 +54,12 @@ ScoreServer::ScoreServer(ScoreStore& store, RateLimiter& limiter, std::string ke
     http.set_write_timeout(5, 0);
     http.set_payload_max_length(maxRequestBody);
     http.set_logger(logRequest);
+    // The library listens with a backlog of 5; a burst of game clients (a party, a test) would see
+    // dropped handshakes and one-second retries. Remember the socket to widen its queue after bind.
+    http.set_socket_options([this](int fd) {
+        httplib::default_socket_options(fd);
+        listenSocket_ = fd;
+    });
     http.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
         refuse(response, 500, "internal error\n");
     });
@@ -97,8 +105,9 @@ ScoreServer::ScoreServer(ScoreStore& store, RateLimiter& limiter, std::string ke
 ScoreServer::~ScoreServer() = default;
 
 int ScoreServer::bind(const std::string& host, int port) {
-    if (port == 0) return http_->bind_to_any_port(host);
-    return http_->bind_to_port(host, port) ? port : -1;
+    const int bound = port == 0 ? http_->bind_to_any_port(host) : (http_->bind_to_port(host, port) ? port : -1);
+    if (bound > 0 && listenSocket_ >= 0) ::listen(listenSocket_, listenBacklog);
+    return bound;
 }
 
 bool ScoreServer::run() { return http_->listen_after_bind(); }

@@ -31,6 +31,8 @@ private:
     RateLimiter& limiter_;
     std::string key_;
     std::unique_ptr<httplib::Server> http_;
+    int listenSocket_ = -1;
+    static constexpr int listenBacklog = 128;
 };
 
 } // namespace vc::scored

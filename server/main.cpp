@@ -8,6 +8,7 @@
 #include <signal.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <thread>
@@ -51,14 +52,20 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
 
         std::atomic<bool> stopping{false};
+        std::atomic<bool> finished{false};
         std::thread signalWaiter([&] {
             int received = 0;
             sigwait(&stopSignals, &received);
             stopping = true;
-            server.stop();
+            // A stop that lands before serving has begun would be lost; repeat until it takes.
+            while (!finished) {
+                server.stop();
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
         });
 
         const bool served = server.run();
+        finished = true;
         if (!stopping) pthread_kill(signalWaiter.native_handle(), SIGTERM);
         signalWaiter.join();
         std::fputs("velmor-scored stopped\n", stderr);

@@ -148,6 +148,19 @@ TEST_F(ScoredTest, TamperedOrMalformedSubmissionsAreRefusedWithAReason) {
     EXPECT_THAT(table(*service), ::testing::ElementsAre(Row{"ann", "500"}));
 }
 
+TEST_F(ScoredTest, PublicPageIsServedOnTheRootAndOnTheScriptWithoutModo) {
+    auto service = start();
+    ASSERT_TRUE(ScoreService::write("ann", "500", service->endpoint()));
+    for (const char* target : {"/", "/files/corvane_online_score.php"}) {
+        const std::string reply = rawGet(service->port(), target);
+        EXPECT_EQ(statusOf(reply), 200) << target;
+        EXPECT_THAT(reply, HasSubstr("Content-Type: text/html")) << target;
+        EXPECT_THAT(reply, HasSubstr("Velmor Corvane")) << target;
+        EXPECT_THAT(reply, HasSubstr(">ann<")) << target;
+    }
+    EXPECT_EQ(statusOf(rawGet(service->port(), "/files/other.php")), 404);
+}
+
 TEST_F(ScoredTest, OversizedRequestIsRefused) {
     auto service = start();
     const std::string reply = rawGet(service->port(), submissionTarget("ann", "500", std::string(20000, '1')));
