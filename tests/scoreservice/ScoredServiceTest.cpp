@@ -220,6 +220,13 @@ TEST_F(ScoredTest, ScoresSurviveARestartAndSigtermStopsCleanly) {
     EXPECT_EQ(again->stop(), 0);
 }
 
+TEST_F(ScoredTest, SigtermRightAfterStartStillStopsIt) {
+    for (int i = 0; i < 5; ++i) {
+        auto service = start();
+        EXPECT_EQ(service->stop(5000), 0) << i;
+    }
+}
+
 TEST_F(ScoredTest, DatabaseIsVersionedAndInWalMode) {
     {
         auto service = start();
