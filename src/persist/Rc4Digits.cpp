@@ -1,6 +1,7 @@
 #include "persist/Rc4Digits.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 
@@ -28,7 +29,9 @@ std::string rc4Digits(std::string_view text, std::string_view key) {
         const unsigned k = s[(s[i] + s[j]) % 256];
         out += std::to_string(static_cast<std::uint8_t>(c) ^ k);
     }
-    s.fill(0); // the key schedule is as secret as the key
+    // The key schedule is as secret as the key; volatile keeps the wipe from being optimised away.
+    volatile std::uint8_t* state = s.data();
+    for (std::size_t n = 0; n < s.size(); ++n) state[n] = 0;
     return out;
 }
 
