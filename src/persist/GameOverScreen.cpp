@@ -1,7 +1,7 @@
 #include "persist/GameOverScreen.h"
 
 #include "persist/GameOverSaves.h"
-#include "persist/OnlineScores.h"
+#include "persist/ScoreService.h"
 #include "shell/MyEventReceiver.h"
 #include "shell/SoundEngine.h"
 #include "math/MathLib.h"
@@ -72,7 +72,7 @@ void leaveScreen(World& world) {
     if (insertTopScore(world, world.score)) saveTopScores(world);
     char scoreText[16];
     std::snprintf(scoreText, sizeof scoreText, "%d", static_cast<int>(wholeScore(world.score)));
-    submitOnlineScore(world.playerName, scoreText);
+    ScoreService::write(world.playerName, scoreText);
     world.score = 0;
 }
 

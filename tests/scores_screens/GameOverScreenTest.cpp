@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@ using vc::GameState;
 class GameOverScreen : public ::testing::Test {
 protected:
     GameOverScreen() {
+        // Nothing listens there: the exchanges fail at once.
+        setenv("VELMOR_SCORE_SERVICE", "127.0.0.1:1", 1);
         world().gameState = GameState::GameOver;
         world().nameCursor = 0;
     }
