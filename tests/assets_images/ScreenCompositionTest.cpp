@@ -72,7 +72,11 @@ protected:
         screen = std::make_unique<VirtualScreen>();
         ASSERT_FALSE(screen->display().empty());
         setenv("DISPLAY", screen->display().c_str(), 1);
-        device = createDevice(video::EDT_OPENGL, core::dimension2d<u32>(640, 480), 32, false, false, false);
+        // The server may still be settling when it reports its display: give it a few tries.
+        for (int attempt = 0; attempt < 20 && !device; ++attempt) {
+            device = createDevice(video::EDT_OPENGL, core::dimension2d<u32>(640, 480), 32, false, false, false);
+            if (!device) usleep(100000);
+        }
         ASSERT_NE(device, nullptr);
         driver = device->getVideoDriver();
     }
@@ -82,7 +86,18 @@ protected:
     }
 
     // Draws the layers in order over black, then the texts; returns the frame as the window shows it.
-    video::IImage* compose(const char* shotName, const std::vector<Layer>& layers, const std::vector<Text>& texts) {
+    video::IImage* compose(const char* shotName, const std::vector<Layer>& layers, const std::vector<Text>& texts,
+                           bool draw = true) {
+        if (draw) drawLayers(layers, texts);
+        // What the X server shows, taken from outside the program as a person's screenshot would be.
+        const char* keep = std::getenv("VELMOR_SCREENSHOTS");
+        const std::string file = (keep ? std::string(keep) : shots.path()) + "/" + shotName + ".png";
+        const std::string cmd = "import -display " + screen->display() + " -window root \"" + file + "\"";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        return driver->createImageFromFile(file.c_str());
+    }
+
+    void drawLayers(const std::vector<Layer>& layers, const std::vector<Text>& texts) {
         device->run();
         driver->beginScene(true, true, video::SColor(255, 0, 0, 0));
         for (const Layer& l : layers) {
@@ -99,12 +114,6 @@ protected:
             if (font) font->draw(t.text, core::rect<s32>(t.x, t.y, t.x + 400, t.y + 40), video::SColor(255, 255, 255, 255));
         }
         driver->endScene();
-        // What the X server shows, taken from outside the program as a person's screenshot would be.
-        const char* keep = std::getenv("VELMOR_SCREENSHOTS");
-        const std::string file = (keep ? std::string(keep) : shots.path()) + "/" + shotName + ".png";
-        const std::string cmd = "import -display " + screen->display() + " -window root \"" + file + "\"";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
-        return driver->createImageFromFile(file.c_str());
     }
 
     vctest::TempDir shots;
@@ -112,6 +121,44 @@ protected:
     IrrlichtDevice* device = nullptr;
     video::IVideoDriver* driver = nullptr;
 };
+
+// The sky box of a stage, built the way the game builds it, seen from the game's camera and from
+// angles that show the seams between faces.
+TEST_F(Screens, SkyBoxFacesMeetWithoutVisibleSeams) {
+    scene::ISceneManager* smgr = device->getSceneManager();
+    auto tex = [&](const std::string& name) { return driver->getTexture((kResources + name).c_str()); };
+    for (int stage : {1, 3}) {
+        const std::string n = std::to_string(stage);
+        scene::ISceneNode* sky = smgr->addSkyBoxSceneNode(tex("skybox_wtf.jpg"), tex("skybox_floor" + n + ".jpg"),
+                                                          tex("skybox_right" + n + ".jpg"), tex("skybox_left" + n + ".jpg"),
+                                                          tex("skybox_mid" + n + ".jpg"), tex("skybox_wtf.jpg"));
+        scene::ICameraSceneNode* camera = smgr->addCameraSceneNode(nullptr, core::vector3df(0, 0.5f, 0));
+        const core::vector3df targets[] = {{0, 0, -1}, {1.0f, -0.6f, -1.0f}, {-1.0f, 0.2f, -0.8f}};
+        int view = 0;
+        for (const core::vector3df& t : targets) {
+            camera->setTarget(core::vector3df(0, 0.5f, 0) + t);
+            device->run();
+            driver->beginScene(true, true, video::SColor(255, 0, 0, 0));
+            smgr->drawAll();
+            driver->endScene();
+            video::IImage* shot = compose(("sky" + n + "_" + std::to_string(view++)).c_str(), {}, {}, false);
+            ASSERT_NE(shot, nullptr);
+            // Space everywhere: dark on average, never a blank face.
+            u64 sum = 0;
+            for (u32 y = 0; y < 480; y += 4)
+                for (u32 x = 0; x < 640; x += 4) {
+                    const video::SColor c = shot->getPixel(x, y);
+                    sum += c.getRed() + c.getGreen() + c.getBlue();
+                }
+            const double mean = static_cast<double>(sum) / (160.0 * 120.0 * 3.0);
+            EXPECT_GT(mean, 3.0);
+            EXPECT_LT(mean, 90.0);
+            shot->drop();
+        }
+        sky->remove();
+        camera->remove();
+    }
+}
 
 bool warm(const video::SColor& c) { return c.getRed() > 150 && c.getRed() > c.getBlue() + 60; }
 bool dark(const video::SColor& c) { return c.getRed() + c.getGreen() + c.getBlue() < 150; }

@@ -194,8 +194,9 @@ Canvas gameFinishedScreen(TextRenderer& tr) {
     drawLabel(c, tr, face::condensedBold, 14, "ENTER YOUR NAME", nameX, nameY - 16, Align::Left, palette::heading, 2,
               0.3f);
     drawPanel(c, nameX - 8, nameY - 6, nameX + 300, nameY + 38, 0.7f);
-    drawLabel(c, tr, face::condensedBold, 13, "ARROWS  MOVE      X  TYPE      OK  CONFIRM", 500, nameY + 16,
-              Align::Centre, palette::heading, 1);
+    drawLabel(c, tr, face::condensedBold, 13, "ARROWS  MOVE     X  TYPE", 490, nameY + 7, Align::Centre,
+              palette::heading, 1);
+    drawLabel(c, tr, face::condensedBold, 13, "CHOOSE OK WHEN DONE", 490, nameY + 25, Align::Centre, palette::heading, 1);
     // The 40 keys; the game lays its highlight exactly over one of these rectangles.
     drawPanel(c, 46, 258, 576, 468, 0.55f);
     for (int cell = 0; cell < 40; ++cell) {

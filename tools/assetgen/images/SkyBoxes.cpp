@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "Assets.h"
@@ -45,20 +47,22 @@ NebulaScheme stageScheme(int stage) {
 }
 
 // The top and back share one picture in every sky, so a stage's own clouds and stars thin out toward
-// them and the faces meet on plain space.
+// them and the faces meet on plain space. The measure is the cube's own: 1 on the edge of that face.
 float awayFromSharedFaces(const Vec3& d) {
-    return (1.0f - smoothstep(0.45f, 0.85f, d.y)) * (1.0f - smoothstep(0.45f, 0.85f, d.z));
+    const float towardTop = d.y / std::max(1e-4f, std::max(std::fabs(d.x), std::fabs(d.z)));
+    const float towardBack = d.z / std::max(1e-4f, std::max(std::fabs(d.x), std::fabs(d.y)));
+    return (1.0f - smoothstep(0.55f, 0.97f, towardTop)) * (1.0f - smoothstep(0.55f, 0.97f, towardBack));
 }
 
 } // namespace
 
 void addSkyBoxes(std::vector<Asset>& out) {
-    const std::vector<Star> shared = makeStars(7001, 5200, 1.6f);
+    const std::vector<Star> shared = makeStars(7001, 5200, 1.7f);
     // The shared picture is used for both the top and the back; render it as the back.
     out.push_back({"skybox_wtf.jpg", renderSpace(kFaceSize, kFaceSize, kBack, nullptr, nullptr, {{&shared, {}}}), true});
     for (int stage = 1; stage <= 5; ++stage) {
         const NebulaScheme scheme = stageScheme(stage);
-        const std::vector<Star> own = makeStars(8000 + static_cast<std::uint64_t>(stage), 2600, 2.2f);
+        const std::vector<Star> own = makeStars(8000 + static_cast<std::uint64_t>(stage), 2600, 2.0f);
         const std::vector<StarLayer> layers{{&shared, {}}, {&own, awayFromSharedFaces}};
         const std::string n = std::to_string(stage);
         const struct {

@@ -122,7 +122,7 @@ void splatStar(Canvas& c, float px, float py, const Star& s, float weight) {
             c.addLight(x, y, s.tint, k);
         }
     }
-    if (b > 1.2f) {
+    if (b > 1.6f) {
         // Bright stars get a soft four-point flare.
         const int len = static_cast<int>(8.0f * b);
         for (int i = -len; i <= len; ++i) {
