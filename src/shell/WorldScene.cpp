@@ -1,5 +1,199 @@
 #include "shell/WorldScene.h"
 
+#include "shell/Particles.h"
+
+#include <string>
+
 namespace vc {
-void createWorldScene(World& /*world*/) {}
+
+namespace {
+
+using irr::core::aabbox3df;
+using irr::core::vector3df;
+using irr::scene::IAnimatedMeshSceneNode;
+using irr::scene::IParticleSystemSceneNode;
+
+constexpr float shipScale = 0.02f;
+constexpr float explosionScale = 0.04f;
+
+const char* const flameTextures[] = {
+    "resources/fire_orange.png", "resources/fire_green.png", "resources/fire_purple.png",
+    "resources/fire_red.png", "resources/fire.png",
+};
+
+struct BossNodeSpec {
+    IAnimatedMeshSceneNode* World::*node;
+    const char* mesh;
+    vector3df position;
+    vector3df rotation;
+};
+
+const BossNodeSpec bossNodes[] = {
+    {&World::battleship, "resources/battleship/battleship.b3d", {-65, -2, -40}, {0, 180, 0}},
+    {&World::destroyer, "resources/destroyer/Destroyer.b3d", {0, -35, -15}, {0, 180, 0}},
+    {&World::station, "resources/station/station.b3d", {0, 30, -32}, {0, 45, 0}},
+    {&World::stationC1, "resources/station/stationC1.b3d", {0, 30, -32}, {0, 45, 0}},
+    {&World::stationC2, "resources/station/stationC2.b3d", {0, 30, -32}, {0, 45, 0}},
+};
+
+IParticleSystemSceneNode* addFlameSystem(World& world) {
+    IParticleSystemSceneNode* system = world.smgr->addParticleSystemSceneNode(false);
+    return system;
+}
+
+void finishFlameSystem(IParticleSystemSceneNode* system) {
+    system->setMaterialFlag(irr::video::EMF_LIGHTING, false);
+    system->setMaterialType(flameMaterial);
+}
+
+IAnimatedMeshSceneNode* addMeshNode(World& world, const char* file) {
+    irr::scene::IAnimatedMesh* mesh = world.smgr->getMesh(file);
+    if (!mesh) return nullptr;
+    return world.smgr->addAnimatedMeshSceneNode(mesh);
+}
+
+void scaleNode(irr::scene::ISceneNode* node, float scale) { node->setScale(vector3df(scale, scale, scale)); }
+
+void createBullets(World& world) {
+    for (Bullet& bullet : world.bullets) {
+        bullet.node = addFlameSystem(world);
+        bullet.free = 1;
+        scaleNode(bullet.node, shipScale);
+        addFadeOut(bullet.node);
+        finishFlameSystem(bullet.node);
+    }
+}
+
+void createPickups(World& world) {
+    for (Pickup& pickup : world.pickups) {
+        pickup.node = addFlameSystem(world);
+        pickup.free = 1;
+        addFadeOut(pickup.node);
+        finishFlameSystem(pickup.node);
+    }
+}
+
+void createShips(World& world) {
+    // Each node goes through all three ship meshes so every one is in the mesh cache before play.
+    for (AIShip& ship : world.ships) {
+        ship.node = addMeshNode(world, "resources/vlowspaceship/SHIP_VLOW.b3d");
+        if (ship.node) {
+            if (world.enemyMlowMesh) ship.node->setMesh(world.enemyMlowMesh);
+            if (world.enemyLowMesh) ship.node->setMesh(world.enemyLowMesh);
+            ship.node->setVisible(false);
+            ship.node->setMaterialFlag(irr::video::EMF_LIGHTING, false);
+        }
+        ship.free = 1;
+
+        ship.exhaust = addFlameSystem(world);
+        ship.exhaust->setVisible(false);
+        scaleNode(ship.exhaust, shipScale);
+        addFadeOut(ship.exhaust);
+        ship.exhaust->setMaterialFlag(irr::video::EMF_LIGHTING, false);
+        for (const char* texture : flameTextures) setFlameTexture(ship.exhaust, world.driver, texture);
+        ship.exhaust->setMaterialType(flameMaterial);
+    }
+}
+
+void createExplosions(World& world) {
+    for (Explosion& explosion : world.explosions) {
+        explosion.node = addFlameSystem(world);
+        explosion.life = 0;
+        scaleNode(explosion.node, explosionScale);
+        finishFlameSystem(explosion.node);
+        explosion.node->setVisible(false);
+    }
+}
+
+void createBosses(World& world) {
+    for (const BossNodeSpec& spec : bossNodes) {
+        IAnimatedMeshSceneNode* node = addMeshNode(world, spec.mesh);
+        world.*spec.node = node;
+        if (!node) continue;
+        scaleNode(node, shipScale);
+        node->setVisible(false);
+        node->setPosition(spec.position);
+        node->setRotation(spec.rotation);
+        node->setMaterialFlag(irr::video::EMF_NORMALIZE_NORMALS, true);
+        node->setMaterialFlag(irr::video::EMF_LIGHTING, false);
+    }
+}
+
+void createPlayer(World& world) {
+    world.playerShip = addMeshNode(world, "resources/spaceship/spaceship.b3d");
+    if (world.playerShip) {
+        world.playerShip->setPosition(vector3df(0, -2, -2));
+        world.playerShip->setRotation(vector3df(0, 0, 0));
+        scaleNode(world.playerShip, shipScale);
+        world.playerShip->setMaterialFlag(irr::video::EMF_NORMALIZE_NORMALS, true);
+        world.playerShip->setMaterialFlag(irr::video::EMF_LIGHTING, false);
+        world.playerShip->setVisible(false);
+    }
+
+    world.playerExhaust = addFlameSystem(world);
+    scaleNode(world.playerExhaust, shipScale);
+    setBoxEmitter(world.playerExhaust, aabbox3df(-0.2f, 0, -0.2f, 0.2f, 1, 0.2f),
+                  EmitterSpec{vector3df(0, 0, 0.001f), 80, 100, 160, 320, 0, 0.2f});
+    addFadeOut(world.playerExhaust);
+    world.playerExhaust->setMaterialFlag(irr::video::EMF_LIGHTING, false);
+    setFlameTexture(world.playerExhaust, world.driver, "resources/fire.png");
+    world.playerExhaust->setMaterialType(flameMaterial);
+    world.playerExhaust->setVisible(false);
+
+    world.playerBurst = addFlameSystem(world);
+    scaleNode(world.playerBurst, shipScale);
+    setPointEmitter(world.playerBurst, EmitterSpec{vector3df(0, 0.0001f, 0), 20000, 20000, 500, 550, 180, 0.2f});
+    addFadeOut(world.playerBurst);
+    world.playerBurst->setMaterialFlag(irr::video::EMF_LIGHTING, false);
+    setFlameTexture(world.playerBurst, world.driver, "resources/fire_purple.png");
+    world.playerBurst->setMaterialType(flameMaterial);
+    world.playerBurst->setVisible(false);
+
+    world.camera = world.smgr->addCameraSceneNode(nullptr, vector3df(0, 0, 0), vector3df(0, 0, 100));
+    world.camera->setPosition(vector3df(0, 0.5f, 0));
+    world.camera->setTarget(vector3df(0, 0, -1));
+}
+
+void createSkyBoxes(World& world) {
+    irr::video::IVideoDriver* driver = world.driver;
+    irr::video::ITexture* top = driver->getTexture("resources/skybox_wtf.jpg");
+    for (int n = 1; n <= stageCount; ++n) {
+        auto face = [&](const char* name) {
+            return driver->getTexture((std::string("resources/skybox_") + name + std::to_string(n) + ".jpg").c_str());
+        };
+        // The left face shows the picture named right, and the right face the one named left.
+        world.skyBox[n - 1] =
+            world.smgr->addSkyBoxSceneNode(top, face("floor"), face("right"), face("left"), face("mid"), top);
+    }
+    // Sky boxes draw in creation order, so the newest stage's box shown is the one seen.
+    for (irr::scene::ISceneNode* box : world.skyBox) box->setVisible(false);
+}
+
+void lookUpPlayAssets(World& world) {
+    irr::video::IVideoDriver* driver = world.driver;
+    world.fireTexture = driver->getTexture("resources/fire.png");
+    world.fireOrangeTexture = driver->getTexture("resources/fire_orange.png");
+    world.fireGreenTexture = driver->getTexture("resources/fire_green.png");
+    world.firePurpleTexture = driver->getTexture("resources/fire_purple.png");
+    world.fireRedTexture = driver->getTexture("resources/fire_red.png");
+    world.weaponTexture = driver->getTexture("resources/weapon.PNG");
+    world.weaponPowerupTexture = driver->getTexture("resources/weapon_powerup.PNG");
+    world.enemyLowMesh = world.smgr->getMesh("resources/enemyfighter/enemy_low.b3d");
+    world.enemyMlowMesh = world.smgr->getMesh("resources/enemyfighter/enemy_mlow.b3d");
+    world.trafficMesh = world.smgr->getMesh("resources/vlowspaceship/SHIP_VLOW.b3d");
+}
+
+} // namespace
+
+void createWorldScene(World& world) {
+    lookUpPlayAssets(world);
+    createBullets(world);
+    createPickups(world);
+    createShips(world);
+    createExplosions(world);
+    createBosses(world);
+    createPlayer(world);
+    createSkyBoxes(world);
+}
+
 } // namespace vc

@@ -130,6 +130,18 @@ struct World {
     irr::scene::ICameraSceneNode* camera = nullptr;
     irr::scene::ISceneNode* skyBox[stageCount] = {};
 
+    // Looked up once at start-up, so play never searches the engine's caches by file name.
+    irr::video::ITexture* fireTexture = nullptr;        // "resources/fire.png"
+    irr::video::ITexture* fireOrangeTexture = nullptr;  // "resources/fire_orange.png"
+    irr::video::ITexture* fireGreenTexture = nullptr;   // "resources/fire_green.png"
+    irr::video::ITexture* firePurpleTexture = nullptr;  // "resources/fire_purple.png"
+    irr::video::ITexture* fireRedTexture = nullptr;     // "resources/fire_red.png"
+    irr::video::ITexture* weaponTexture = nullptr;      // "resources/weapon.PNG"
+    irr::video::ITexture* weaponPowerupTexture = nullptr; // "resources/weapon_powerup.PNG"
+    irr::scene::IAnimatedMesh* enemyLowMesh = nullptr;  // "resources/enemyfighter/enemy_low.b3d"
+    irr::scene::IAnimatedMesh* enemyMlowMesh = nullptr; // "resources/enemyfighter/enemy_mlow.b3d"
+    irr::scene::IAnimatedMesh* trafficMesh = nullptr;   // "resources/vlowspaceship/SHIP_VLOW.b3d"
+
     // Main loop.
     GameState gameState = GameState::Menu;
     std::uint32_t frameStart = 0;

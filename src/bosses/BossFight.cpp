@@ -1,0 +1,5 @@
+#include "bosses/BossFight.h"
+
+namespace vc {
+void bossStep(World& /*world*/) {}
+} // namespace vc

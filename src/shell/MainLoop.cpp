@@ -1,0 +1,74 @@
+#include "shell/MainLoop.h"
+
+#include "persist/GameOverScreen.h"
+#include "screens/HighscoreScreen.h"
+#include "screens/Hud.h"
+#include "shell/MenuScreen.h"
+#include "shell/MyEventReceiver.h"
+#include "stage/PlayFrame.h"
+
+#include <string>
+
+namespace vc {
+
+namespace {
+
+const irr::core::recti wholeScreen(0, 0, 640, 480);
+
+// The engine's own timer only advances while the device runs, so frames are timed by the real clock.
+std::uint32_t nowMs(World& world) { return world.device->getTimer()->getRealTime(); }
+
+void setCaption(World& world) {
+    wchar_t caption[64];
+    swprintf(caption, sizeof caption / sizeof caption[0], L"Velmor Corvane - FPS:%d", world.driver->getFPS());
+    world.device->setWindowCaption(caption);
+}
+
+} // namespace
+
+void runGameStateLogic(World& world) {
+    switch (world.gameState) {
+    case GameState::Menu: menuStep(world); break;
+    case GameState::Play: playStep(world); break;
+    case GameState::Settings: settingsStep(world); break;
+    case GameState::Highscores: highscoresStep(world); break;
+    case GameState::GameOver: gameOverStep(world); break;
+    }
+}
+
+void drawFrame(World& world) {
+    irr::video::IVideoDriver* driver = world.driver;
+    driver->beginScene(true, true, irr::video::SColor(0, 0, 0, 0));
+    world.smgr->drawAll();
+    if (world.gameState == GameState::Play) drawHud(world);
+    if (world.paused) driver->draw2DRectangle(irr::video::SColor(255, 0, 0, 0), wholeScreen);
+    world.guienv->drawAll();
+    if (world.gameState == GameState::Highscores) drawHighscores(world);
+    if (world.gameState == GameState::GameOver) drawGameOver(world);
+    if (world.gameState == GameState::Play && world.fade > 0 && !world.paused) {
+        const int alpha = 2 * static_cast<int>(world.fade);
+        driver->draw2DRectangle(irr::video::SColor(static_cast<irr::u32>(alpha), 0, 0, 0), wholeScreen);
+    }
+    driver->endScene();
+}
+
+void runFrame(World& world) {
+    world.frameStart = nowMs(world);
+    runGameStateLogic(world);
+    if (world.quitRequested) return;
+    drawFrame(world);
+    setCaption(world);
+    world.receiver->clear();
+    world.frameTime = static_cast<std::int32_t>(nowMs(world) - world.frameStart);
+    if (world.gameState == GameState::Play) world.playTime += world.frameTime;
+}
+
+int runMainLoop(World& world) {
+    while (world.device->run()) {
+        runFrame(world);
+        if (world.quitRequested) return world.exitStatus;
+    }
+    return 0;
+}
+
+} // namespace vc

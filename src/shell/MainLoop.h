@@ -1,0 +1,15 @@
+#pragma once
+#include "stage/World.h"
+
+namespace vc {
+
+// The logic of the current game state, and only of that one.
+void runGameStateLogic(World& world);
+// Begins the scene, draws the 3D scene and the 2D layers in their fixed order, ends the scene.
+void drawFrame(World& world);
+// One whole frame after the device has run: timer, logic, drawing, caption, key presses, frameTime.
+void runFrame(World& world);
+// Runs frames until the window is closed or the game asks to quit; returns the exit status.
+int runMainLoop(World& world);
+
+} // namespace vc

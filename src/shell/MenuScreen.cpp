@@ -1,0 +1,6 @@
+#include "shell/MenuScreen.h"
+
+namespace vc {
+void menuStep(World& /*world*/) {}
+void settingsStep(World& /*world*/) {}
+} // namespace vc

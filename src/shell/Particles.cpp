@@ -1,0 +1,57 @@
+#include "shell/Particles.h"
+
+namespace vc {
+
+namespace {
+constexpr float burstRadius = 0.01f;
+}
+
+void setBoxEmitter(irr::scene::IParticleSystemSceneNode* system, const irr::core::aabbox3df& box,
+                   const EmitterSpec& spec) {
+    if (!system) return;
+    const irr::core::dimension2df size(spec.size, spec.size);
+    irr::scene::IParticleEmitter* emitter = system->createBoxEmitter(
+        box, spec.direction, spec.minPerSecond, spec.maxPerSecond, flameStartColour(), flameStartColour(),
+        spec.minLifeMs, spec.maxLifeMs, spec.maxAngleDegrees, size, size);
+    system->setEmitter(emitter);
+    emitter->drop();
+}
+
+void setPointEmitter(irr::scene::IParticleSystemSceneNode* system, const EmitterSpec& spec) {
+    if (!system) return;
+    const irr::core::dimension2df size(spec.size, spec.size);
+    irr::scene::IParticleEmitter* emitter = system->createPointEmitter(
+        spec.direction, spec.minPerSecond, spec.maxPerSecond, flameStartColour(), flameStartColour(),
+        spec.minLifeMs, spec.maxLifeMs, spec.maxAngleDegrees, size, size);
+    system->setEmitter(emitter);
+    emitter->drop();
+}
+
+void setBurstEmitter(irr::scene::IParticleSystemSceneNode* system, const EmitterSpec& spec) {
+    if (!system) return;
+    const irr::core::dimension2df size(spec.size, spec.size);
+    irr::scene::IParticleEmitter* emitter = system->createSphereEmitter(
+        irr::core::vector3df(0, 0, 0), burstRadius, spec.direction, spec.minPerSecond, spec.maxPerSecond,
+        flameStartColour(), flameStartColour(), spec.minLifeMs, spec.maxLifeMs, spec.maxAngleDegrees, size, size);
+    system->setEmitter(emitter);
+    emitter->drop();
+}
+
+void removeEmitter(irr::scene::IParticleSystemSceneNode* system) {
+    if (system) system->setEmitter(nullptr);
+}
+
+void addFadeOut(irr::scene::IParticleSystemSceneNode* system) {
+    if (!system) return;
+    irr::scene::IParticleAffector* affector =
+        system->createFadeOutParticleAffector(irr::video::SColor(0, 0, 0, 0), fadeOutMs);
+    system->addAffector(affector);
+    affector->drop();
+}
+
+void setFlameTexture(irr::scene::ISceneNode* node, irr::video::IVideoDriver* driver, const char* file) {
+    if (!node || !driver) return;
+    node->setMaterialTexture(0, driver->getTexture(file));
+}
+
+} // namespace vc

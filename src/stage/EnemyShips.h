@@ -1,0 +1,11 @@
+#pragma once
+#include "stage/World.h"
+
+namespace vc {
+// Background traffic, spawned only while the game runs above 40 frames per second.
+void trafficStep(World& world);
+// Movement, fire, ramming and explosion of every ship in use.
+void shipStep(World& world);
+// Sets up a free ship slot as a fighter of the given kind entering at (x, y, z); false if the pool is full.
+bool spawnFighter(World& world, float x, float y, float z, std::int8_t kind);
+} // namespace vc

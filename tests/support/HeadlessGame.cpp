@@ -1,0 +1,84 @@
+#include "HeadlessGame.h"
+
+#include "shell/GuiImages.h"
+#include "shell/MainLoop.h"
+#include "shell/WorldScene.h"
+#include "stage/PlayFrame.h"
+
+#include <stdexcept>
+
+namespace vctest {
+
+HeadlessGame::HeadlessGame() : worldRecord(std::make_unique<vc::World>()) {
+    vc::World& w = *worldRecord;
+    irr::SIrrlichtCreationParameters params;
+    params.DriverType = irr::video::EDT_NULL;
+    params.WindowSize = irr::core::dimension2du(640, 480);
+    params.Bits = 32;
+    params.EventReceiver = &keys;
+    w.device = irr::createDeviceEx(params);
+    if (!w.device) throw std::runtime_error("no NULL device");
+    w.device->getLogger()->setLogLevel(irr::ELL_NONE);
+    w.driver = w.device->getVideoDriver();
+    w.smgr = w.device->getSceneManager();
+    w.guienv = w.device->getGUIEnvironment();
+    w.soundEngine = &recorder;
+    w.receiver = &keys;
+    vc::createWorldScene(w);
+    vc::createGuiImages(w);
+}
+
+HeadlessGame::~HeadlessGame() {
+    if (worldRecord->device) worldRecord->device->drop();
+}
+
+namespace {
+irr::SEvent keyEvent(int key, bool down) {
+    irr::SEvent event;
+    event.EventType = irr::EET_KEY_INPUT_EVENT;
+    event.KeyInput.Key = static_cast<irr::EKEY_CODE>(key);
+    event.KeyInput.PressedDown = down;
+    event.KeyInput.Char = 0;
+    event.KeyInput.Shift = false;
+    event.KeyInput.Control = false;
+    return event;
+}
+} // namespace
+
+void HeadlessGame::keyDown(int key) { worldRecord->device->postEventFromUser(keyEvent(key, true)); }
+
+void HeadlessGame::keyUp(int key) { worldRecord->device->postEventFromUser(keyEvent(key, false)); }
+
+void HeadlessGame::tap(int key) {
+    keyDown(key);
+    if (tappedCount < 8) tapped[tappedCount++] = key;
+}
+
+void HeadlessGame::releaseTapped() {
+    for (int i = 0; i < tappedCount; ++i) keyUp(tapped[i]);
+    tappedCount = 0;
+}
+
+void HeadlessGame::frame(int frameTimeMs) {
+    vc::World& w = *worldRecord;
+    w.frameTime = frameTimeMs;
+    vc::runGameStateLogic(w);
+    vc::drawFrame(w);
+    keys.clear();
+    if (w.gameState == vc::GameState::Play) w.playTime += w.frameTime;
+    releaseTapped();
+}
+
+void HeadlessGame::frames(int count, int frameTimeMs) {
+    for (int i = 0; i < count; ++i) frame(frameTimeMs);
+}
+
+void HeadlessGame::playFrame(int frameTimeMs) {
+    vc::World& w = *worldRecord;
+    w.frameTime = frameTimeMs;
+    vc::playStep(w);
+    keys.clear();
+    releaseTapped();
+}
+
+} // namespace vctest
