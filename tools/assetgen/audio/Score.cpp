@@ -198,12 +198,22 @@ void Score::harmony(Track& track, int fromBar, const char* text, const std::vect
     melody(line, fromBar, text, transpose, velocity);
     for (Note note : line.notes) {
         const int pitch = static_cast<int>(note.pitch);
-        const auto found = std::find(scale.begin(), scale.end(), pitch % 12);
-        int below = 4;
-        if (found != scale.end()) {
-            const std::size_t index = static_cast<std::size_t>(found - scale.begin());
-            const int lower = scale[(index + scale.size() - 2) % scale.size()];
-            below = (pitch % 12 - lower + 12) % 12;
+        const std::vector<int> chord = chordPitchClasses(chordOfBar.at(static_cast<int>(note.beat / 4.0)));
+        auto inChord = [&chord](int p) { return std::find(chord.begin(), chord.end(), p % 12) != chord.end(); };
+        int below = 0;
+        if (inChord(pitch)) {
+            // A chord tone is doubled by the next chord tone under it, so the pair never rubs.
+            for (int step = 3; step <= 9 && !below; ++step)
+                if (inChord(pitch - step)) below = step;
+        }
+        if (!below) {
+            // A passing note moves in parallel a diatonic third lower.
+            below = 4;
+            const auto found = std::find(scale.begin(), scale.end(), pitch % 12);
+            if (found != scale.end()) {
+                const std::size_t index = static_cast<std::size_t>(found - scale.begin());
+                below = (pitch % 12 - scale[(index + scale.size() - 2) % scale.size()] + 12) % 12;
+            }
         }
         note.pitch -= below;
         track.notes.push_back(note);

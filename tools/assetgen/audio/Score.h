@@ -75,7 +75,8 @@ public:
     void stabs(Track& track, int fromBar, int toBar, const char* pattern, float velocity = 1.0f);
     // Melody text: "A4/4 C5/2 r/2 ..." with lengths in sixteenths; '|' separators are ignored.
     void melody(Track& track, int fromBar, const char* text, int transpose = 0, float velocity = 1.0f);
-    // The same melody a diatonic third lower in the given scale (pitch classes).
+    // A second voice under the melody: chord tones take the next chord tone below, passing
+    // notes a diatonic third below in the given scale (pitch classes).
     void harmony(Track& track, int fromBar, const char* text, const std::vector<int>& scale, int transpose = 0,
                  float velocity = 0.7f);
     // Drums: 16 steps a bar, 'x' full, 'o' soft, 'g' ghost, '.' none; the pattern repeats
