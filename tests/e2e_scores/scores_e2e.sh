@@ -278,19 +278,19 @@ play_one_game() { # number
     shoot
     keep "play-$n"
     # Fly and fire for a few seconds: X held, the ship weaving left and right.
-    xdotool keydown --window "$window" x
+    xdotool keydown --window "$window" x 2>/dev/null
     local i
     for i in 1 2 3 4; do
-        xdotool keydown --window "$window" Left
+        xdotool keydown --window "$window" Left 2>/dev/null
         sleep 0.6
-        xdotool keyup --window "$window" Left
-        xdotool keydown --window "$window" Right
+        xdotool keyup --window "$window" Left 2>/dev/null
+        xdotool keydown --window "$window" Right 2>/dev/null
         sleep 0.6
-        xdotool keyup --window "$window" Right
+        xdotool keyup --window "$window" Right 2>/dev/null
     done
     shoot
     keep "firing-$n"
-    xdotool keyup --window "$window" x
+    xdotool keyup --window "$window" x 2>/dev/null
     sleep 0.3
     key Escape
     wait_for_screen "game-over-$n" "$e/game-over.png" "$game_over_title"
