@@ -268,10 +268,13 @@ play_one_game() { # number
     local n=$1
     wait_for_screen "menu-$n" "$e/menu-start.png" "$logo_region" "$menu_region"
     key x
-    # The menu fades out and stage 1 begins.
-    for _ in $(seq 1 $((step_timeout * 2))); do
+    # The menu fades out and stage 1 begins. A press the game missed is made again: in play, X
+    # only fires.
+    local waited
+    for waited in $(seq 1 $((step_timeout * 2))); do
         shoot
         matches "$e/menu-start.png" "$logo_region" || break
+        [ $((waited % 40)) -eq 0 ] && key x
         sleep 0.5
     done
     sleep 3
@@ -293,6 +296,14 @@ play_one_game() { # number
     xdotool keyup --window "$window" x 2>/dev/null
     sleep 0.3
     key Escape
+    # The ship breaks up, then the game-over screen; Escape again if the press was missed.
+    for waited in $(seq 1 $((step_timeout * 2))); do
+        [ -f "$work/game.status" ] && fail "the game ended before its game over"
+        shoot
+        matches "$e/game-over.png" "$game_over_title" && break
+        [ $((waited % 40)) -eq 0 ] && key Escape
+        sleep 0.5
+    done
     wait_for_screen "game-over-$n" "$e/game-over.png" "$game_over_title"
 }
 
@@ -441,6 +452,9 @@ else
     confirm_name ace
     awk -v s="$confirm_seconds" -v l=$((client_timeout + return_slack)) 'BEGIN { exit !(s <= l) }' ||
         fail "the menu took $confirm_seconds s to come back from a silent service"
+    # Well under the client's time-out would mean the submission never waited on the service.
+    awk -v s="$confirm_seconds" -v l=$((client_timeout - 1)) 'BEGIN { exit !(s >= l) }' ||
+        fail "the menu came back after $confirm_seconds s: the silent service was not waited for"
     check_saves ace 1
     first_score=$(s32_at "$work/game/stats" 16)
     check_first_local_entry ace "$first_score"
@@ -469,6 +483,8 @@ else
     awk -v s="$confirm_seconds" -v l="$return_slack" 'BEGIN { exit !(s <= l) }' ||
         fail "the menu took $confirm_seconds s to come back with no service"
     check_saves ace 2
+    second_score=$(($(s32_at "$work/game/stats" 16) - first_score))
+    check_first_local_entry ace $((second_score > first_score ? second_score : first_score))
     echo "ok: no service; saves written, menu back in $confirm_seconds s"
     open_scores
     wait_for_scores_text scores-no-service "$error_last_line" "$local_name" "$stats_first"
