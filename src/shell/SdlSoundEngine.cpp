@@ -167,7 +167,7 @@ std::unique_ptr<SdlSoundEngine> createSdlSoundEngine(const std::vector<std::stri
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         if (!openAudio()) return nullptr;
     }
-    return std::make_unique<SdlSoundEngine>(preloadFiles);
+    return std::unique_ptr<SdlSoundEngine>(new SdlSoundEngine(preloadFiles));
 }
 
 } // namespace vc
