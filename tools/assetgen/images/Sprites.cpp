@@ -20,8 +20,8 @@ Canvas flame(const Color& colour) {
         const float dx = (x + 0.5f - half) / half, dy = (y + 0.5f - half) / half;
         const float r = std::sqrt(dx * dx + dy * dy);
         if (r >= 1.0f) return Color{};
-        const float core = std::exp(-r * r / 0.03f);
-        const float body = std::exp(-r * r / 0.18f);
+        const float core = std::exp(-r * r / 0.05f);
+        const float body = std::exp(-r * r / 0.30f);
         const float rim = 1.0f - smoothstep(0.55f, 1.0f, r);
         Color col = mix(colour, Color{1, 1, 1, 1}, core);
         col = scaled(col, 0.35f + 0.65f * body);
