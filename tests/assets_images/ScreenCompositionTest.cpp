@@ -99,9 +99,9 @@ protected:
 
     // Draws the layers in order over black, then the texts; returns the frame as the window shows it.
     video::IImage* compose(const char* shotName, const std::vector<Layer>& layers, const std::vector<Text>& texts,
-                           bool draw = true) {
+                           bool draw = true, const std::vector<core::rect<s32>>& highlights = {}) {
         // Twice, so that whichever buffer the server shows when the screenshot is taken holds the frame.
-        for (int frame = 0; draw && frame < 2; ++frame) drawLayers(layers, texts);
+        for (int frame = 0; draw && frame < 2; ++frame) drawLayers(layers, texts, highlights);
         // What the X server shows, taken from outside the program as a person's screenshot would be.
         const char* keep = std::getenv("VELMOR_SCREENSHOTS");
         const std::string file = (keep ? std::string(keep) : shots.path()) + "/" + shotName + ".png";
@@ -110,7 +110,8 @@ protected:
         return driver->createImageFromFile(file.c_str());
     }
 
-    void drawLayers(const std::vector<Layer>& layers, const std::vector<Text>& texts) {
+    void drawLayers(const std::vector<Layer>& layers, const std::vector<Text>& texts,
+                    const std::vector<core::rect<s32>>& highlights) {
         device->run();
         driver->beginScene(true, true, video::SColor(255, 0, 0, 0));
         for (const Layer& l : layers) {
@@ -121,6 +122,7 @@ protected:
                                 core::rect<s32>(core::position2d<s32>(0, 0), t->getOriginalSize()), nullptr,
                                 video::SColor(255, 255, 255, 255), true);
         }
+        for (const core::rect<s32>& r : highlights) driver->draw2DRectangle(video::SColor(90, 255, 255, 255), r);
         for (const Text& t : texts) {
             gui::IGUIFont* font = device->getGUIEnvironment()->getFont((kResources + t.font).c_str());
             EXPECT_NE(font, nullptr) << t.font;
@@ -219,7 +221,8 @@ TEST_F(Screens, ScoreScreenAndNameEntryCarryTheirTexts) {
     ASSERT_NE(stats, nullptr);
     stats->drop();
     video::IImage* over = compose("name_entry", {{"game_finished.png", 0, 0}},
-                                  {{"font2.PNG", L"1250300", 300, 106}, {"font2.PNG", L"pilot_07", 43, 187}});
+                                  {{"font2.PNG", L"1250300", 300, 106}, {"font2.PNG", L"pilot_07", 43, 187}}, true,
+                                  {core::rect<s32>(500, 413, 559, 453), core::rect<s32>(62 + 47 * 4, 272 + 47, 102 + 48 * 4, 312 + 47)});
     ASSERT_NE(over, nullptr);
     over->drop();
     video::IImage* hud = compose("hud", {{"skybox_mid1.jpg", 64, 0}, {"weapon.PNG", 4, 4}, {"stage1.png", 123, 175}},
