@@ -1,6 +1,156 @@
 #include "persist/GameOverScreen.h"
 
+#include "persist/SaveFiles.h"
+#include "persist/ScoreService.h"
+#include "shell/MyEventReceiver.h"
+#include "shell/SoundEngine.h"
+#include "math/MathLib.h"
+
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
 namespace vc {
-void gameOverStep(World& /*world*/) {}
-void drawGameOver(World& /*world*/) {}
+
+namespace {
+
+const irr::video::SColor opaque(255, 255, 255, 255);
+const irr::video::SColor transparent(0, 255, 255, 255);
+const irr::video::SColor highlightColour(90, 255, 255, 255);
+
+constexpr double musicRiseStep = 0.0003125;
+constexpr float musicSettleVolume = 0.5f;
+constexpr float musicVolume = 0.6f;
+
+constexpr int scoreX = 300, scoreY = 106;
+constexpr int nameX = 43, nameY = 187;
+
+void playEffect(World& world, const char* file) {
+    if (world.soundOn) world.soundEngine->play2D(file, false, false, false);
+}
+
+std::int32_t wholeScore(double score) { return static_cast<std::int32_t>(score); }
+
+void moveCursor(World& world) {
+    const MyEventReceiver& keys = *world.receiver;
+    int& cell = world.nameCursor;
+    // Each key is tested in turn, so several can act in one frame.
+    if (keys.isKeyPressed(KeyRight)) cell += cell % nameGridColumns <= 8 ? 1 : -9;
+    if (keys.isKeyPressed(KeyLeft)) cell += cell % nameGridColumns > 0 ? -1 : 9;
+    if (keys.isKeyPressed(KeyDown)) cell += cell <= 29 ? 10 : -30;
+    if (keys.isKeyPressed(KeyUp)) cell += cell > 9 ? -10 : 30;
+}
+
+void editName(World& world) {
+    const std::size_t length = std::strlen(world.playerName);
+    if (world.nameCursor == deleteCell) {
+        if (length > 0) world.playerName[length - 1] = 0;
+        playEffect(world, "resources/beep.wav");
+        return;
+    }
+    if (length >= static_cast<std::size_t>(nameMaxLength)) return;
+    world.playerName[length] = nameGridCharacter(world.nameCursor);
+    world.playerName[length + 1] = 0;
+    playEffect(world, "resources/beep.wav");
+}
+
+void leaveScreen(World& world) {
+    playEffect(world, "resources/beep.wav");
+    if (world.musicOn && volumeOf(world.menuMusic) < musicVolume) setVolumeOf(world.menuMusic, musicVolume);
+    world.gameState = GameState::Menu;
+    writePlayerName(world);
+    addPlayedGame(world);
+    writeStats(world);
+    world.gameFinishedImage->setColor(transparent);
+    world.fade = 127;
+    world.logoImage->setImage(world.driver->getTexture("resources/corvane_logo.jpg"));
+    world.logoImage->setColor(opaque);
+    world.menuCursorImage->setColor(opaque);
+    world.menuImage->setColor(opaque);
+    world.moveStep = irr::core::vector3df(0, 0, 0);
+    world.powerCharge = 0;
+    world.menuLeaving = false;
+    if (insertTopScore(world, world.score)) writeScores(world);
+    char scoreText[16];
+    std::snprintf(scoreText, sizeof scoreText, "%d", static_cast<int>(wholeScore(world.score)));
+    ScoreService::write(world.playerName, scoreText);
+    world.score = 0;
+}
+
+} // namespace
+
+char nameGridCharacter(int cell) {
+    if (cell >= 0 && cell <= 25) return static_cast<char>('a' + cell);
+    if (cell >= 26 && cell <= 35) return static_cast<char>('0' + (cell - 26));
+    if (cell == 36) return '_';
+    if (cell == 37) return '-';
+    return 0;
+}
+
+irr::core::recti nameCellHighlight(int cell) {
+    const int row = cell / nameGridColumns;
+    const int col = cell % nameGridColumns;
+    const int lastColumnShift = col == 9 ? 15 : 0;
+    const int x1 = 62 + 47 * col + lastColumnShift;
+    const int y1 = 272 + 47 * row;
+    const int x2 = 102 + 48 * col + lastColumnShift + (cell == okCell ? 10 : 0);
+    const int y2 = 312 + 47 * row;
+    return irr::core::recti(x1, y1, x2, y2);
+}
+
+bool insertTopScore(World& world, double finalScore) {
+    const int last = topTableSize - 1;
+    if (!(finalScore > world.topScores[last])) return false;
+    world.topScores[last] = wholeScore(finalScore);
+    int i = last;
+    while (i > 0 && world.topScores[i] > world.topScores[i - 1]) {
+        std::swap(world.topScores[i], world.topScores[i - 1]);
+        char held[nameSlotSize];
+        std::memcpy(held, world.topNames[i], nameSlotSize);
+        std::memcpy(world.topNames[i], world.topNames[i - 1], nameSlotSize);
+        std::memcpy(world.topNames[i - 1], held, nameSlotSize);
+        --i;
+    }
+    std::memset(world.topNames[i], 0, nameSlotSize);
+    const std::size_t length = strnlen(world.playerName, nameSlotSize - 1);
+    std::memcpy(world.topNames[i], world.playerName, length);
+    return true;
+}
+
+void gameOverStep(World& world) {
+    if (world.musicOn && volumeOf(world.menuMusic) < musicSettleVolume) {
+        const double raised = volumeOf(world.menuMusic) + world.frameTime * musicRiseStep;
+        setVolumeOf(world.menuMusic, static_cast<float>(min(2, raised, musicVolume)));
+    }
+    world.gameFinishedImage->setColor(opaque);
+
+    const int before = world.nameCursor;
+    moveCursor(world);
+    if (world.nameCursor != before) playEffect(world, "resources/beep2.wav");
+
+    if (!world.receiver->isKeyPressed(KeyX)) return;
+    if (world.nameCursor != okCell)
+        editName(world);
+    else if (world.playerName[0] != 0)
+        leaveScreen(world);
+}
+
+void layoutGameOver(const World& world, ScreenTextList& texts) {
+    texts.clear();
+    texts.add(scoreX, scoreY, L"%d", static_cast<int>(wholeScore(world.score)));
+    wchar_t name[nameSlotSize];
+    std::size_t n = 0;
+    for (; n + 1 < static_cast<std::size_t>(nameSlotSize) && world.playerName[n]; ++n)
+        name[n] = static_cast<wchar_t>(static_cast<unsigned char>(world.playerName[n]));
+    name[n] = 0;
+    texts.add(nameX, nameY, L"%ls", name);
+}
+
+void drawGameOver(World& world) {
+    static ScreenTextList texts;
+    layoutGameOver(world, texts);
+    texts.draw(world.font2);
+    world.driver->draw2DRectangle(highlightColour, nameCellHighlight(world.nameCursor));
+}
+
 } // namespace vc

@@ -1,6 +1,158 @@
 #include "screens/HighscoreScreen.h"
 
+#include "persist/ScoreService.h"
+#include "shell/MyEventReceiver.h"
+#include "shell/SoundEngine.h"
+
+#include <cstring>
+#include <string>
+
 namespace vc {
-void highscoresStep(World& /*world*/) {}
-void drawHighscores(World& /*world*/) {}
+
+namespace {
+
+const irr::video::SColor opaque(255, 255, 255, 255);
+const irr::video::SColor transparent(0, 255, 255, 255);
+
+constexpr int onlineX = 60;
+constexpr int onlineScoreX = 200;
+constexpr int onlineTopY = 100;
+constexpr int lineHeight = 20;
+constexpr int localX = 350;
+constexpr int localScoreX = 500;
+constexpr int localTopY = 320;
+constexpr int statsLabelX = 350;
+constexpr int statsValueX = 520;
+constexpr int statsTopY = 94;
+
+// Names and scores are shown byte for byte, whatever the service or a save file holds; longer
+// texts than a line can take are cut.
+constexpr std::size_t shownTextLength = 40;
+
+void widen(const char* bytes, std::size_t length, wchar_t* out, std::size_t outSize) {
+    std::size_t n = 0;
+    for (; n < length && n < shownTextLength && n + 1 < outSize && bytes[n]; ++n)
+        out[n] = static_cast<wchar_t>(static_cast<unsigned char>(bytes[n]));
+    out[n] = 0;
+}
+
+void playEffect(World& world, const char* file) {
+    if (world.soundOn) world.soundEngine->play2D(file, false, false, false);
+}
+
+void layoutOnline(World& world, ScreenTextList& texts) {
+    if (!world.onlineFetched) {
+        world.onlineRows = 0;
+        texts.add(onlineX, onlineTopY, L"Loading...");
+        return;
+    }
+    if (!world.onlineOk) {
+        world.onlineRows = 0;
+        static const wchar_t* const errorLines[] = {
+            L"There was an error when attempting to get", L"the online highscore table.",
+            L"Please check your internet connection", L"or try again.", L"You can check the list at:",
+        };
+        int y = onlineTopY;
+        for (const wchar_t* line : errorLines) {
+            texts.add(onlineX, y, L"%ls", line);
+            y += lineHeight;
+        }
+        wchar_t page[64];
+        widen(scorePageAddress, std::strlen(scorePageAddress), page, 64);
+        texts.add(onlineX, y, L"%ls", page);
+        return;
+    }
+    const int pieces = static_cast<int>(world.onlinePieces.size());
+    world.onlineRows = pieces >= 1 ? (pieces - 1) / 3 : 0;
+    const int first = world.onlineScroll;
+    const int last = world.onlineRows < first + onlineRowsVisible ? world.onlineRows : first + onlineRowsVisible;
+    for (int i = first; i < last; ++i) {
+        const int y = onlineTopY + lineHeight * (i - first);
+        const std::string& name = world.onlinePieces[static_cast<std::size_t>(3 * i + 1)];
+        const std::string& points = world.onlinePieces[static_cast<std::size_t>(3 * i + 2)];
+        wchar_t wideName[48];
+        wchar_t widePoints[48];
+        widen(name.c_str(), name.size(), wideName, 48);
+        widen(points.c_str(), points.size(), widePoints, 48);
+        texts.add(onlineX, y, L"%d- Name: %ls", i + 1, wideName);
+        texts.add(onlineScoreX, y, L" Score: %ls", widePoints);
+    }
+}
+
+void layoutLocal(const World& world, ScreenTextList& texts) {
+    for (int i = 0; i < topTableSize; ++i) {
+        const int y = localTopY + lineHeight * i;
+        wchar_t name[nameSlotSize + 1];
+        widen(world.topNames[i], nameSlotSize - 1, name, nameSlotSize + 1);
+        texts.add(localX, y, L"%d- Name: %ls", i + 1, name);
+        texts.add(localScoreX, y, L" Score: %d", static_cast<int>(world.topScores[i]));
+    }
+}
+
+void layoutStatistics(const World& world, ScreenTextList& texts) {
+    int y = statsTopY;
+    texts.add(statsLabelX, y, L"- Time played:");
+    texts.add(statsValueX, y, L"%d:%ls%d:%ls%d", static_cast<int>(world.statHoursPlayed),
+              world.statMinutesPlayed <= 9 ? L"0" : L"", static_cast<int>(world.statMinutesPlayed),
+              world.statSecondsPlayed <= 9 ? L"0" : L"", static_cast<int>(world.statSecondsPlayed));
+    const struct {
+        const wchar_t* label;
+        std::int32_t value;
+    } counters[] = {
+        {L"- Times played:", world.statTimesPlayed},     {L"- Total score:", world.statTotalScore},
+        {L"- Enemy ships destroyed:", world.statShipsDestroyed}, {L"- Beaten game:", world.statBeatenGame},
+        {L"- Bullets shot:", world.statBulletsShot},
+    };
+    for (const auto& counter : counters) {
+        y += lineHeight;
+        texts.add(statsLabelX, y, L"%ls", counter.label);
+        texts.add(statsValueX, y, L"%d", static_cast<int>(counter.value));
+    }
+}
+
+} // namespace
+
+void highscoresStep(World& world) {
+    if (!world.onlineFetched) {
+        world.onlineFetched = true;
+        world.onlineOk = ScoreService::read(world.onlineReply);
+        if (world.onlineOk) world.onlinePieces = ScoreService::explode('@', world.onlineReply);
+    }
+
+    const MyEventReceiver& keys = *world.receiver;
+    if (keys.isKeyPressed(KeyDown)) {
+        if (world.onlineScroll < world.onlineRows - onlineRowsVisible && world.onlineScroll < 127) {
+            ++world.onlineScroll;
+            playEffect(world, "resources/beep2.wav");
+        }
+    } else if (keys.isKeyPressed(KeyUp)) {
+        if (world.onlineScroll > 0) {
+            --world.onlineScroll;
+            playEffect(world, "resources/beep2.wav");
+        }
+    }
+
+    if (keys.isKeyPressed(KeyX)) {
+        playEffect(world, "resources/beep.wav");
+        world.logoImage->setColor(opaque);
+        world.menuImage->setColor(opaque);
+        world.menuCursorImage->setColor(opaque);
+        world.statsImage->setColor(transparent);
+        world.gameState = GameState::Menu;
+    }
+}
+
+void layoutHighscores(World& world, ScreenTextList& texts) {
+    texts.clear();
+    layoutOnline(world, texts);
+    layoutLocal(world, texts);
+    layoutStatistics(world, texts);
+}
+
+void drawHighscores(World& world) {
+    static ScreenTextList texts;
+    layoutHighscores(world, texts);
+    texts.draw(world.font);
+}
+
 } // namespace vc

@@ -1,0 +1,117 @@
+#include "HeadlessGame.h"
+
+#include "screens/HighscoreScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+using vc::GameState;
+
+class HighscoreScreen : public ::testing::Test {
+protected:
+    HighscoreScreen() {
+        // Nothing listens there: the exchanges fail at once.
+        setenv("VELMOR_SCORE_SERVICE", "127.0.0.1:1", 1);
+        world().gameState = GameState::Highscores;
+        for (int i = 0; i < 5; ++i) std::strcpy(world().topNames[i], "EMPTY");
+    }
+    vc::World& world() { return game.world(); }
+    // A fetched table of the given number of rows, as the service sends it.
+    void serveRows(int rows) {
+        world().onlineFetched = true;
+        world().onlineOk = true;
+        world().onlinePieces = {"HTTP/1.1 200 OK\r\n\r\n"};
+        for (int i = 0; i < rows; ++i) {
+            world().onlinePieces.push_back("p" + std::to_string(i + 1));
+            world().onlinePieces.push_back(std::to_string(1000 - i));
+            world().onlinePieces.push_back("");
+        }
+    }
+    std::wstring textAt(int x, int y) {
+        vc::ScreenTextList texts;
+        vc::layoutHighscores(world(), texts);
+        for (int i = 0; i < texts.size(); ++i)
+            if (texts[i].x == x && texts[i].y == y) return texts[i].text;
+        return L"<none>";
+    }
+    vctest::HeadlessGame game;
+};
+
+TEST_F(HighscoreScreen, TwentyRowsScrollToFourAndNoFurther) {
+    serveRows(20);
+    game.frame(16); // draws once, so the row count is known
+    for (int i = 0; i < 6; ++i) {
+        game.tap(vc::KeyDown);
+        game.frame(16);
+    }
+    EXPECT_EQ(world().onlineScroll, 4);
+    EXPECT_EQ(game.sound().effects().size(), 4u);
+    EXPECT_EQ(textAt(60, 100), L"5- Name: p5");
+    EXPECT_EQ(textAt(200, 100), L" Score: 996");
+    EXPECT_EQ(textAt(60, 400), L"20- Name: p20");
+}
+
+TEST_F(HighscoreScreen, FewRowsDoNotScrollAndDownWinsOverUp) {
+    serveRows(16);
+    game.frame(16);
+    game.tap(vc::KeyDown);
+    game.frame(16);
+    EXPECT_EQ(world().onlineScroll, 0);
+    game.tap(vc::KeyUp);
+    game.frame(16);
+    EXPECT_EQ(world().onlineScroll, 0);
+    EXPECT_TRUE(game.sound().effects().empty());
+
+    serveRows(18);
+    world().onlineScroll = 1;
+    game.frame(16);
+    game.tap(vc::KeyDown);
+    game.tap(vc::KeyUp);
+    game.frame(16);
+    EXPECT_EQ(world().onlineScroll, 2);
+}
+
+TEST_F(HighscoreScreen, EntryFrameShowsLoadingThenTheFailedFetchShowsTheErrorText) {
+    world().onlineFetched = false;
+    EXPECT_EQ(textAt(60, 100), L"Loading...");
+    game.frame(16); // fetches; nothing answers here
+    EXPECT_TRUE(world().onlineFetched);
+    EXPECT_FALSE(world().onlineOk);
+    EXPECT_EQ(textAt(60, 100), L"There was an error when attempting to get");
+    EXPECT_EQ(textAt(60, 180), L"You can check the list at:");
+    EXPECT_NE(textAt(60, 200), L"<none>");
+}
+
+TEST_F(HighscoreScreen, LocalTableAndStatistics) {
+    world().statHoursPlayed = 1;
+    world().statMinutesPlayed = 5;
+    world().statSecondsPlayed = 7;
+    world().statBulletsShot = 42;
+    serveRows(0);
+    EXPECT_EQ(textAt(350, 320), L"1- Name: EMPTY");
+    EXPECT_EQ(textAt(500, 400), L" Score: 0");
+    EXPECT_EQ(textAt(520, 94), L"1:05:07");
+    EXPECT_EQ(textAt(350, 194), L"- Bullets shot:");
+    EXPECT_EQ(textAt(520, 194), L"42");
+    world().statHoursPlayed = 0;
+    world().statMinutesPlayed = 12;
+    world().statSecondsPlayed = 30;
+    EXPECT_EQ(textAt(520, 94), L"0:12:30");
+}
+
+TEST_F(HighscoreScreen, XReturnsToTheMenu) {
+    serveRows(0);
+    game.tap(vc::KeyX);
+    game.frame(16);
+    EXPECT_EQ(world().gameState, GameState::Menu);
+    EXPECT_EQ(world().statsImage->getColor().getAlpha(), 0u);
+    EXPECT_EQ(world().logoImage->getColor().getAlpha(), 255u);
+    EXPECT_EQ(game.sound().effects(), std::vector<std::string>{"resources/beep.wav"});
+}
+
+} // namespace
