@@ -1,7 +1,7 @@
 #include "persist/GameOverScreen.h"
 
-#include "persist/GameOverSaves.h"
-#include "persist/OnlineScores.h"
+#include "persist/SaveFiles.h"
+#include "persist/ScoreService.h"
 #include "shell/MyEventReceiver.h"
 #include "shell/SoundEngine.h"
 #include "math/MathLib.h"
@@ -58,8 +58,9 @@ void leaveScreen(World& world) {
     playEffect(world, "resources/beep.wav");
     if (world.musicOn && volumeOf(world.menuMusic) < musicVolume) setVolumeOf(world.menuMusic, musicVolume);
     world.gameState = GameState::Menu;
-    savePlayerName(world);
-    savePlayedGame(world);
+    writePlayerName(world);
+    addPlayedGame(world);
+    writeStats(world);
     world.gameFinishedImage->setColor(transparent);
     world.fade = 127;
     world.logoImage->setImage(world.driver->getTexture("resources/corvane_logo.jpg"));
@@ -69,10 +70,10 @@ void leaveScreen(World& world) {
     world.moveStep = irr::core::vector3df(0, 0, 0);
     world.powerCharge = 0;
     world.menuLeaving = false;
-    if (insertTopScore(world, world.score)) saveTopScores(world);
+    if (insertTopScore(world, world.score)) writeScores(world);
     char scoreText[16];
     std::snprintf(scoreText, sizeof scoreText, "%d", static_cast<int>(wholeScore(world.score)));
-    submitOnlineScore(world.playerName, scoreText);
+    ScoreService::write(world.playerName, scoreText);
     world.score = 0;
 }
 

@@ -1,9 +1,10 @@
 #include "screens/HighscoreScreen.h"
 
-#include "persist/OnlineScores.h"
+#include "persist/ScoreService.h"
 #include "shell/MyEventReceiver.h"
 #include "shell/SoundEngine.h"
 
+#include <cstring>
 #include <string>
 
 namespace vc {
@@ -57,8 +58,7 @@ void layoutOnline(World& world, ScreenTextList& texts) {
             y += lineHeight;
         }
         wchar_t page[64];
-        const std::string& address = scorePageAddress();
-        widen(address.c_str(), address.size(), page, 64);
+        widen(scorePageAddress, std::strlen(scorePageAddress), page, 64);
         texts.add(onlineX, y, L"%ls", page);
         return;
     }
@@ -115,8 +115,8 @@ void layoutStatistics(const World& world, ScreenTextList& texts) {
 void highscoresStep(World& world) {
     if (!world.onlineFetched) {
         world.onlineFetched = true;
-        world.onlineOk = fetchOnlineTable(world);
-        if (world.onlineOk) splitOnlineReply(world);
+        world.onlineOk = ScoreService::read(world.onlineReply);
+        if (world.onlineOk) world.onlinePieces = ScoreService::explode('@', world.onlineReply);
     }
 
     const MyEventReceiver& keys = *world.receiver;

@@ -5,6 +5,7 @@
 namespace vc {
 
 // The player's fire while alive: a volley of two shots when X is held and the gun has reloaded.
+// The reload countdown itself belongs to the player step, after this call.
 void fireVolley(World& world);
 // Flight of every shot in use, its hits on enemy fighters and on the player.
 void bulletStep(World& world);
@@ -14,9 +15,31 @@ void hitBurst(World& world, const irr::core::vector3df& position, irr::video::IT
 void shipBlast(World& world, const irr::core::vector3df& position);
 // A shot-down fighter starts its dying spin.
 void startDying(World& world, AIShip& ship);
-// A full charge turns into power time.
+// Adds kill charge (at most 100); a full charge turns into power time.
 void chargePower(World& world, int amount);
 void explosionStep(World& world);
 void pickupStep(World& world);
+
+// Puts a shot into a free bullet slot: its flame, kind and look. The slot is in use afterwards.
+struct ShotLook {
+    BulletKind kind;
+    irr::video::ITexture* texture;
+    float scale;        // of the node, which also stretches the trail's box
+    float size;         // particle width and height
+    irr::u32 minPerSecond;
+    irr::u32 maxPerSecond;
+};
+void launchShot(Bullet& bullet, const irr::core::vector3df& position, const ShotLook& look);
+// Gives a shot back: its emitter goes, the trail already drawn fades out.
+void freeBullet(Bullet& bullet);
+
+// Pickup drops. A pickup drops at (x, z) when chance > random(100); it is a Repair when a second
+// random(100) > repairAbove, otherwise a FullRepair. A full pickup pool drops nothing.
+constexpr double fighterRepairAbove = 20;
+double fighterDropChance(const World& world);
+void dropPickup(World& world, float x, float z, double chance, double repairAbove);
+
+// A one-shot effect, only while sound is on.
+void playEffect(World& world, const char* file);
 
 } // namespace vc

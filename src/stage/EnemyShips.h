@@ -2,8 +2,10 @@
 #include "stage/World.h"
 
 namespace vc {
-// Background traffic, spawned only while the game runs above 40 frames per second.
+// Background traffic, spawned only while the game runs above 40 frames per second (read from the driver).
 void trafficStep(World& world);
+// The same with the frame rate given.
+void trafficStep(World& world, irr::s32 framesPerSecond);
 // Movement, fire, ramming and explosion of every ship in use.
 void shipStep(World& world);
 // Sets up a free ship slot as a fighter of the given kind entering at (x, y, z); false if the pool is full.

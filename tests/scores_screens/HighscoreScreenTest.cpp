@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -14,6 +15,8 @@ using vc::GameState;
 class HighscoreScreen : public ::testing::Test {
 protected:
     HighscoreScreen() {
+        // Nothing listens there: the exchanges fail at once.
+        setenv("VELMOR_SCORE_SERVICE", "127.0.0.1:1", 1);
         world().gameState = GameState::Highscores;
         for (int i = 0; i < 5; ++i) std::strcpy(world().topNames[i], "EMPTY");
     }

@@ -1,0 +1,117 @@
+#include "ScoreServer.h"
+
+#include "ScorePage.h"
+#include "SubmissionCheck.h"
+
+#include <httplib.h>
+
+#include <sys/socket.h>
+
+#include <cstdio>
+#include <ctime>
+
+namespace vc::scored {
+namespace {
+
+constexpr std::size_t maxRequestBody = 1024; // the game sends none
+constexpr const char* acceptedText = "Puntuacion guardada correctamente\n";
+
+// Printable and short, so a hostile name cannot forge log lines.
+std::string forLog(const std::string& text, std::size_t limit = 24) {
+    std::string out;
+    for (char c : text.substr(0, limit)) out += (c >= 0x21 && c <= 0x7e) ? c : '?';
+    return out;
+}
+
+void logRequest(const httplib::Request& request, const httplib::Response& response) {
+    char when[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    // The signature ("val") is never logged, nor the key.
+    std::string line = std::string(when) + " " + forLog(request.remote_addr) + " " + forLog(request.method) + " " +
+                       forLog(request.path, 64);
+    if (request.has_param("modo")) line += " modo=" + forLog(request.get_param_value("modo"));
+    if (request.has_param("user")) line += " user=" + forLog(request.get_param_value("user"));
+    if (request.has_param("punt")) line += " punt=" + forLog(request.get_param_value("punt"));
+    line += " -> " + std::to_string(response.status) + "\n";
+    std::fputs(line.c_str(), stderr);
+}
+
+void refuse(httplib::Response& response, int status, const char* reason) {
+    response.status = status;
+    response.set_content(reason, "text/plain; charset=utf-8");
+}
+
+} // namespace
+
+ScoreServer::ScoreServer(ScoreStore& store, RateLimiter& limiter, std::string key)
+    : store_(store), limiter_(limiter), key_(std::move(key)), http_(std::make_unique<httplib::Server>()) {
+    httplib::Server& http = *http_;
+    http.set_keep_alive_max_count(1); // one reply per connection: "Connection: close"
+    http.set_read_timeout(5, 0);
+    http.set_write_timeout(5, 0);
+    http.set_payload_max_length(maxRequestBody);
+    http.set_logger(logRequest);
+    // The library listens with a backlog of 5; a burst of game clients (a party, a test) would see
+    // dropped handshakes and one-second retries. Remember the socket to widen its queue after bind.
+    http.set_socket_options([this](int fd) {
+        httplib::default_socket_options(fd);
+        listenSocket_ = fd;
+    });
+    http.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
+        refuse(response, 500, "internal error\n");
+    });
+
+    const auto page = [this](const httplib::Request&, httplib::Response& response) {
+        response.set_content(scorePage(store_.top(tableSize)), "text/html; charset=utf-8");
+    };
+    http.Get("/", page);
+
+    http.Get(scriptPath, [this, page](const httplib::Request& request, httplib::Response& response) {
+        if (!request.has_param("modo")) {
+            page(request, response);
+            return;
+        }
+        const std::string modo = request.get_param_value("modo");
+        if (modo == "lectura") {
+            response.set_content(tableBody(store_.top(tableSize)), "text/plain; charset=utf-8");
+            return;
+        }
+        if (modo != "escritura") {
+            refuse(response, 400, "refused: modo must be lectura or escritura\n");
+            return;
+        }
+        if (!limiter_.take(request.remote_addr)) {
+            refuse(response, 429, "refused: too many submissions from this address, try again later\n");
+            return;
+        }
+        const CheckedSubmission checked =
+            checkSubmission(request.get_param_value("user"), request.get_param_value("punt"),
+                            request.get_param_value("val"), key_);
+        if (checked.verdict != Verdict::Accepted) {
+            refuse(response, 400, refusalText(checked.verdict));
+            return;
+        }
+        if (!store_.addSubmission(request.get_param_value("user"), checked.score)) {
+            refuse(response, 503, "refused: the score could not be stored, try again later\n");
+            return;
+        }
+        response.set_content(acceptedText, "text/plain; charset=utf-8");
+    });
+}
+
+ScoreServer::~ScoreServer() = default;
+
+int ScoreServer::bind(const std::string& host, int port) {
+    const int bound = port == 0 ? http_->bind_to_any_port(host) : (http_->bind_to_port(host, port) ? port : -1);
+    if (bound > 0 && listenSocket_ >= 0) ::listen(listenSocket_, listenBacklog);
+    return bound;
+}
+
+bool ScoreServer::run() { return http_->listen_after_bind(); }
+
+void ScoreServer::stop() { http_->stop(); }
+
+} // namespace vc::scored

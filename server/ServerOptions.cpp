@@ -1,0 +1,115 @@
+#include "ServerOptions.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace vc::scored {
+
+const char* const usageText =
+    "Usage: velmor-scored --listen ADDRESS:PORT --db PATH [--key-file PATH] [options]\n"
+    "\n"
+    "The online score service of Velmor Corvane. Serves the game's table and submissions on\n"
+    "/files/corvane_online_score.php and the public score page on /.\n"
+    "\n"
+    "  --listen ADDRESS:PORT   IPv4 address and TCP port to listen on (default 127.0.0.1:8765);\n"
+    "                          port 0 takes a free port. The bound address is printed on stdout.\n"
+    "  --db PATH               SQLite database file, created when missing (default velmor-scores.sqlite3)\n"
+    "  --key-file PATH         file holding the submission key (trailing newline ignored); without it\n"
+    "                          the key comes from the environment variable VELMOR_SUBMISSION_KEY.\n"
+    "                          The service refuses to start without a key.\n"
+    "  --submit-burst N        submissions one client address may make at once (default 100)\n"
+    "  --submit-per-minute N   rate at which that allowance refills (default 30)\n"
+    "  --help                  show this text\n"
+    "\n"
+    "Logs one line per request to stderr. Stops cleanly on SIGTERM or SIGINT.\n";
+
+namespace {
+
+bool parseNumber(const std::string& text, double& value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return end && *end == '\0' && value > 0 && value < 1e9;
+}
+
+bool parseListen(const std::string& text, std::string& host, int& port) {
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) return false;
+    long value = 0;
+    for (std::size_t i = colon + 1; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        value = value * 10 + (text[i] - '0');
+        if (value > 65535) return false;
+    }
+    host = text.substr(0, colon);
+    port = static_cast<int>(value);
+    return true;
+}
+
+std::string trimmedKey(std::string key) {
+    while (!key.empty() && (key.back() == '\n' || key.back() == '\r' || key.back() == ' ' || key.back() == '\t'))
+        key.pop_back();
+    return key;
+}
+
+} // namespace
+
+bool parseOptions(int argc, char** argv, ServerOptions& options, std::string& error) {
+    std::string keyFile;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--help" || option == "-h") {
+            options.help = true;
+            return true;
+        }
+        if (i + 1 >= argc) {
+            error = option.rfind("--", 0) == 0 ? option + " needs a value" : "unknown argument " + option;
+            return false;
+        }
+        const std::string value = argv[++i];
+        if (option == "--listen") {
+            if (!parseListen(value, options.listenHost, options.listenPort)) {
+                error = "--listen wants ADDRESS:PORT, got " + value;
+                return false;
+            }
+        } else if (option == "--db") {
+            options.databasePath = value;
+        } else if (option == "--key-file") {
+            keyFile = value;
+        } else if (option == "--submit-burst") {
+            if (!parseNumber(value, options.submitBurst)) {
+                error = "--submit-burst wants a positive number";
+                return false;
+            }
+        } else if (option == "--submit-per-minute") {
+            if (!parseNumber(value, options.submitPerMinute)) {
+                error = "--submit-per-minute wants a positive number";
+                return false;
+            }
+        } else {
+            error = "unknown option " + option;
+            return false;
+        }
+    }
+
+    if (!keyFile.empty()) {
+        std::ifstream in(keyFile, std::ios::binary);
+        if (!in) {
+            error = "cannot read the key file " + keyFile;
+            return false;
+        }
+        std::ostringstream text;
+        text << in.rdbuf();
+        options.key = trimmedKey(text.str());
+    } else if (const char* fromEnvironment = std::getenv("VELMOR_SUBMISSION_KEY")) {
+        options.key = trimmedKey(fromEnvironment);
+    }
+    if (options.key.empty()) {
+        error = "no submission key: set VELMOR_SUBMISSION_KEY or pass --key-file PATH";
+        return false;
+    }
+    return true;
+}
+
+} // namespace vc::scored

@@ -1,0 +1,58 @@
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vc {
+
+// Build settings of the online score service (CMake: VELMOR_SCORE_HOST, VELMOR_SCORE_PORT,
+// VELMOR_SCORE_PAGE). The submission key is compiled in masked and only unmasked while signing.
+extern const char* const scoreServiceHost;
+extern const int scoreServicePort;
+extern const char* const scorePageAddress;
+
+// Where one exchange goes and how long it may take. The Host header carries `host`.
+struct ScoreServiceEndpoint {
+    std::string host;
+    int port = 80;
+    int connectTimeoutMs = 3000; // a dead address must not freeze the game
+    int totalTimeoutMs = 5000;   // nor a service that accepts and never answers
+};
+
+// The game's endpoint: the build settings, unless the environment variable
+// VELMOR_SCORE_SERVICE=host:port names another service (a local one, or a test's).
+ScoreServiceEndpoint scoreServiceEndpoint();
+
+// The size of the reply buffer of `read`; the reply is always NUL-terminated inside it.
+constexpr std::size_t scoreReplySize = 10000;
+
+namespace ScoreService {
+
+// Fetches the online table into reply (raw HTTP response, headers included, NUL-terminated).
+// True when the service was reached, took the request and started answering.
+bool read(char (&reply)[scoreReplySize], const ScoreServiceEndpoint& endpoint = scoreServiceEndpoint());
+
+// Submits a finished game's name and score text, signed with the submission key.
+// True only when the service's reply contains "correctamente".
+bool write(std::string_view name, std::string_view scoreText,
+           const ScoreServiceEndpoint& endpoint = scoreServiceEndpoint());
+
+// The signature of text under key: RC4 digits of text, then random padding to 60 characters.
+void rc4(std::string_view text, std::string_view key, std::string& out);
+
+// The pieces of text between separators: k separators give k + 1 pieces.
+std::vector<std::string> explode(char separator, std::string_view text);
+
+bool contains(std::string_view pattern, std::string_view text);
+
+// The exact request bytes of both exchanges.
+std::string tableRequest(std::string_view host);
+std::string submissionRequest(std::string_view host, std::string_view name, std::string_view scoreText,
+                              std::string_view signature);
+
+// Bytes outside a-z 0-9 _ - become %XX, so a hand-edited name cannot break the request line.
+std::string percentEncode(std::string_view text);
+
+} // namespace ScoreService
+} // namespace vc

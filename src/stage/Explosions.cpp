@@ -1,0 +1,69 @@
+// Bursts in the explosion pool: the small flash of a hit and the blast of an exploding ship.
+#include "shell/Particles.h"
+#include "stage/Combat.h"
+
+namespace vc {
+
+namespace {
+
+using irr::core::vector3df;
+
+constexpr float hitLife = 10;  // ticks
+constexpr float blastLife = 20;
+constexpr double blastShake = 20;
+
+Explosion* freeExplosion(World& world) {
+    for (Explosion& explosion : world.explosions)
+        if (explosion.life == 0) return &explosion;
+    return nullptr;
+}
+
+void ignite(Explosion& explosion, const vector3df& position, irr::video::ITexture* texture, const EmitterSpec& spec,
+            float life) {
+    explosion.life = life;
+    irr::scene::IParticleSystemSceneNode* node = explosion.node;
+    if (!node) return;
+    node->setMaterialTexture(0, texture);
+    node->setPosition(position);
+    setBurstEmitter(node, spec);
+    // Each burst brings its own fade-out; the one of the slot's last burst goes, or they would pile up.
+    node->removeAllAffectors();
+    addFadeOut(node);
+    node->setVisible(true);
+}
+
+} // namespace
+
+void hitBurst(World& world, const vector3df& position, irr::video::ITexture* texture) {
+    Explosion* explosion = freeExplosion(world);
+    if (!explosion) return;
+    playEffect(world, "resources/flare.wav");
+    ignite(*explosion, position, texture, EmitterSpec{vector3df(0, 0.0005f, 0), 40, 45, 300, 400, 180, 0.4f},
+           hitLife);
+}
+
+void shipBlast(World& world, const vector3df& position) {
+    Explosion* explosion = freeExplosion(world);
+    if (!explosion) return;
+    playEffect(world, "resources/explo.wav");
+    if (world.shake == 0) {
+        world.shake = blastShake;
+        world.shakeSmall = true;
+    }
+    ignite(*explosion, position, world.fireTexture, EmitterSpec{vector3df(0, 0.003f, 0), 400, 450, 200, 300, 180, 0.8f},
+           blastLife);
+}
+
+void explosionStep(World& world) {
+    const float ticks = static_cast<float>(world.frameTime) / 16;
+    for (Explosion& explosion : world.explosions) {
+        if (explosion.life <= 0) continue;
+        explosion.life -= ticks;
+        if (explosion.life <= 0) {
+            explosion.life = 0;
+            removeEmitter(explosion.node);
+        }
+    }
+}
+
+} // namespace vc

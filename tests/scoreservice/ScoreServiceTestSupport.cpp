@@ -1,0 +1,260 @@
+#include "ScoreServiceTestSupport.h"
+
+#include "persist/Rc4Digits.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace vc::testing {
+
+TempDir::TempDir() {
+    char pattern[] = "/tmp/velmor-scoresvc-XXXXXX";
+    if (!::mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int msSince(Clock::time_point start) {
+    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+} // namespace
+
+ScoredProcess::ScoredProcess(const std::filesystem::path& database, const std::filesystem::path& logFile,
+                             const std::string& key, std::vector<std::string> extraArguments) {
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return;
+
+    std::vector<std::string> arguments = {VELMOR_SCORED_PATH, "--listen", "127.0.0.1:0", "--db", database.string()};
+    for (auto& a : extraArguments) arguments.push_back(std::move(a));
+    std::vector<char*> argv;
+    for (auto& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "VELMOR_SUBMISSION_KEY=", 22) != 0) environment.emplace_back(*e);
+    if (!key.empty()) environment.push_back("VELMOR_SUBMISSION_KEY=" + key);
+    std::vector<char*> envp;
+    for (auto& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    const int spawned = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (spawned != 0) {
+        pid_ = -1;
+        ::close(out[0]);
+        return;
+    }
+
+    // The first line on stdout names the bound port.
+    std::string line;
+    const auto start = Clock::now();
+    while (line.find('\n') == std::string::npos && msSince(start) < 15000) {
+        pollfd p{out[0], POLLIN, 0};
+        if (::poll(&p, 1, 200) <= 0) continue;
+        char chunk[256];
+        const ssize_t n = ::read(out[0], chunk, sizeof chunk);
+        if (n <= 0) break;
+        line.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(out[0]);
+    const std::size_t colon = line.rfind(':');
+    if (line.rfind("velmor-scored listening on ", 0) == 0 && colon != std::string::npos)
+        port_ = std::atoi(line.c_str() + colon + 1);
+}
+
+ScoredProcess::~ScoredProcess() {
+    if (pid_ > 0 && stop(5000) == -1) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+}
+
+ScoreServiceEndpoint ScoredProcess::endpoint() const {
+    ScoreServiceEndpoint endpoint;
+    endpoint.host = "127.0.0.1";
+    endpoint.port = port_;
+    return endpoint;
+}
+
+int ScoredProcess::waitExit(int timeoutMs) {
+    if (pid_ <= 0) return -1;
+    const auto start = Clock::now();
+    for (;;) {
+        int status = 0;
+        const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+        if (done == pid_) {
+            pid_ = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        if (msSince(start) > timeoutMs) return -1;
+        ::usleep(20000);
+    }
+}
+
+int ScoredProcess::stop(int timeoutMs) {
+    if (pid_ <= 0) return -1;
+    ::kill(pid_, SIGTERM);
+    return waitExit(timeoutMs);
+}
+
+FakeService::FakeService(Behaviour behaviour) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener_, 4) != 0)
+        throw std::runtime_error("fake service cannot listen");
+    socklen_t length = sizeof address;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+
+    thread_ = std::thread([this, behaviour = std::move(behaviour)] {
+        pollfd p{listener_, POLLIN, 0};
+        if (::poll(&p, 1, 15000) <= 0) return;
+        const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) return;
+        const auto start = Clock::now();
+        while (request_.find("\r\n\r\n") == std::string::npos && msSince(start) < 10000) {
+            pollfd q{fd, POLLIN, 0};
+            if (::poll(&q, 1, 100) <= 0) continue;
+            char chunk[4096];
+            const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+            if (n <= 0) break;
+            request_.append(chunk, static_cast<std::size_t>(n));
+        }
+        behaviour(fd);
+        ::close(fd);
+    });
+}
+
+FakeService::~FakeService() {
+    join();
+    ::close(listener_);
+}
+
+void FakeService::join() {
+    if (thread_.joinable()) thread_.join();
+}
+
+ScoreServiceEndpoint FakeService::endpoint(int connectTimeoutMs, int totalTimeoutMs) const {
+    ScoreServiceEndpoint endpoint;
+    endpoint.host = "127.0.0.1";
+    endpoint.port = port_;
+    endpoint.connectTimeoutMs = connectTimeoutMs;
+    endpoint.totalTimeoutMs = totalTimeoutMs;
+    return endpoint;
+}
+
+void sendAll(int fd, const std::string& bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) return;
+        sent += static_cast<std::size_t>(n);
+    }
+}
+
+void waitForPeerClose(int fd, int timeoutMs) {
+    const auto start = Clock::now();
+    while (msSince(start) < timeoutMs) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 50) <= 0) continue;
+        char chunk[256];
+        if (::recv(fd, chunk, sizeof chunk, 0) <= 0) return;
+    }
+}
+
+void resetConnection(int fd) {
+    linger hard{1, 0}; // close with RST instead of FIN
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+}
+
+int openFileCount() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+    return count;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string rawExchange(int port, const std::string& request) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    std::string reply;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        sendAll(fd, request);
+        const auto start = Clock::now();
+        while (msSince(start) < 10000) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0) continue;
+            char chunk[4096];
+            const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+            if (n <= 0) break;
+            reply.append(chunk, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fd);
+    return reply;
+}
+
+std::string rawGet(int port, const std::string& target) {
+    return rawExchange(port, "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+}
+
+std::string signatureFor(const std::string& name, const std::string& score, const std::string& key) {
+    std::string val = rc4Digits(name + score, key);
+    while (val.size() < 60) val += '7';
+    return val;
+}
+
+std::string submissionTarget(const std::string& name, const std::string& score, const std::string& val) {
+    return "/files/corvane_online_score.php?modo=escritura&user=" + name + "&punt=" + score + "&val=" + val;
+}
+
+int statusOf(const std::string& reply) {
+    if (reply.rfind("HTTP/1.1 ", 0) != 0 || reply.size() < 12) return -1;
+    return std::atoi(reply.c_str() + 9);
+}
+
+} // namespace vc::testing

@@ -1,0 +1,85 @@
+#pragma once
+#include "persist/ScoreService.h"
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vc::testing {
+
+// A fresh directory under /tmp, removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// velmor-scored as a child process on a free loopback port.
+class ScoredProcess {
+public:
+    // Starts the service on 127.0.0.1:0 with the given database; extra arguments go after.
+    // key empty: no VELMOR_SUBMISSION_KEY in its environment.
+    ScoredProcess(const std::filesystem::path& database, const std::filesystem::path& logFile,
+                  const std::string& key, std::vector<std::string> extraArguments = {});
+    ~ScoredProcess();
+
+    bool started() const { return port_ > 0; }
+    int port() const { return port_; }
+    ScoreServiceEndpoint endpoint() const;
+    // SIGTERM, then the exit status (or -1 when it did not end within the time).
+    int stop(int timeoutMs = 10000);
+    // Waits for it to end on its own; the exit status or -1.
+    int waitExit(int timeoutMs);
+
+private:
+    pid_t pid_ = -1;
+    int port_ = -1;
+};
+
+// A bare listening socket on 127.0.0.1 that takes one connection, records the request (up to its
+// empty line), then hands the connection to behaviour and closes it.
+class FakeService {
+public:
+    using Behaviour = std::function<void(int fd)>;
+    explicit FakeService(Behaviour behaviour);
+    ~FakeService();
+
+    int port() const { return port_; }
+    ScoreServiceEndpoint endpoint(int connectTimeoutMs = 3000, int totalTimeoutMs = 5000) const;
+    // Waits until the connection has been handled and closed.
+    void join();
+    std::string request() const { return request_; }
+
+private:
+    int listener_ = -1;
+    int port_ = -1;
+    std::string request_;
+    std::thread thread_;
+};
+
+// Behaviours of FakeService.
+void sendAll(int fd, const std::string& bytes);
+void waitForPeerClose(int fd, int timeoutMs);
+void resetConnection(int fd);
+
+int openFileCount();
+std::string readFile(const std::filesystem::path& path);
+
+// One hand-made request on its own connection; the whole reply as the service sent it.
+std::string rawExchange(int port, const std::string& request);
+std::string rawGet(int port, const std::string& target);
+// The game's signature of name + score under key, with fixed padding.
+std::string signatureFor(const std::string& name, const std::string& score, const std::string& key);
+std::string submissionTarget(const std::string& name, const std::string& score, const std::string& val);
+int statusOf(const std::string& reply);
+
+} // namespace vc::testing

@@ -1,0 +1,74 @@
+// The service's own pieces, driven directly.
+#include "RateLimiter.h"
+#include "ScorePage.h"
+#include "SubmissionCheck.h"
+#include "persist/Rc4Digits.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace vc::scored {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+TEST(SubmissionCheck, AcceptsTheGamesSignatureWhateverItsPadding) {
+    const std::string digits = rc4Digits("pilot1500", "k3y");
+    for (const std::string& padding : {std::string(60, '0'), std::string("128127") + std::string(60, '9')}) {
+        const std::string val = (digits + padding).substr(0, std::max<std::size_t>(60, digits.size()) + 2);
+        const CheckedSubmission checked = checkSubmission("pilot", "1500", val, "k3y");
+        EXPECT_EQ(checked.verdict, Verdict::Accepted) << val;
+        EXPECT_EQ(checked.score, 1500);
+    }
+    const std::string longest = rc4Digits("abcdefghijkl21474836470", "k3y");
+    EXPECT_EQ(checkSubmission("abcdefghijkl", "2147483647", longest + "00000000000000000000000000000000000000000", "k3y")
+                  .score,
+              2147483647);
+}
+
+TEST(SubmissionCheck, RefusalTextsNeverCarryTheAcceptanceWord) {
+    for (Verdict v : {Verdict::BadName, Verdict::BadScore, Verdict::BadSignature}) {
+        EXPECT_THAT(refusalText(v), Not(HasSubstr("correctamente")));
+        EXPECT_THAT(refusalText(v), HasSubstr("refused"));
+    }
+}
+
+TEST(RateLimiter, AllowsABurstThenRefillsPerAddress) {
+    RateLimiter limiter(3, 60); // one a second
+    const auto t0 = RateLimiter::Clock::now();
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(limiter.take("10.0.0.1", t0));
+    EXPECT_FALSE(limiter.take("10.0.0.1", t0));
+    EXPECT_TRUE(limiter.take("10.0.0.2", t0)); // other addresses have their own bucket
+    EXPECT_FALSE(limiter.take("10.0.0.1", t0 + std::chrono::milliseconds(900)));
+    EXPECT_TRUE(limiter.take("10.0.0.1", t0 + std::chrono::milliseconds(1100)));
+    // A long pause refills only up to the burst.
+    const auto later = t0 + std::chrono::hours(1);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(limiter.take("10.0.0.1", later));
+    EXPECT_FALSE(limiter.take("10.0.0.1", later));
+}
+
+TEST(RateLimiter, ForgetsIdleAddressesButNotEmptyBuckets) {
+    RateLimiter limiter(1, 1);
+    const auto t0 = RateLimiter::Clock::now();
+    EXPECT_TRUE(limiter.take("busy", t0));
+    for (int i = 0; i < 10005; ++i) limiter.take("10.1." + std::to_string(i), t0 - std::chrono::hours(1));
+    EXPECT_FALSE(limiter.take("busy", t0 + std::chrono::seconds(1)));
+}
+
+TEST(ScorePage, TableBodyIsOneGroupPerRow) {
+    EXPECT_EQ(tableBody({}), "");
+    EXPECT_EQ(tableBody({{"ann", 500}, {"bob", 300}}), "@ann@500@@bob@300@");
+}
+
+TEST(ScorePage, NamesAreEscapedAndTheGameIsNamed) {
+    const std::string page = scorePage({{"<b>&\"'", 12345}});
+    EXPECT_THAT(page, HasSubstr("Velmor Corvane"));
+    EXPECT_THAT(page, HasSubstr("&lt;b&gt;&amp;&quot;&#39;"));
+    EXPECT_THAT(page, Not(HasSubstr("<b>&")));
+    EXPECT_THAT(page, HasSubstr("12&#8201;345"));
+    EXPECT_THAT(scorePage({}), HasSubstr("No scores yet"));
+}
+
+} // namespace
+} // namespace vc::scored

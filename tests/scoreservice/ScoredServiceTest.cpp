@@ -1,0 +1,303 @@
+// The client against the real velmor-scored on loopback, each test with its own service and database.
+#include "ScoreServiceSettings.h"
+#include "persist/ScoreService.h"
+#include "ScoreServiceTestSupport.h"
+
+#include <sqlite3.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+namespace vc {
+namespace {
+
+using namespace vc::testing;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+const std::string key = VELMOR_SUBMISSION_KEY;
+
+struct Row {
+    std::string name, score;
+    bool operator==(const Row& other) const { return name == other.name && score == other.score; }
+};
+std::ostream& operator<<(std::ostream& out, const Row& row) { return out << row.name << "=" << row.score; }
+
+// The table as the highscore screen reads it.
+std::vector<Row> tableOf(const char* reply) {
+    const std::vector<std::string> pieces = ScoreService::explode('@', reply);
+    std::vector<Row> rows;
+    for (std::size_t r = 0; r < (pieces.size() - 1) / 3; ++r) rows.push_back({pieces[3 * r + 1], pieces[3 * r + 2]});
+    return rows;
+}
+
+class ScoredTest : public ::testing::Test {
+protected:
+    std::filesystem::path database() const { return dir.path() / "scores.sqlite3"; }
+    std::filesystem::path log() const { return dir.path() / "scored.log"; }
+    std::unique_ptr<ScoredProcess> start(std::vector<std::string> extra = {}) {
+        auto process = std::make_unique<ScoredProcess>(database(), log(), key, std::move(extra));
+        EXPECT_TRUE(process->started()) << readFile(log());
+        return process;
+    }
+    std::vector<Row> table(const ScoredProcess& service) {
+        char reply[scoreReplySize];
+        EXPECT_TRUE(ScoreService::read(reply, service.endpoint()));
+        lastReply = reply;
+        return tableOf(reply);
+    }
+    TempDir dir;
+    std::string lastReply;
+};
+
+TEST_F(ScoredTest, SubmissionsAreStoredAndListedBestFirstOnePerName) {
+    auto service = start();
+    const std::pair<const char*, const char*> submissions[] = {
+        {"ann", "500"}, {"bob", "500"}, {"ann", "300"}, {"cyd_-9", "700"}, {"bob", "500"}, {"dee", "0"},
+    };
+    for (const auto& [name, score] : submissions)
+        EXPECT_TRUE(ScoreService::write(name, score, service->endpoint())) << name << " " << score;
+    // Ties go to the earlier submission; a name keeps its best.
+    EXPECT_THAT(table(*service), ::testing::ElementsAre(Row{"cyd_-9", "700"}, Row{"ann", "500"}, Row{"bob", "500"},
+                                                        Row{"dee", "0"}));
+    EXPECT_TRUE(ScoreService::write("bob", "900", service->endpoint()));
+    EXPECT_EQ(table(*service).front(), (Row{"bob", "900"}));
+}
+
+TEST_F(ScoredTest, TwoRowsMakeSevenPiecesAndNoAtSignBeforeTheBody) {
+    auto service = start();
+    ASSERT_TRUE(ScoreService::write("ann", "500", service->endpoint()));
+    ASSERT_TRUE(ScoreService::write("bob", "300", service->endpoint()));
+    table(*service);
+    const auto pieces = ScoreService::explode('@', lastReply);
+    ASSERT_EQ(pieces.size(), 7u) << lastReply;
+    EXPECT_THAT(pieces[0], HasSubstr("HTTP/1.1 200"));
+    EXPECT_THAT(pieces[0], HasSubstr("Connection: close"));
+    EXPECT_TRUE(pieces[0].size() >= 4 && pieces[0].compare(pieces[0].size() - 4, 4, "\r\n\r\n") == 0) << pieces[0];
+    EXPECT_THAT(tableOf(lastReply.c_str()), ::testing::ElementsAre(Row{"ann", "500"}, Row{"bob", "300"}));
+
+    // An empty table is a reply without "@".
+    TempDir other;
+    ScoredProcess empty(other.path() / "db", other.path() / "log", key);
+    char reply[scoreReplySize];
+    ASSERT_TRUE(ScoreService::read(reply, empty.endpoint()));
+    EXPECT_EQ(ScoreService::explode('@', reply).size(), 1u);
+}
+
+TEST_F(ScoredTest, TableKeepsTheBestHundredAndFitsTheReplyBuffer) {
+    auto service = start({"--submit-burst", "1000"});
+    for (int i = 0; i < 105; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "pilot%07d", i); // 12 characters, the longest name
+        const std::string score = std::to_string(2147483647 - i * 1000);
+        ASSERT_EQ(statusOf(rawGet(service->port(), submissionTarget(name, score, signatureFor(name, score, key)))), 200);
+    }
+    const auto rows = table(*service);
+    ASSERT_EQ(rows.size(), 100u);
+    EXPECT_EQ(rows.front(), (Row{"pilot0000000", "2147483647"}));
+    EXPECT_EQ(rows.back(), (Row{"pilot0000099", std::to_string(2147483647 - 99 * 1000)}));
+    EXPECT_LT(lastReply.size(), 4000u);
+}
+
+TEST_F(ScoredTest, TamperedOrMalformedSubmissionsAreRefusedWithAReason) {
+    auto service = start();
+    const std::string good = signatureFor("ann", "500", key);
+    std::string flipped = good;
+    flipped[2] = flipped[2] == '9' ? '0' : static_cast<char>(flipped[2] + 1);
+    const struct {
+        const char* what;
+        std::string target;
+        int status;
+        const char* reason;
+    } cases[] = {
+        {"name changed", submissionTarget("amy", "500", good), 400, "signature"},
+        {"score changed", submissionTarget("ann", "501", good), 400, "signature"},
+        {"signature digit changed", submissionTarget("ann", "500", flipped), 400, "signature"},
+        {"signature under another key", submissionTarget("ann", "500", signatureFor("ann", "500", "otherkey1234")),
+         400, "signature"},
+        {"signature shorter than 60", submissionTarget("ann", "500", good.substr(0, 59)), 400, "signature"},
+        {"signature with a letter", submissionTarget("ann", "500", good + "x"), 400, "signature"},
+        {"no signature", "/files/corvane_online_score.php?modo=escritura&user=ann&punt=500", 400, "signature"},
+        {"upper-case name", submissionTarget("Ann", "500", signatureFor("Ann", "500", key)), 400, "name"},
+        {"13-character name", submissionTarget("abcdefghijklm", "5", signatureFor("abcdefghijklm", "5", key)), 400,
+         "name"},
+        {"empty name", submissionTarget("", "5", signatureFor("", "5", key)), 400, "name"},
+        {"encoded space in name", submissionTarget("a%20b", "5", signatureFor("a b", "5", key)), 400, "name"},
+        {"12-digit score", submissionTarget("ann", "100000000000", signatureFor("ann", "100000000000", key)), 400,
+         "score"},
+        {"score beyond 32 bits", submissionTarget("ann", "2147483648", signatureFor("ann", "2147483648", key)), 400,
+         "score"},
+        {"negative score", submissionTarget("ann", "-5", signatureFor("ann", "-5", key)), 400, "score"},
+        {"empty score", submissionTarget("ann", "", signatureFor("ann", "", key)), 400, "score"},
+        {"unknown modo", "/files/corvane_online_score.php?modo=borrar&user=ann", 400, "modo"},
+    };
+    for (const auto& c : cases) {
+        const std::string reply = rawGet(service->port(), c.target);
+        EXPECT_EQ(statusOf(reply), c.status) << c.what << "\n" << reply;
+        EXPECT_THAT(reply, Not(HasSubstr("correctamente"))) << c.what;
+        EXPECT_THAT(reply, HasSubstr("refused")) << c.what;
+        EXPECT_THAT(reply, HasSubstr(c.reason)) << c.what;
+    }
+    EXPECT_TRUE(table(*service).empty()) << lastReply;
+    // The untampered one still goes through.
+    EXPECT_EQ(statusOf(rawGet(service->port(), submissionTarget("ann", "500", good))), 200);
+    EXPECT_THAT(table(*service), ::testing::ElementsAre(Row{"ann", "500"}));
+}
+
+TEST_F(ScoredTest, PublicPageIsServedOnTheRootAndOnTheScriptWithoutModo) {
+    auto service = start();
+    ASSERT_TRUE(ScoreService::write("ann", "500", service->endpoint()));
+    for (const char* target : {"/", "/files/corvane_online_score.php"}) {
+        const std::string reply = rawGet(service->port(), target);
+        EXPECT_EQ(statusOf(reply), 200) << target;
+        EXPECT_THAT(reply, HasSubstr("Content-Type: text/html")) << target;
+        EXPECT_THAT(reply, HasSubstr("Velmor Corvane")) << target;
+        EXPECT_THAT(reply, HasSubstr(">ann<")) << target;
+    }
+    EXPECT_EQ(statusOf(rawGet(service->port(), "/files/other.php")), 404);
+}
+
+TEST_F(ScoredTest, OversizedRequestIsRefused) {
+    auto service = start();
+    const std::string reply = rawGet(service->port(), submissionTarget("ann", "500", std::string(20000, '1')));
+    EXPECT_GE(statusOf(reply), 400);
+    EXPECT_THAT(reply, Not(HasSubstr("correctamente")));
+    EXPECT_TRUE(table(*service).empty());
+}
+
+TEST_F(ScoredTest, FiftyClientsSubmittingAtOnceAreAllStored) {
+    auto service = start();
+    constexpr int clients = 50;
+    std::vector<std::string> requests;
+    for (int i = 0; i < clients; ++i) {
+        const std::string name = "racer" + std::to_string(i);
+        const std::string score = std::to_string(1000 + i);
+        requests.push_back("GET " + submissionTarget(name, score, signatureFor(name, score, key)) +
+                           " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    }
+    std::atomic<int> ready{0};
+    std::atomic<int> accepted{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < clients; ++i) {
+        threads.emplace_back([&, i] {
+            ++ready;
+            while (ready < clients) std::this_thread::yield();
+            if (rawExchange(service->port(), requests[i]).find("correctamente") != std::string::npos) ++accepted;
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(accepted, clients);
+    const auto rows = table(*service);
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(clients));
+    EXPECT_EQ(rows.front(), (Row{"racer49", "1049"}));
+    EXPECT_EQ(rows.back(), (Row{"racer0", "1000"}));
+}
+
+TEST_F(ScoredTest, SubmissionsBeyondTheAddressAllowanceAreRefused) {
+    auto service = start({"--submit-burst", "3", "--submit-per-minute", "1"});
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(ScoreService::write("ann", std::to_string(i + 1), service->endpoint()));
+    const std::string reply = rawGet(service->port(), submissionTarget("ann", "9", signatureFor("ann", "9", key)));
+    EXPECT_EQ(statusOf(reply), 429);
+    EXPECT_THAT(reply, Not(HasSubstr("correctamente")));
+    EXPECT_THAT(table(*service), ::testing::ElementsAre(Row{"ann", "3"}));
+}
+
+TEST_F(ScoredTest, ScoresSurviveARestartAndSigtermStopsCleanly) {
+    {
+        auto service = start();
+        ASSERT_TRUE(ScoreService::write("ann", "500", service->endpoint()));
+        ASSERT_TRUE(ScoreService::write("bob", "300", service->endpoint()));
+        EXPECT_EQ(service->stop(), 0);
+    }
+    EXPECT_THAT(readFile(log()), HasSubstr("velmor-scored stopped"));
+    auto again = start();
+    EXPECT_THAT(table(*again), ::testing::ElementsAre(Row{"ann", "500"}, Row{"bob", "300"}));
+    ASSERT_TRUE(ScoreService::write("cyd", "400", again->endpoint()));
+    EXPECT_EQ(again->stop(), 0);
+}
+
+TEST_F(ScoredTest, SigtermRightAfterStartStillStopsIt) {
+    for (int i = 0; i < 5; ++i) {
+        auto service = start();
+        EXPECT_EQ(service->stop(5000), 0) << i;
+    }
+}
+
+TEST_F(ScoredTest, DatabaseIsVersionedAndInWalMode) {
+    {
+        auto service = start();
+        ASSERT_TRUE(ScoreService::write("ann", "500", service->endpoint()));
+        EXPECT_EQ(service->stop(), 0);
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(database().c_str(), &db), SQLITE_OK);
+    const auto single = [&](const char* sql) {
+        sqlite3_stmt* statement = nullptr;
+        std::string value;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+            value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        sqlite3_finalize(statement);
+        return value;
+    };
+    EXPECT_EQ(single("PRAGMA user_version"), "1");
+    EXPECT_EQ(single("PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(single("SELECT count(*) FROM submissions"), "1");
+    // A database from a newer service is left alone: this one refuses to start on it.
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    ScoredProcess refused(database(), log(), key);
+    EXPECT_FALSE(refused.started());
+    EXPECT_EQ(refused.waitExit(5000), 1);
+    EXPECT_THAT(readFile(log()), HasSubstr("newer"));
+}
+
+TEST_F(ScoredTest, LogHasOneLinePerRequestWithoutKeyOrSignature) {
+    auto service = start();
+    ASSERT_TRUE(ScoreService::write("ann", "500", service->endpoint()));
+    const std::string val = signatureFor("ann", "400", key);
+    rawGet(service->port(), submissionTarget("ann", "400", val));
+    rawGet(service->port(), submissionTarget("evil%0Aforged", "1", val));
+    table(*service);
+    EXPECT_EQ(service->stop(), 0);
+    const std::string log = readFile(this->log());
+    EXPECT_THAT(log, Not(HasSubstr(key)));
+    EXPECT_THAT(log, Not(HasSubstr(val.substr(0, 30))));
+    EXPECT_THAT(log, Not(HasSubstr("val")));
+    EXPECT_THAT(log, Not(HasSubstr("\nforged")));
+    int requests = 0;
+    for (std::size_t at = log.find("GET /files/corvane_online_score.php"); at != std::string::npos;
+         at = log.find("GET /files/corvane_online_score.php", at + 1))
+        ++requests;
+    EXPECT_EQ(requests, 4) << log;
+}
+
+TEST_F(ScoredTest, RefusesToStartWithoutKeyAndExplainsItsOptions) {
+    ScoredProcess keyless(database(), log(), "");
+    EXPECT_FALSE(keyless.started());
+    EXPECT_EQ(keyless.waitExit(5000), 2);
+    EXPECT_THAT(readFile(log()), HasSubstr("no submission key"));
+
+    const std::string keyFile = (dir.path() / "key").string();
+    {
+        std::FILE* f = std::fopen(keyFile.c_str(), "w");
+        std::fprintf(f, "%s\n", key.c_str());
+        std::fclose(f);
+    }
+    ScoredProcess fromFile(dir.path() / "other.sqlite3", log(), "", {"--key-file", keyFile});
+    ASSERT_TRUE(fromFile.started()) << readFile(log());
+    EXPECT_TRUE(ScoreService::write("ann", "500", fromFile.endpoint()));
+
+    const std::string help = dir.path() / "help.txt";
+    ASSERT_EQ(std::system((std::string(VELMOR_SCORED_PATH) + " --help > " + help).c_str()), 0);
+    const std::string text = readFile(help);
+    for (const char* option : {"--listen", "--db", "--key-file", "VELMOR_SUBMISSION_KEY", "--submit-burst",
+                               "--submit-per-minute", "--help", "SIGTERM"})
+        EXPECT_THAT(text, HasSubstr(option));
+}
+
+} // namespace
+} // namespace vc
