@@ -173,6 +173,14 @@ TEST_F(GameStartup, QuitFromTheMenuLeavesTheMainLoopWithStatusZero) {
     EXPECT_TRUE(w.quitRequested);
 }
 
+TEST_F(GameStartup, ClosedWindowEndsTheLoopWithStatusZero) {
+    vc::Game game(headless());
+    ASSERT_TRUE(start(game));
+    game.world().device->closeDevice();
+    EXPECT_EQ(game.run(), 0);
+    EXPECT_FALSE(game.world().quitRequested);
+}
+
 // A scene node that takes a while to draw, like a heavy scene would.
 class SlowNode : public irr::scene::ISceneNode {
 public:
