@@ -1,1 +1,5 @@
-int main() { return 0; }
+#include "shell/Startup.h"
+
+#include <iostream>
+
+int main() { return vc::runGame(std::cin, std::cout); }

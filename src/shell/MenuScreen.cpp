@@ -1,6 +1,216 @@
 #include "shell/MenuScreen.h"
 
+#include "math/MathLib.h"
+#include "persist/SaveFiles.h"
+#include "shell/MyEventReceiver.h"
+#include "shell/SoundEngine.h"
+#include "stage/LevelFile.h"
+
 namespace vc {
-void menuStep(World& /*world*/) {}
-void settingsStep(World& /*world*/) {}
+
+namespace {
+
+using irr::core::position2di;
+
+constexpr double fadeLimit = 127;
+constexpr double fadeRate = 0.0625;          // per ms: 2032 ms from 0 to 127
+constexpr double musicRampRate = 0.0003125;  // per ms
+constexpr double menuMusicFadeInBelow = 0.5;
+constexpr double menuMusicFadeInCap = 0.6;
+constexpr float settingsMusicVolume = 0.5f;
+constexpr int markStep = 110;                // on and off positions of the settings marks
+
+constexpr const char* menuMusicFile = "resources/Defenestration.mp3";
+constexpr const char* stageMusicFile = "resources/Redistributable_Framework.mp3";
+constexpr const char* chooseBeep = "resources/beep.wav";
+constexpr const char* stepBeep = "resources/beep2.wav";
+
+enum MenuItem : std::uint8_t { StartItem = 0, ScoresItem = 1, SettingsItem = 2, QuitItem = 3 };
+enum SettingsRow : std::uint8_t { MusicRow = 0, SoundRow = 1, BackRow = 2 };
+
+// A cursor step: on `key` pressed while at `from`, go to `to` and move the highlight by (dx, dy).
+struct CursorRule {
+    int key;
+    std::uint8_t from;
+    std::uint8_t to;
+    int dx, dy;
+};
+
+// The first matching rule wins, so their order matters. Items lie 0 1 over 2 3; no wrap.
+const CursorRule menuRules[] = {
+    {KeyRight, StartItem, ScoresItem, +159, 0},   {KeyDown, StartItem, SettingsItem, 0, +50},
+    {KeyLeft, ScoresItem, StartItem, -159, 0},    {KeyDown, ScoresItem, QuitItem, 0, +50},
+    {KeyRight, SettingsItem, QuitItem, +159, 0},  {KeyUp, SettingsItem, StartItem, 0, -50},
+    {KeyLeft, QuitItem, SettingsItem, -159, 0},   {KeyUp, QuitItem, ScoresItem, 0, -50},
+};
+
+const CursorRule settingsRules[] = {
+    {KeyDown, MusicRow, SoundRow, 0, +47},
+    {KeyDown, SoundRow, BackRow, +116, +95},
+    {KeyUp, BackRow, SoundRow, -116, -95},
+    {KeyUp, SoundRow, MusicRow, 0, -47},
+};
+
+// From the menu's settings item onto the music row, and from the back row onto the settings item.
+const position2di enterSettingsStep(-38, -190);
+const position2di leaveSettingsStep(-78, +48);
+
+template <std::size_t N>
+void applyFirstRule(World& world, const CursorRule (&rules)[N], std::uint8_t& cursor) {
+    for (const CursorRule& rule : rules) {
+        if (rule.from == cursor && world.receiver->isKeyPressed(rule.key)) {
+            cursor = rule.to;
+            world.menuCursorImage->move(position2di(rule.dx, rule.dy));
+            return;
+        }
+    }
+}
+
+bool pressed(const World& world, int key) { return world.receiver->isKeyPressed(key); }
+
+void playEffect(World& world, const char* file) { world.soundEngine->play2D(file, false, false, false); }
+void beepIfSoundOn(World& world, const char* file) {
+    if (world.soundOn) playEffect(world, file);
+}
+
+Sound* startMusic(World& world, const char* file) { return world.soundEngine->play2D(file, true, false, true); }
+
+void setAlpha(irr::gui::IGUIImage* image, int alpha) {
+    image->setColor(irr::video::SColor(static_cast<irr::u32>(alpha), 255, 255, 255));
+}
+
+int fadeAlpha(double fade) { return 2 * static_cast<int>(fade); }
+
+void fadeMenu(World& world) {
+    const double step = world.frameTime * musicRampRate;
+    if (world.menuLeaving) {
+        if (world.musicOn && volumeOf(world.menuMusic) > 0)
+            setVolumeOf(world.menuMusic, static_cast<float>(max(2, volumeOf(world.menuMusic) - step, 0)));
+        world.fade = max(2, 0, world.fade - world.frameTime * fadeRate);
+        const int alpha = fadeAlpha(world.fade);
+        setAlpha(world.logoImage, alpha);
+        setAlpha(world.menuCursorImage, alpha);
+        setAlpha(world.menuImage, alpha);
+    } else if (world.fade < fadeLimit) {
+        if (world.musicOn && volumeOf(world.menuMusic) < menuMusicFadeInBelow)
+            setVolumeOf(world.menuMusic, static_cast<float>(min(2, volumeOf(world.menuMusic) + step, menuMusicFadeInCap)));
+        world.fade = min(2, fadeLimit, world.fade + world.frameTime * fadeRate);
+        setAlpha(world.logoImage, fadeAlpha(world.fade));
+    } else {
+        setAlpha(world.menuCursorImage, 255);
+        setAlpha(world.menuImage, 255);
+    }
+}
+
+// The menu has faded out: stage 1 begins under a full black overlay that the stage fades away.
+void startFirstStage(World& world) {
+    world.fade = fadeLimit;
+    world.gameState = GameState::Play;
+    if (world.musicOn) {
+        stopSound(world.menuMusic);
+        world.stageMusic = startMusic(world, stageMusicFile);
+        setVolumeOf(world.stageMusic, 0);
+    }
+    world.playTime = 0;
+    world.statTimesPlayed += 1;
+    world.bannerShown = false;
+    loadLevel(world, 1);
+}
+
+void chooseMenuItem(World& world) {
+    switch (world.menuCursor) {
+    case StartItem:
+        beepIfSoundOn(world, chooseBeep);
+        world.menuLeaving = true;
+        break;
+    case ScoresItem:
+        beepIfSoundOn(world, chooseBeep);
+        setAlpha(world.logoImage, 0);
+        setAlpha(world.menuImage, 0);
+        setAlpha(world.menuCursorImage, 0);
+        setAlpha(world.statsImage, 255);
+        world.onlineFetched = false;
+        world.onlineScroll = 0;
+        world.gameState = GameState::Highscores;
+        break;
+    case SettingsItem:
+        beepIfSoundOn(world, chooseBeep);
+        setAlpha(world.menuImage, 0);
+        setAlpha(world.settingsImage, 255);
+        setAlpha(world.musicMarkImage, 255);
+        setAlpha(world.soundMarkImage, 255);
+        world.menuCursorImage->move(enterSettingsStep);
+        world.settingsCursor = MusicRow;
+        world.gameState = GameState::Settings;
+        break;
+    case QuitItem:
+        world.quitRequested = true;
+        world.exitStatus = 0;
+        break;
+    default: break;
+    }
+}
+
+void leaveSettings(World& world) {
+    beepIfSoundOn(world, chooseBeep);
+    setAlpha(world.menuImage, 255);
+    setAlpha(world.settingsImage, 0);
+    setAlpha(world.musicMarkImage, 0);
+    setAlpha(world.soundMarkImage, 0);
+    world.menuCursorImage->move(leaveSettingsStep);
+    writeSettings(world);
+    world.gameState = GameState::Menu;
+}
+
+void switchSettings(World& world) {
+    const bool left = pressed(world, KeyLeft);
+    const bool right = pressed(world, KeyRight);
+    if (world.settingsCursor == MusicRow) {
+        if (right && world.musicOn) {
+            world.soundEngine->stopAllSounds();
+            world.musicOn = false;
+            world.musicMarkImage->move(position2di(+markStep, 0));
+            beepIfSoundOn(world, stepBeep);
+        } else if (left && !world.musicOn) {
+            world.menuMusic = startMusic(world, menuMusicFile);
+            setVolumeOf(world.menuMusic, settingsMusicVolume);
+            world.musicOn = true;
+            world.musicMarkImage->move(position2di(-markStep, 0));
+            beepIfSoundOn(world, stepBeep);
+        }
+    } else if (world.settingsCursor == SoundRow) {
+        if (right && world.soundOn) {
+            world.soundOn = false;
+            world.soundMarkImage->move(position2di(+markStep, 0));
+        } else if (left && !world.soundOn) {
+            world.soundOn = true;
+            world.soundMarkImage->move(position2di(-markStep, 0));
+            playEffect(world, stepBeep);
+        }
+    }
+}
+
+// The menu reacts to keys only when fully faded in and not leaving for a game.
+bool answersKeys(const World& world) { return !world.menuLeaving && world.fade >= fadeLimit; }
+
+} // namespace
+
+void menuStep(World& world) {
+    const std::uint8_t cursorBefore = world.menuCursor;
+    if (answersKeys(world)) applyFirstRule(world, menuRules, world.menuCursor);
+    if (world.menuCursor != cursorBefore) beepIfSoundOn(world, stepBeep);
+    fadeMenu(world);
+    if (world.fade <= 0 && world.menuLeaving) startFirstStage(world);
+    // Asked again: the fade-in may have completed in this very frame.
+    if (pressed(world, KeyX) && answersKeys(world)) chooseMenuItem(world);
+}
+
+void settingsStep(World& world) {
+    if (pressed(world, KeyX) && world.settingsCursor == BackRow) leaveSettings(world);
+    const std::uint8_t rowBefore = world.settingsCursor;
+    applyFirstRule(world, settingsRules, world.settingsCursor);
+    if (world.settingsCursor != rowBefore) beepIfSoundOn(world, stepBeep);
+    switchSettings(world);
+}
+
 } // namespace vc

@@ -46,10 +46,21 @@ void finishFlameSystem(IParticleSystemSceneNode* system) {
     system->setMaterialType(flameMaterial);
 }
 
+// A mesh file that cannot be loaded still gets its node, showing nothing, so play never meets a
+// missing ship or boss.
+irr::scene::IAnimatedMesh* emptyMesh() {
+    static irr::scene::SAnimatedMesh* mesh = [] {
+        irr::scene::SMesh* frame = new irr::scene::SMesh();
+        irr::scene::SAnimatedMesh* animated = new irr::scene::SAnimatedMesh(frame);
+        frame->drop();
+        return animated;
+    }();
+    return mesh;
+}
+
 IAnimatedMeshSceneNode* addMeshNode(World& world, const char* file) {
     irr::scene::IAnimatedMesh* mesh = world.smgr->getMesh(file);
-    if (!mesh) return nullptr;
-    return world.smgr->addAnimatedMeshSceneNode(mesh);
+    return world.smgr->addAnimatedMeshSceneNode(mesh ? mesh : emptyMesh());
 }
 
 void scaleNode(irr::scene::ISceneNode* node, float scale) { node->setScale(vector3df(scale, scale, scale)); }
@@ -77,12 +88,10 @@ void createShips(World& world) {
     // Each node goes through all three ship meshes so every one is in the mesh cache before play.
     for (AIShip& ship : world.ships) {
         ship.node = addMeshNode(world, "resources/vlowspaceship/SHIP_VLOW.b3d");
-        if (ship.node) {
-            if (world.enemyMlowMesh) ship.node->setMesh(world.enemyMlowMesh);
-            if (world.enemyLowMesh) ship.node->setMesh(world.enemyLowMesh);
-            ship.node->setVisible(false);
-            ship.node->setMaterialFlag(irr::video::EMF_LIGHTING, false);
-        }
+        ship.node->setMesh(world.enemyMlowMesh); // the engine ignores a null mesh
+        ship.node->setMesh(world.enemyLowMesh);
+        ship.node->setVisible(false);
+        ship.node->setMaterialFlag(irr::video::EMF_LIGHTING, false);
         ship.free = 1;
 
         ship.exhaust = addFlameSystem(world);
@@ -109,7 +118,6 @@ void createBosses(World& world) {
     for (const BossNodeSpec& spec : bossNodes) {
         IAnimatedMeshSceneNode* node = addMeshNode(world, spec.mesh);
         world.*spec.node = node;
-        if (!node) continue;
         scaleNode(node, shipScale);
         node->setVisible(false);
         node->setPosition(spec.position);
@@ -121,14 +129,12 @@ void createBosses(World& world) {
 
 void createPlayer(World& world) {
     world.playerShip = addMeshNode(world, "resources/spaceship/spaceship.b3d");
-    if (world.playerShip) {
-        world.playerShip->setPosition(vector3df(0, -2, -2));
-        world.playerShip->setRotation(vector3df(0, 0, 0));
-        scaleNode(world.playerShip, shipScale);
-        world.playerShip->setMaterialFlag(irr::video::EMF_NORMALIZE_NORMALS, true);
-        world.playerShip->setMaterialFlag(irr::video::EMF_LIGHTING, false);
-        world.playerShip->setVisible(false);
-    }
+    world.playerShip->setPosition(vector3df(0, -2, -2));
+    world.playerShip->setRotation(vector3df(0, 0, 0));
+    scaleNode(world.playerShip, shipScale);
+    world.playerShip->setMaterialFlag(irr::video::EMF_NORMALIZE_NORMALS, true);
+    world.playerShip->setMaterialFlag(irr::video::EMF_LIGHTING, false);
+    world.playerShip->setVisible(false);
 
     world.playerExhaust = addFlameSystem(world);
     scaleNode(world.playerExhaust, shipScale);

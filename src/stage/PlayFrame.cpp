@@ -1,5 +1,38 @@
 #include "stage/PlayFrame.h"
 
+#include "bosses/StageProgress.h"
+#include "stage/Combat.h"
+#include "stage/EnemyShips.h"
+#include "stage/PlayerShip.h"
+#include "stage/StageStart.h"
+
 namespace vc {
-void playStep(World& /*world*/) {}
+
+// The steps run in this fixed order and each sees what the steps before it changed; a game over
+// in the player step resets the world before the later steps run.
+void playStep(World& world) {
+    pauseBlinkStep(world);
+    pauseKeyStep(world);
+    if (world.paused) return;
+    scoreClockStep(world);
+    if (world.fade == fadeFull && !world.stageAdvance) startPlay(world);
+    advanceStage(world);
+    screenFade(world);
+    updateBanner(world);
+    cameraTargetStep(world);
+    escapeStep(world);
+    checkStageEnd(world);
+    cameraShakeStep(world);
+    playerStep(world);
+    followShipStep(world);
+    bulletStep(world);
+    levelStep(world);
+    trafficStep(world);
+    shipStep(world);
+    explosionStep(world);
+    pickupStep(world);
+    stageEndStep(world);
+    playTail(world);
+}
+
 } // namespace vc

@@ -1,7 +1,9 @@
 #include "HeadlessGame.h"
 
 #include "shell/GuiImages.h"
+#include "persist/SaveFiles.h"
 #include "shell/MainLoop.h"
+#include "shell/Startup.h"
 #include "shell/WorldScene.h"
 #include "stage/PlayFrame.h"
 
@@ -10,6 +12,23 @@
 namespace vctest {
 
 HeadlessGame::HeadlessGame() : worldRecord(std::make_unique<vc::World>()) {
+    makeDevice();
+    vc::createWorldScene(*worldRecord);
+    vc::createGuiImages(*worldRecord);
+}
+
+HeadlessGame::HeadlessGame(const GameStart& start) : worldRecord(std::make_unique<vc::World>()) {
+    for (const auto& [name, bytes] : start.saveFiles) writeFileBytes(workingDir.file(name), bytes);
+    makeDevice();
+    vc::World& w = *worldRecord;
+    vc::createWorldScene(w);
+    readableSaves = vc::loadSaveFiles(w);
+    if (!readableSaves) return;
+    vc::createGuiImages(w);
+    vc::startMenuMusic(w);
+}
+
+void HeadlessGame::makeDevice() {
     vc::World& w = *worldRecord;
     irr::SIrrlichtCreationParameters params;
     params.DriverType = irr::video::EDT_NULL;
@@ -24,8 +43,6 @@ HeadlessGame::HeadlessGame() : worldRecord(std::make_unique<vc::World>()) {
     w.guienv = w.device->getGUIEnvironment();
     w.soundEngine = &recorder;
     w.receiver = &keys;
-    vc::createWorldScene(w);
-    vc::createGuiImages(w);
 }
 
 HeadlessGame::~HeadlessGame() {

@@ -8,15 +8,29 @@
 #include "stage/World.h"
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace vctest {
+
+// Start-up as the game itself runs it after the scene is made: these save files are put into the
+// working folder, all four are loaded (creating the missing ones), the images are made from the
+// loaded settings, and the menu music starts at volume 0 when music is on.
+struct GameStart {
+    std::vector<std::pair<std::string, std::string>> saveFiles;  // file name, bytes
+};
 
 class HeadlessGame {
 public:
     // Builds the scene and the 2D images as start-up does (in a fresh working folder), without
     // loading save files or starting music.
     HeadlessGame();
+    explicit HeadlessGame(const GameStart& start);
     ~HeadlessGame();
+    // With GameStart: false when the stored player name was unreadable (the game would have
+    // ended with status 0 before its first frame; the images are then not made).
+    bool savesReadable() const { return readableSaves; }
 
     vc::World& world() { return *worldRecord; }
     vc::RecordingSoundEngine& sound() { return recorder; }
@@ -37,6 +51,7 @@ public:
     void playFrame(int frameTimeMs);
 
 private:
+    void makeDevice();
     void releaseTapped();
 
     GameWorkingDir workingDir;
@@ -45,6 +60,7 @@ private:
     std::unique_ptr<vc::World> worldRecord;
     int tapped[8] = {};
     int tappedCount = 0;
+    bool readableSaves = true;
 };
 
 } // namespace vctest

@@ -1,0 +1,158 @@
+#include "bosses/StageProgress.h"
+
+#include "bosses/BossFight.h"
+#include "math/MathLib.h"
+#include "stage/LevelFile.h"
+#include "stage/MusicRamp.h"
+#include "stage/PoolResets.h"
+#include "stage/StageStart.h"
+
+namespace vc {
+
+namespace {
+
+using irr::core::vector3df;
+
+constexpr double fadeRatePerMs = 1.0 / 16.0;
+constexpr double bossBarFull = 255;
+constexpr double healthBarCatchUp = 0.0125;  // per ms
+constexpr double powerTimeRate = 1.0 / 64.0; // per ms
+
+// Finishing the game reaches the end of the death sequence at once, without its explosion.
+constexpr double deathOverMark = -80;
+const vector3df finishedSpin(1, 0, 0);
+const vector3df shipStartPosition(0, -2, -2);
+
+const char* const bossTrackFile = "resources/Get_In_The_Car.mp3";
+const char* const stageTrackFile = "resources/Redistributable_Framework.mp3";
+
+bool isBossStage(std::uint8_t stage) { return stage == 1 || stage == 3 || stage == 5; }
+
+// While the ship is going down its death sequence fades the music out; nothing may raise it again.
+bool musicMayRise(const World& world) { return world.musicOn && world.health > 0; }
+
+void hide(irr::scene::ISceneNode* node) {
+    if (node) node->setVisible(false);
+}
+
+Sound* startTrack(World& world, const char* file) {
+    Sound* track = world.soundEngine->play2D(file, true, false, true);
+    setVolumeOf(track, 0);
+    return track;
+}
+
+void finishGame(World& world) {
+    world.statBeatenGame += 1;
+    world.health = 0;
+    world.deathTimer = deathOverMark;
+    world.deathSpin = finishedSpin;
+}
+
+void enterNextStage(World& world) {
+    // Sky boxes draw in creation order, so the next stage's box covers the earlier ones.
+    if (world.stage < stageCount && world.skyBox[world.stage]) world.skyBox[world.stage]->setVisible(true);
+    world.stageAdvance = false;
+    world.stageClear = false;
+    world.bossBarFade = 0;
+    world.bossHealth = 100;
+    world.bossPhase = 0;
+    hide(world.battleship);
+    hide(world.destroyer);
+    hide(world.station);
+    hide(world.stationC1);
+    hide(world.stationC2);
+    world.powerTime = 0;
+    world.bannerShown = false;
+    if (world.playerShip) world.playerShip->setPosition(shipStartPosition);
+    world.progress = stageClockStart;
+    resetPoolsForNextStage(world);
+    world.stage += 1;
+    loadLevel(world, world.stage);
+}
+
+void bossMusicIn(World& world) {
+    if (!world.bossMusicOn) {
+        if (lowerTrack(world.stageMusic, world.frameTime) == 0) {
+            stopSound(world.stageMusic);
+            world.bossMusic = startTrack(world, bossTrackFile);
+            world.bossMusicOn = true;
+        }
+    } else if (musicMayRise(world)) {
+        raiseTrack(world.bossMusic, world.frameTime);
+    }
+}
+
+void stageMusicBack(World& world) {
+    if (world.bossMusicOn) {
+        if (lowerTrack(world.bossMusic, world.frameTime) == 0) {
+            world.bossMusicOn = false;
+            stopSound(world.bossMusic);
+            world.stageMusic = startTrack(world, stageTrackFile);
+        }
+    } else if (musicMayRise(world)) {
+        raiseTrack(world.stageMusic, world.frameTime);
+    }
+}
+
+} // namespace
+
+void advanceStage(World& world) {
+    if (world.fade != fadeFull || !world.stageAdvance) return;
+    if (world.stage >= stageCount) {
+        finishGame(world);
+    } else {
+        enterNextStage(world);
+    }
+}
+
+void updateBanner(World& world) {
+    const double step = world.frameTime * fadeRatePerMs;
+    if (!world.bannerShown && world.bannerFade < fadeFull && world.progress < 0) {
+        if (musicMayRise(world)) raiseTrack(world.stageMusic, world.frameTime);
+        world.bannerFade = min(2, fadeFull, world.bannerFade + step);
+        if (world.bannerFade == fadeFull) world.bannerShown = true;
+    } else if (world.bannerShown && world.bannerFade > 0) {
+        world.bannerFade = max(2, 0.0, world.bannerFade - step);
+    }
+
+    const irr::video::SColor colour(static_cast<irr::u32>(2 * static_cast<int>(world.bannerFade)), 255, 255, 255);
+    if (world.stageAdvance) {
+        if (world.stageEndImage) world.stageEndImage->setColor(colour);
+    } else if (world.stage >= 1 && world.stage <= stageCount && world.stageImage[world.stage - 1]) {
+        world.stageImage[world.stage - 1]->setColor(colour);
+    }
+}
+
+void checkStageEnd(World& world) {
+    if (world.progress < exitMark && !world.stageAdvance && world.stageClear) {
+        world.stageAdvance = true;
+        world.bannerShown = false;
+    }
+}
+
+void stageEndStep(World& world) {
+    if (world.progress >= bossMark) return;
+    if (isBossStage(world.stage) && world.musicOn && !world.stageClear) bossMusicIn(world);
+    if (!isBossStage(world.stage)) {
+        world.stageClear = true;
+        return;
+    }
+    bossStep(world);
+}
+
+void playTail(World& world) {
+    if ((world.progress > bossMark || world.stageClear) && world.musicOn) stageMusicBack(world);
+
+    world.powerTime = max(2, 0.0, world.powerTime - world.frameTime * powerTimeRate);
+    if (world.powerTime == 0 && world.playerBurst) world.playerBurst->setMaterialTexture(0, world.firePurpleTexture);
+
+    if (world.bossPhase != 0) world.bossBarFade = min(2, bossBarFull, world.bossBarFade + world.frameTime * fadeRatePerMs);
+
+    if (world.healthShown > world.health) {
+        world.healthShown = max(2, world.health, world.healthShown - world.frameTime * healthBarCatchUp);
+    } else {
+        world.healthShown = world.health;
+    }
+}
+
+} // namespace vc

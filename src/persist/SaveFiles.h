@@ -1,0 +1,38 @@
+#pragma once
+// The four save files in the working folder: "settings", "pname", "stats" and "scores".
+// They are read once at start-up; after that the world holds the master copy and the files
+// only mirror it. Every number is a little-endian 32-bit two's-complement integer.
+#include "stage/World.h"
+
+namespace vc {
+
+constexpr const char* settingsFileName = "settings";
+constexpr const char* playerNameFileName = "pname";
+constexpr const char* statsFileName = "stats";
+constexpr const char* scoresFileName = "scores";
+
+// The longest player name the name file may hold; a longer length byte makes it unreadable.
+constexpr int maxPlayerNameLength = 12;
+// The longest name a local table slot holds, without its terminator.
+constexpr int maxTopNameLength = nameSlotSize - 1;
+
+// Reads the four files in the order settings, pname, stats, scores into the world, creating each
+// missing one with its default contents. Returns false when the stored player name is
+// unreadable (its length byte is negative or above 12): the game must then end with status 0.
+// Short files and oversized name lengths never read past the file or a name slot; what is
+// missing keeps its default.
+bool loadSaveFiles(World& world);
+
+// Each writes its whole file from the world. A write replaces the file only once the new
+// contents are complete on disk, so a failed write (read-only folder, full disk) leaves the old
+// file as it was; the game goes on with the values in memory. Returns whether the file was written.
+bool writeSettings(const World& world);
+bool writePlayerName(const World& world);
+bool writeStats(const World& world);
+bool writeScores(const World& world);
+
+// Adds the game that just ended to the statistics: its playTime in whole seconds, carried into
+// minutes and hours, and its final score cut toward zero. Called right before writeStats.
+void addPlayedGame(World& world);
+
+} // namespace vc

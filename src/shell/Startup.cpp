@@ -1,0 +1,136 @@
+#include "shell/Startup.h"
+
+#include "math/MathLib.h"
+#include "persist/SaveFiles.h"
+#include "shell/GuiImages.h"
+#include "shell/MainLoop.h"
+#include "shell/SdlSoundEngine.h"
+#include "shell/WorldScene.h"
+
+#include <ctime>
+#include <istream>
+#include <limits>
+#include <ostream>
+
+namespace vc {
+
+const char* const fullscreenQuestion =
+    "Do you want the game to run in fullscreen mode?\n"
+    " Press 'Y', and then intro, if you do.\n"
+    " Press any other key, and then intro, if you do not.\n";
+
+namespace {
+constexpr const char* loadingImageFile = "resources/intro_screen.PNG";
+constexpr const char* menuMusicFile = "resources/Defenestration.mp3";
+const irr::core::dimension2du windowSize(640, 480);
+constexpr int exitNoDevice = 1;
+} // namespace
+
+bool askFullscreen(std::istream& console, std::ostream& out) {
+    out << fullscreenQuestion << std::flush;
+    const std::istream::int_type answer = console.get();
+    if (answer == std::istream::traits_type::eof()) return false;
+    if (answer != '\n') console.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    return answer == 'Y' || answer == 'y';
+}
+
+irr::IrrlichtDevice* createGameDevice(bool fullscreen, irr::IEventReceiver* receiver,
+                                      const std::vector<irr::video::E_DRIVER_TYPE>& drivers) {
+    for (irr::video::E_DRIVER_TYPE driver : drivers) {
+        irr::SIrrlichtCreationParameters params;
+        params.DriverType = driver;
+        params.WindowSize = windowSize;
+        params.Bits = 32;
+        params.Fullscreen = fullscreen;
+        params.Stencilbuffer = false;
+        params.Vsync = false;
+        params.EventReceiver = receiver;
+        // The game keeps no log, and the engine would otherwise talk on the console.
+        params.LoggingLevel = irr::ELL_NONE;
+        if (irr::IrrlichtDevice* device = irr::createDeviceEx(params)) {
+            device->getLogger()->setLogLevel(irr::ELL_NONE);
+            return device;
+        }
+    }
+    return nullptr;
+}
+
+void showLoadingImage(World& world) {
+    world.driver->beginScene(true, true, irr::video::SColor(0, 0, 0, 0));
+    world.introImage = world.guienv->addImage(world.driver->getTexture(loadingImageFile),
+                                              irr::core::position2di(0, 0), true, nullptr, -1);
+    world.guienv->drawAll();
+    world.introImage->setVisible(false);
+    world.driver->endScene();
+}
+
+void seedRandomFromClock() {
+    const auto seconds = static_cast<std::uint64_t>(std::time(nullptr));
+    seedRandom(static_cast<std::uint32_t>(seconds * 1000u));
+}
+
+void startMenuMusic(World& world) {
+    if (!world.musicOn) return;
+    world.menuMusic = world.soundEngine->play2D(menuMusicFile, true, false, true);
+    setVolumeOf(world.menuMusic, 0);
+}
+
+Game::Game(StartupOptions startupOptions)
+    : options(std::move(startupOptions)), worldRecord(std::make_unique<World>()) {
+    if (!options.makeSoundEngine)
+        options.makeSoundEngine = []() -> std::unique_ptr<SoundEngine> { return createSdlSoundEngine(); };
+}
+
+Game::~Game() {
+    if (worldRecord->device) worldRecord->device->drop();
+    worldRecord->device = nullptr;
+    sound.reset();
+}
+
+bool Game::start(std::istream& console, std::ostream& out) {
+    World& w = *worldRecord;
+    w.receiver = &keys;
+
+    const bool fullscreen = askFullscreen(console, out);
+    w.device = createGameDevice(fullscreen, &keys, options.drivers);
+    if (!w.device) {
+        status = exitNoDevice;
+        return false;
+    }
+    w.driver = w.device->getVideoDriver();
+    w.smgr = w.device->getSceneManager();
+    w.guienv = w.device->getGUIEnvironment();
+
+    sound = options.makeSoundEngine();
+    if (!sound) {
+        status = exitNoDevice;
+        return false;
+    }
+    w.soundEngine = sound.get();
+
+    w.device->getCursorControl()->setVisible(false);
+    showLoadingImage(w);
+    createWorldScene(w);
+    // The world's start values are its members' initial values, set when it was made.
+    if (!loadSaveFiles(w)) {
+        status = 0;
+        return false;
+    }
+    seedRandomFromClock();
+    createGuiImages(w);
+    startMenuMusic(w);
+    return true;
+}
+
+int Game::run() {
+    status = runMainLoop(*worldRecord);
+    return status;
+}
+
+int runGame(std::istream& console, std::ostream& out, StartupOptions options) {
+    Game game(std::move(options));
+    if (!game.start(console, out)) return game.exitStatus();
+    return game.run();
+}
+
+} // namespace vc

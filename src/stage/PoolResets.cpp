@@ -1,0 +1,87 @@
+#include "stage/PoolResets.h"
+
+#include "shell/Particles.h"
+
+namespace vc {
+
+namespace {
+
+template <typename Slot, int Count, typename InUse>
+Slot* firstFree(Slot (&pool)[Count], InUse inUse) {
+    for (Slot& slot : pool) {
+        if (!inUse(slot)) return &slot;
+    }
+    return nullptr;
+}
+
+void setVisible(irr::scene::ISceneNode* node, bool visible) {
+    if (node) node->setVisible(visible);
+}
+
+void freeShipSlot(AIShip& ship) {
+    ship.free = 1;
+    setVisible(ship.node, false);
+    removeEmitter(ship.exhaust);
+}
+
+} // namespace
+
+Bullet* firstFreeBullet(World& world) {
+    return firstFree(world.bullets, [](const Bullet& b) { return b.free != 1; });
+}
+
+Pickup* firstFreePickup(World& world) {
+    return firstFree(world.pickups, [](const Pickup& p) { return p.free != 1; });
+}
+
+Explosion* firstFreeExplosion(World& world) {
+    return firstFree(world.explosions, [](const Explosion& e) { return e.life != 0; });
+}
+
+AIShip* firstFreeShip(World& world) {
+    return firstFree(world.ships, [](const AIShip& s) { return s.free != 1; });
+}
+
+void releaseBullet(Bullet& bullet) {
+    bullet.free = 1;
+    removeEmitter(bullet.node);
+}
+
+void releasePickup(Pickup& pickup) {
+    pickup.free = 1;
+    removeEmitter(pickup.node);
+}
+
+void releaseExplosion(Explosion& explosion) {
+    explosion.life = 0;
+    removeEmitter(explosion.node);
+}
+
+void releaseShip(AIShip& ship) {
+    ship.free = 1;
+    setVisible(ship.node, false);
+    setVisible(ship.exhaust, false);
+}
+
+void resetPoolsForPlay(World& world) {
+    for (Bullet& bullet : world.bullets) setVisible(bullet.node, true);
+    for (Explosion& explosion : world.explosions) setVisible(explosion.node, true);
+    for (Pickup& pickup : world.pickups) setVisible(pickup.node, true);
+}
+
+void resetPoolsForNextStage(World& world) {
+    for (AIShip& ship : world.ships) freeShipSlot(ship);
+    for (Bullet& bullet : world.bullets) releaseBullet(bullet);
+    for (Explosion& explosion : world.explosions) releaseExplosion(explosion);
+    for (Pickup& pickup : world.pickups) releasePickup(pickup);
+}
+
+void resetPoolsForGameOver(World& world) {
+    resetPoolsForNextStage(world);
+    for (AIShip& ship : world.ships) setVisible(ship.exhaust, false);
+    for (Bullet& bullet : world.bullets) setVisible(bullet.node, false);
+    for (Explosion& explosion : world.explosions) setVisible(explosion.node, false);
+    for (Pickup& pickup : world.pickups) setVisible(pickup.node, false);
+}
+
+} // namespace vc

@@ -1,0 +1,68 @@
+#include "stage/StageStart.h"
+
+#include "math/MathLib.h"
+#include "stage/EnemyShips.h"
+#include "stage/PoolResets.h"
+
+namespace vc {
+
+namespace {
+
+constexpr float fighterEntryY = -2.0f;
+constexpr float fighterEntryZ = -40.0f;
+constexpr double fadeRatePerMs = 1.0 / 16.0;
+
+const irr::video::SColor opaqueWhite(255, 255, 255, 255);
+
+void show(irr::scene::ISceneNode* node) {
+    if (node) node->setVisible(true);
+}
+
+void hide(irr::scene::ISceneNode* node) {
+    if (node) node->setVisible(false);
+}
+
+} // namespace
+
+void startPlay(World& world) {
+    if (world.weaponImage) world.weaponImage->setColor(opaqueWhite);
+    show(world.skyBox[0]);
+    show(world.playerShip);
+    show(world.playerExhaust);
+    show(world.playerBurst);
+    world.bossPhase = 0;
+    world.bossHealth = 100;
+    world.powerTime = 0;
+    world.stageClear = false;
+    world.bossBarFade = 0;
+    hide(world.battleship);
+    hide(world.destroyer);
+    hide(world.station);
+    hide(world.stationC1);
+    hide(world.stationC2);
+    world.powerCharge = 0;
+    resetPoolsForPlay(world);
+}
+
+void screenFade(World& world) {
+    const double step = world.frameTime * fadeRatePerMs;
+    if (!world.stageAdvance) {
+        world.fade = max(2, 0.0, world.fade - step);
+    } else if (world.bannerFade == 0) {
+        world.fade = min(2, fadeFull, world.fade + step);
+    }
+}
+
+void levelStep(World& world) {
+    const double old = world.progress;
+    world.progress -= world.frameTime * stageClockRate;
+    for (int i = 0; i < world.levelCount && i < levelTableSize; ++i) {
+        const LevelEntry& entry = world.levelTable[i];
+        // A mark passed while every ship slot is busy is lost for good.
+        if (entry.mark <= old && entry.mark > world.progress) {
+            spawnFighter(world, entry.x, fighterEntryY, fighterEntryZ, entry.kind);
+        }
+    }
+}
+
+} // namespace vc

@@ -1,0 +1,193 @@
+#include "TempDir.h"
+
+#include "shell/MainLoop.h"
+#include "shell/RecordingSoundEngine.h"
+#include "shell/Startup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Answer {
+    std::string typed;
+    bool fullscreen;
+    std::string leftOver;
+};
+
+TEST(FullscreenQuestion, FirstCharacterDecidesAndTheLineIsDropped) {
+    const Answer answers[] = {
+        {"y\n", true, ""},          {"Y\n", true, ""},          {"yes please\nnext", true, "next"},
+        {"n\n", false, ""},         {"\n", false, ""},           {"\nY\n", false, "Y\n"},
+        {"x y\nY\n", false, "Y\n"}, {"", false, ""},            {"Y", true, ""},
+    };
+    for (const Answer& a : answers) {
+        SCOPED_TRACE("typed: " + a.typed);
+        std::istringstream console(a.typed);
+        std::ostringstream out;
+        EXPECT_EQ(vc::askFullscreen(console, out), a.fullscreen);
+        EXPECT_EQ(out.str(),
+                  "Do you want the game to run in fullscreen mode?\n"
+                  " Press 'Y', and then intro, if you do.\n"
+                  " Press any other key, and then intro, if you do not.\n");
+        std::string rest((std::istreambuf_iterator<char>(console)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(rest, a.leftOver);
+    }
+}
+
+// The game's own start-up on the NULL driver, with a recording sound engine it can be watched by.
+class GameStartup : public ::testing::Test {
+protected:
+    vc::StartupOptions headless() {
+        vc::StartupOptions options;
+        options.drivers = {irr::video::EDT_NULL};
+        options.makeSoundEngine = [this]() -> std::unique_ptr<vc::SoundEngine> {
+            ++soundEnginesMade;
+            auto engine = std::make_unique<vc::RecordingSoundEngine>();
+            recorder = engine.get();
+            return engine;
+        };
+        return options;
+    }
+
+    bool start(vc::Game& game) {
+        std::istringstream console("n\n");
+        return game.start(console, out);
+    }
+
+    vctest::GameWorkingDir dir;
+    std::ostringstream out;
+    vc::RecordingSoundEngine* recorder = nullptr;
+    int soundEnginesMade = 0;
+};
+
+TEST_F(GameStartup, EmptyFolderStartsTheMenuWithDefaultsAndQuietMusic) {
+    vc::Game game(headless());
+    ASSERT_TRUE(start(game));
+    vc::World& w = game.world();
+    EXPECT_EQ(w.gameState, vc::GameState::Menu);
+    EXPECT_EQ(w.fade, 0);
+    EXPECT_EQ(w.frameTime, 0);
+    EXPECT_TRUE(w.musicOn);
+    for (const char* name : {"settings", "pname", "stats", "scores"}) EXPECT_TRUE(fs::exists(dir.file(name))) << name;
+
+    ASSERT_NE(w.introImage, nullptr);
+    EXPECT_FALSE(w.introImage->isVisible());
+    irr::gui::IGUIImage* const images[] = {w.weaponImage,  w.logoImage,     w.statsImage,      w.menuCursorImage,
+                                           w.musicMarkImage, w.soundMarkImage, w.menuImage,    w.settingsImage,
+                                           w.gameFinishedImage, w.stageImage[0], w.stageImage[4], w.stageEndImage,
+                                           w.pausedImage};
+    for (auto* image : images) {
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->getColor().getAlpha(), 0u);
+    }
+    // Drawing order is creation order: the menu items lie over the highlight, the pause text on top.
+    const auto& children = w.guienv->getRootGUIElement()->getChildren();
+    std::vector<irr::gui::IGUIElement*> order;
+    for (auto it = children.begin(); it != children.end(); ++it) order.push_back(*it);
+    ASSERT_EQ(order.size(), 17u);
+    EXPECT_EQ(order[0], w.introImage);
+    EXPECT_EQ(order[1], w.weaponImage);
+    EXPECT_EQ(order[4], w.menuCursorImage);
+    EXPECT_EQ(order[7], w.menuImage);
+    EXPECT_EQ(order[16], w.pausedImage);
+    EXPECT_FALSE(w.device->getCursorControl()->isVisible());
+
+    ASSERT_EQ(recorder->plays.size(), 1u);
+    EXPECT_EQ(recorder->plays[0].file, "resources/Defenestration.mp3");
+    EXPECT_TRUE(recorder->plays[0].looped);
+    EXPECT_TRUE(recorder->plays[0].tracked);
+    EXPECT_EQ(w.menuMusic->getVolume(), 0.0f);
+}
+
+TEST_F(GameStartup, StoredMusicOffStartsSilentWithTheMarkOnOff) {
+    vctest::writeFileBytes(dir.file("settings"), std::string("\x00\x01", 2));
+    vc::Game game(headless());
+    ASSERT_TRUE(start(game));
+    EXPECT_TRUE(recorder->plays.empty());
+    EXPECT_EQ(game.world().menuMusic, nullptr);
+    EXPECT_EQ(game.world().musicMarkImage->getRelativePosition().UpperLeftCorner, irr::core::position2di(422, 195));
+    EXPECT_EQ(game.world().soundMarkImage->getRelativePosition().UpperLeftCorner, irr::core::position2di(312, 242));
+}
+
+TEST_F(GameStartup, UnreadablePlayerNameEndsWithStatusZeroBeforeAnyFrame) {
+    vctest::writeFileBytes(dir.file("pname"), "\x0d" "abcdefghijklm");
+    EXPECT_EQ(vc::runGame(*std::make_unique<std::istringstream>("\n"), out, headless()), 0);
+    EXPECT_FALSE(fs::exists(dir.file("stats")));
+}
+
+TEST_F(GameStartup, NoSoundEngineEndsWithStatusOneAndNoMessage) {
+    vc::StartupOptions options = headless();
+    options.makeSoundEngine = [] { return std::unique_ptr<vc::SoundEngine>(); };
+    std::istringstream console("n\n");
+    EXPECT_EQ(vc::runGame(console, out, options), 1);
+    EXPECT_EQ(out.str(), vc::fullscreenQuestion);
+    EXPECT_FALSE(fs::exists(dir.file("settings")));
+}
+
+TEST_F(GameStartup, NoDeviceEndsWithStatusOneBeforeTheSoundEngine) {
+    vc::StartupOptions options = headless();
+    options.drivers.clear();
+    std::istringstream console("y\n");
+    EXPECT_EQ(vc::runGame(console, out, options), 1);
+    EXPECT_EQ(out.str(), vc::fullscreenQuestion);
+    EXPECT_EQ(soundEnginesMade, 0);
+}
+
+TEST_F(GameStartup, QuitFromTheMenuLeavesTheMainLoopWithStatusZero) {
+    vc::Game game(headless());
+    ASSERT_TRUE(start(game));
+    vc::World& w = game.world();
+    // As if faded in with the highlight walked onto Quit.
+    w.fade = 127;
+    w.menuCursor = 3;
+    w.menuCursorImage->move(irr::core::position2di(159, 50));
+    irr::SEvent x;
+    x.EventType = irr::EET_KEY_INPUT_EVENT;
+    x.KeyInput = {};
+    x.KeyInput.Key = irr::KEY_KEY_X;
+    x.KeyInput.PressedDown = true;
+    w.device->postEventFromUser(x);
+    EXPECT_EQ(game.run(), 0);
+    EXPECT_TRUE(w.quitRequested);
+}
+
+// A scene node that takes a while to draw, like a heavy scene would.
+class SlowNode : public irr::scene::ISceneNode {
+public:
+    SlowNode(irr::scene::ISceneManager* smgr, irr::ITimer* clock)
+        : ISceneNode(smgr->getRootSceneNode(), smgr), timer(clock) {}
+    void OnRegisterSceneNode() override {
+        if (IsVisible) SceneManager->registerNodeForRendering(this);
+        ISceneNode::OnRegisterSceneNode();
+    }
+    void render() override {
+        const irr::u32 start = timer->getRealTime();
+        while (timer->getRealTime() - start < 25) {
+        }
+    }
+    const irr::core::aabbox3df& getBoundingBox() const override { return box; }
+
+private:
+    irr::ITimer* timer;
+    irr::core::aabbox3df box{-1, -1, -1, 1, 1, 1};
+};
+
+TEST_F(GameStartup, FrameTimeIsTheFramesRealDuration) {
+    vc::Game game(headless());
+    ASSERT_TRUE(start(game));
+    vc::World& w = game.world();
+    auto* slow = new SlowNode(w.smgr, w.device->getTimer());
+    slow->drop();
+    // The engine's own timer stands still between device runs; the frame must still see its time.
+    vc::runFrame(w);
+    EXPECT_GE(w.frameTime, 25);
+    EXPECT_LT(w.frameTime, 5000);
+}
+
+} // namespace

@@ -1,0 +1,65 @@
+#include "StageFlowFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using stageflow::alphaOf;
+
+TEST(StageStart, FirstPlayFrameSetsUpTheGameAndStartsTheFadeIn) {
+    vctest::HeadlessGame game;
+    vc::World& w = game.world();
+    // Left over from an earlier game: charge, power, a boss bar and hidden pool nodes.
+    w.powerCharge = 37;
+    w.powerTime = 50;
+    w.bossPhase = 6;
+    w.bossHealth = 0;
+    w.bossBarFade = 200;
+    w.stageClear = true;
+    w.battleship->setVisible(true);
+    w.bullets[3].node->setVisible(false);
+    w.explosions[14].node->setVisible(false);
+    w.pickups[0].node->setVisible(false);
+
+    stageflow::enterPlay(game);
+    game.frame(16);
+
+    EXPECT_EQ(alphaOf(w.weaponImage), 255u);
+    EXPECT_TRUE(w.skyBox[0]->isVisible());
+    EXPECT_FALSE(w.skyBox[1]->isVisible());
+    EXPECT_TRUE(w.playerShip->isVisible());
+    EXPECT_TRUE(w.playerExhaust->isVisible());
+    EXPECT_TRUE(w.playerBurst->isVisible());
+    EXPECT_EQ(w.powerCharge, 0);
+    EXPECT_EQ(w.powerTime, 0);
+    EXPECT_EQ(w.bossPhase, 0);
+    EXPECT_EQ(w.bossHealth, 100);
+    EXPECT_EQ(w.bossBarFade, 0);
+    EXPECT_FALSE(w.stageClear);
+    EXPECT_FALSE(w.battleship->isVisible());
+    EXPECT_TRUE(w.bullets[3].node->isVisible());
+    EXPECT_TRUE(w.explosions[14].node->isVisible());
+    EXPECT_TRUE(w.pickups[0].node->isVisible());
+    // The fade-in starts in the same frame, so the set-up runs once per game.
+    EXPECT_DOUBLE_EQ(w.fade, 127 - 1.0);
+    EXPECT_DOUBLE_EQ(w.progress, 5.0 - 16 * 0.00625);
+
+    w.powerCharge = 5;
+    game.frame(16);
+    EXPECT_EQ(w.powerCharge, 5);
+    EXPECT_DOUBLE_EQ(w.fade, 127 - 2.0);
+}
+
+TEST(StageStart, FrameWithoutTimeMovesNothing) {
+    vctest::HeadlessGame game;
+    vc::World& w = game.world();
+    stageflow::enterPlay(game);
+    game.keyDown(vc::KeyLeft);
+    game.frame(0);
+    EXPECT_EQ(w.fade, 127);
+    EXPECT_EQ(w.progress, 5.0);
+    EXPECT_EQ(w.score, 0);
+    EXPECT_EQ(w.playerShip->getPosition(), irr::core::vector3df(0, -2, -2));
+}
+
+} // namespace

@@ -1,0 +1,16 @@
+#pragma once
+// The game's sound effects, each a short mono sound.
+#include "Dsp.h"
+
+namespace audiogen {
+
+Stereo menuChoiceBeep(); // beep.wav: a choice is made
+Stereo cursorStepBeep(); // beep2.wav: the cursor moves
+Stereo laserVolley();    // shoot.wav
+Stereo shipExplosion();  // explo.wav
+Stereo hitFlare();       // flare.wav: a shot strikes
+
+// Scales a sound so its loudest sample is at peak.
+void normalise(Stereo& audio, float peak);
+
+} // namespace audiogen

@@ -1,0 +1,109 @@
+#include <algorithm>
+#include <cmath>
+
+#include "Assets.h"
+#include "ScreenLayout.h"
+#include "Style.h"
+
+namespace images {
+
+namespace {
+
+constexpr int kFlameSize = 64;
+
+// A round soft flame: white-hot centre, the flame's colour around it, fading to nothing at the rim.
+// The colour also darkens toward the rim, so the sprite works with alpha blending and with additive light.
+Canvas flame(const Color& colour) {
+    Canvas c(kFlameSize, kFlameSize);
+    const float half = kFlameSize / 2.0f;
+    c.paint([&](int x, int y) {
+        const float dx = (x + 0.5f - half) / half, dy = (y + 0.5f - half) / half;
+        const float r = std::sqrt(dx * dx + dy * dy);
+        if (r >= 1.0f) return Color{};
+        const float core = std::exp(-r * r / 0.05f);
+        const float body = std::exp(-r * r / 0.30f);
+        const float rim = 1.0f - smoothstep(0.55f, 1.0f, r);
+        Color col = mix(colour, Color{1, 1, 1, 1}, core);
+        col = scaled(col, 0.35f + 0.65f * body);
+        col.a = clamp01((0.15f * rim + 0.85f * body) * rim);
+        return col;
+    });
+    return c;
+}
+
+// The gun picture of the HUD: two barrels on a housing, their muzzles glowing in the shot colour.
+Canvas weaponIcon(TextRenderer& tr, const Color& energy, bool powered) {
+    const int s = layout::weaponSize;
+    Canvas c(s, s);
+    c.paint([&](int x, int y) {
+        const float t = static_cast<float>(y) / s;
+        Color bg = mix(Color{0.06f, 0.09f, 0.16f, 1}, Color{0.01f, 0.02f, 0.05f, 1}, t);
+        const float dx = (x + 0.5f - s / 2.0f) / s, dy = (y + 0.5f - s * 0.3f) / s;
+        const float halo = std::exp(-(dx * dx + dy * dy) / (powered ? 0.09f : 0.04f));
+        bg.r += energy.r * halo * (powered ? 0.45f : 0.2f);
+        bg.g += energy.g * halo * (powered ? 0.45f : 0.2f);
+        bg.b += energy.b * halo * (powered ? 0.45f : 0.2f);
+        return bg;
+    });
+    auto capsule = [](float px, float py, float ax, float ay, float bx, float by, float r) {
+        const float vx = bx - ax, vy = by - ay;
+        const float t = clamp01(((px - ax) * vx + (py - ay) * vy) / (vx * vx + vy * vy));
+        const float ex = px - (ax + vx * t), ey = py - (ay + vy * t);
+        return std::sqrt(ex * ex + ey * ey) - r;
+    };
+    auto box = [](float px, float py, float cx, float cy, float hw, float hh, float round) {
+        const float qx = std::fabs(px - cx) - hw + round, qy = std::fabs(py - cy) - hh + round;
+        const float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
+        return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - round;
+    };
+    const float barrelX[2] = {24.0f, 46.0f};
+    const Mask housing = maskFromDistance(s, s, [&](float x, float y) { return box(x, y, 35, 50, 20, 11, 4); });
+    const Mask barrels = maskFromDistance(s, s, [&](float x, float y) {
+        return std::min(capsule(x, y, barrelX[0], 19, barrelX[0], 46, 4.2f), capsule(x, y, barrelX[1], 19, barrelX[1], 46, 4.2f));
+    });
+    const Mask core = maskFromDistance(s, s, [&](float x, float y) { return box(x, y, 35, 50, 7, 5, 2); });
+    auto metal = [&](int x, int y) {
+        // Brushed steel lit from the upper left.
+        const float t = clamp01((x + y) / (2.0f * s));
+        return mix(Color{0.86f, 0.90f, 0.96f, 1}, Color{0.30f, 0.34f, 0.42f, 1}, t);
+    };
+    c.drawMask(dilated(housing, 1), 0, 0, Color{0.0f, 0.0f, 0.02f, 1});
+    c.drawMask(dilated(barrels, 1), 0, 0, Color{0.0f, 0.0f, 0.02f, 1});
+    c.drawMask(housing, 0, 0, metal);
+    c.drawMask(barrels, 0, 0, metal);
+    // Cooling rings around the barrels.
+    for (float bx : barrelX)
+        for (float ry : {27.0f, 33.0f}) {
+            const Mask ring = maskFromDistance(s, s, [&](float x, float y) { return box(x, y, bx, ry, 5.0f, 1.0f, 0.5f); });
+            c.drawMask(ring, 0, 0, Color{0.12f, 0.14f, 0.2f, 1});
+        }
+    // A bright edge along the housing's top.
+    const Mask edge = maskFromDistance(s, s, [&](float x, float y) { return box(x, y, 35, 40.5f, 17, 0.8f, 0.5f); });
+    c.drawMask(edge, 0, 0, Color{1, 1, 1, 0.8f});
+    c.drawMask(core, 0, 0, scaled(energy, 0.9f));
+    c.glowMask(blurred(core, 4), 0, 0, energy, 0.8f);
+    for (float bx : barrelX) {
+        const Mask muzzle = maskFromDistance(s, s, [&](float x, float y) {
+            const float dx = x - bx, dy = y - 15.0f;
+            return std::sqrt(dx * dx + dy * dy) - (powered ? 6.0f : 4.5f);
+        });
+        c.glowMask(blurred(muzzle, powered ? 10 : 6), 0, 0, energy, powered ? 1.6f : 1.1f);
+        c.glowMask(muzzle, 0, 0, mix(energy, Color{1, 1, 1, 1}, 0.6f), 0.9f);
+    }
+    if (powered) drawLabel(c, tr, face::sansBold, 13, "x2", 62, 62, Align::Right, Color{0.85f, 1.0f, 0.6f, 1}, 0, 0.6f);
+    return c;
+}
+
+} // namespace
+
+void addSprites(TextRenderer& tr, std::vector<Asset>& out) {
+    out.push_back({"fire.png", flame(Color{1.0f, 0.62f, 0.18f, 1})});
+    out.push_back({"fire_orange.png", flame(Color{1.0f, 0.45f, 0.08f, 1})});
+    out.push_back({"fire_green.png", flame(Color{0.35f, 1.0f, 0.25f, 1})});
+    out.push_back({"fire_purple.png", flame(Color{0.72f, 0.30f, 1.0f, 1})});
+    out.push_back({"fire_red.png", flame(Color{1.0f, 0.12f, 0.08f, 1})});
+    out.push_back({"weapon.PNG", weaponIcon(tr, Color{0.70f, 0.35f, 1.0f, 1}, false)});
+    out.push_back({"weapon_powerup.PNG", weaponIcon(tr, Color{0.45f, 1.0f, 0.25f, 1}, true)});
+}
+
+} // namespace images

@@ -1,0 +1,102 @@
+#include "ShipModels.h"
+
+#include <cmath>
+
+namespace meshgen {
+
+namespace {
+constexpr float kQuarterTurn = 1.57079632679f;
+constexpr float kFullTurn = 6.28318530718f;
+
+// A ring around the y axis at height y: roundSection stands upright by swapping y and z.
+Ring level(float y, float radius, int sides, float phase = 0) { return swapYZ(roundSection(y, radius, radius, sides, 0, 0, phase)); }
+} // namespace
+
+void ringBlock(MeshBuilder& mesh, float angle0, float angle1, float innerRadius, float outerRadius, float low,
+               float high, const Paint& paint) {
+    auto quad = [&](float a) {
+        const float c = std::cos(a), s = std::sin(a);
+        return Ring{{innerRadius * c, low, innerRadius * s},
+                    {outerRadius * c, low, outerRadius * s},
+                    {outerRadius * c, high, outerRadius * s},
+                    {innerRadius * c, high, innerRadius * s}};
+    };
+    mesh.loft({quad(angle0), quad(angle1)}, paint);
+}
+
+// The stage 5 station core: a domed drum with four arms along the model axes (the fight turns the
+// hit spheres with the core: arm k points along -x turned by 90k degrees). Each arm carries an
+// upright crossbar at 12 to 13 world units and ends in a lit pod at 16; the spheres reach 17.
+MeshBuilder buildStationCore() {
+    MeshBuilder mesh(160.0f, {0.3f, 1.0f, 0.5f});
+    const Paint plating = hull(0.76f, 0.78f, 0.82f);
+    const Paint armPaint = hull(0.50f, 0.58f, 0.74f);
+    const Paint metal = hull(0.44f, 0.46f, 0.50f);
+    const Paint band = glow(0.55f, 0.85f, 1.0f);
+    const Paint beacon = glow(1.0f, 0.35f, 0.25f);
+    const Paint lamp = glow(1.0f, 0.85f, 0.5f);
+
+    const float step = kFullTurn / 32.0f; // half a face of the 16-sided drum
+    mesh.loft({level(-390, 50, 16, step), level(-300, 190, 16, step), level(-220, 250, 16, step),
+               level(220, 250, 16, step), level(300, 190, 16, step), level(390, 50, 16, step)},
+              plating);
+    mesh.rod({0, 390, 0}, {0, 470, 0}, 14, 8, 6, metal);
+    // Lit window band in eight pieces around the middle.
+    for (int i = 0; i < 8; ++i) {
+        const float a = kFullTurn * static_cast<float>(i) / 8.0f + kFullTurn / 32.0f;
+        ringBlock(mesh, a, a + kFullTurn / 16.0f, 240, 256, -24, 24, band);
+    }
+
+    // Two rows of windows, one on each drum face above and below the band.
+    for (int i = 0; i < 16; ++i) {
+        const float a = kFullTurn * static_cast<float>(i) / 16.0f;
+        for (float y : {110.0f, -135.0f}) ringBlock(mesh, a - 0.07f, a + 0.07f, 236, 252, y, y + 25, lamp);
+    }
+
+    for (int k = 0; k < 4; ++k) {
+        // Built along -x, then turned: a quarter turn carries -x onto +z, as the engine turns the core.
+        const float turn = kQuarterTurn * static_cast<float>(k);
+        auto place = [&](const Ring& ring) { return rotatedY(ring, turn); };
+        auto armRing = [&](float r, float halfWidth, float halfHeight) {
+            return place(swapXZ(Ring{{-halfWidth, -halfHeight, -r}, {halfWidth, -halfHeight, -r},
+                                     {halfWidth, halfHeight, -r}, {-halfWidth, halfHeight, -r}}));
+        };
+        mesh.loft({armRing(230, 70, 62), armRing(420, 58, 50), armRing(740, 50, 44)}, armPaint);
+        mesh.loft({armRing(590, 44, 340), armRing(660, 44, 300)}, plating);
+        mesh.loft({armRing(720, 60, 60), armRing(790, 48, 48), armRing(830, 22, 22)}, metal);
+        mesh.loft({armRing(830, 18, 18), armRing(842, 12, 12)}, beacon);
+        // Lamps on the crossbar ends and along the arm top.
+        mesh.loft({armRing(600, 30, 352), armRing(650, 30, 352)}, lamp);
+        for (float r : {320.0f, 470.0f}) mesh.loft({armRing(r, 30, 62), armRing(r + 36, 30, 62)}, lamp);
+    }
+    return mesh;
+}
+
+// The parts that spin above and below the core: a flat ring with raised pods and lights, blue on
+// the upper one and amber on the lower one so the turning reads from below and above.
+MeshBuilder buildStationRing(bool upper) {
+    MeshBuilder mesh(160.0f, {0.3f, 1.0f, 0.5f});
+    const float y0 = upper ? 300.0f : -370.0f;
+    const float y1 = y0 + 70.0f;
+    const Paint plating = hull(0.70f, 0.72f, 0.77f);
+    const Paint pod = upper ? hull(0.42f, 0.55f, 0.85f) : hull(0.85f, 0.55f, 0.30f);
+    const Paint light = upper ? glow(0.45f, 0.80f, 1.0f) : glow(1.0f, 0.70f, 0.30f);
+    const int segments = 24;
+    const int pods = upper ? 4 : 6;
+    const float inner = upper ? 300.0f : 310.0f;
+    const float outer = upper ? 440.0f : 470.0f;
+    for (int i = 0; i < segments; ++i) {
+        const float a0 = kFullTurn * static_cast<float>(i) / segments;
+        const float a1 = kFullTurn * static_cast<float>(i + 1) / segments;
+        ringBlock(mesh, a0, a1, inner, outer, y0, y1, plating);
+    }
+    for (int p = 0; p < pods; ++p) {
+        const float a = kFullTurn * static_cast<float>(p) / static_cast<float>(pods);
+        ringBlock(mesh, a - 0.14f, a + 0.14f, inner - 20, outer + 30, y0 - 30, y1 + 30, pod);
+        ringBlock(mesh, a - 0.05f, a + 0.05f, outer + 30, outer + 40, y0, y1, light);
+        ringBlock(mesh, a + 0.2f, a + 0.32f, outer, outer + 6, y0 + 20, y1 - 20, light);
+    }
+    return mesh;
+}
+
+} // namespace meshgen
