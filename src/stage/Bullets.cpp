@@ -13,8 +13,10 @@ using irr::core::vector3df;
 
 constexpr float shotScale = 0.02f;
 constexpr float shotSize = 0.2f;
-constexpr float volleySpread = 0.36f;
-constexpr float muzzleAhead = 0.2f;
+// Offsets are doubles: a shot's position is worked out in full precision and rounded once into its slot.
+constexpr double volleyHalfSpread = 0.18;
+constexpr double volleySpread = 0.36;
+constexpr double muzzleAhead = 0.2;
 constexpr float fieldY = -2.0f;
 constexpr double playerReloadTicks = 15;
 constexpr int volleyShots = 2;
@@ -119,8 +121,9 @@ void fireVolley(World& world) {
     world.volleyN = 0;
     for (Bullet& bullet : world.bullets) {
         if (bullet.free != 1) continue;
-        const float x = world.shipPos.X - volleySpread / 2 + static_cast<float>(world.volleyN) * volleySpread;
-        launchShot(bullet, vector3df(x, fieldY, world.shipPos.Z - muzzleAhead), look);
+        const double x = world.shipPos.X - volleyHalfSpread + world.volleyN * volleySpread;
+        const double z = world.shipPos.Z - muzzleAhead;
+        launchShot(bullet, vector3df(static_cast<float>(x), fieldY, static_cast<float>(z)), look);
         world.playerReload = playerReloadTicks;
         world.volleyN += 1;
         world.statBulletsShot += 1;

@@ -14,12 +14,14 @@ using irr::core::vector3df;
 
 constexpr float shipScale = 0.02f;
 constexpr float fieldY = -2.0f;
-constexpr float fieldEdge = 2.4f;
-constexpr float pullBackFrom = 2.5f;  // ships beyond this are drawn back to the edge
-constexpr float bobTop = -1.5f;
-constexpr float bobBottom = -2.5f;
-constexpr float bobTurnTop = -1.6f;
-constexpr float bobTurnBottom = -2.4f;
+// Limits are doubles: a float field compares against the exact value (the float nearest -1.6 lies
+// below it, so a bob that lands on it has not reached its top yet).
+constexpr double fieldEdge = 2.4;
+constexpr double pullBackFrom = 2.5;  // ships beyond this are drawn back to the edge
+constexpr double bobTop = -1.5;
+constexpr double bobBottom = -2.5;
+constexpr double bobTurnTop = -1.6;
+constexpr double bobTurnBottom = -2.4;
 constexpr float closeRangeZ = -20.0f;  // nearer than this: detailed mesh, kind 19 starts following
 constexpr float reloadRangeZ = -30.0f; // the gun's clock runs only nearer than this
 constexpr float passedZ = -1.0f;
@@ -125,10 +127,11 @@ int volleySize(const AIShip& ship) {
     return 3;
 }
 
+// Worked out in full precision, rounded once into the shot's slot.
 float shotX(const AIShip& ship, int n) {
     if (volleySize(ship) == 1) return ship.x;
-    const float spacing = ship.kind <= 14 ? 0.36f : 0.18f;
-    return ship.x - 0.18f + static_cast<float>(n) * spacing;
+    const double spacing = ship.kind <= 14 ? 0.36 : 0.18;
+    return static_cast<float>(ship.x - 0.18 + n * spacing);
 }
 
 void fireShipVolley(World& world, AIShip& ship) {
@@ -137,7 +140,7 @@ void fireShipVolley(World& world, AIShip& ship) {
     const ShotLook look{ownSide ? PlayerShot : EnemyShot, ownSide ? world.firePurpleTexture : world.fireOrangeTexture,
                         shipScale, 0.2f, 600, 700};
     // Fighters face the player and fire from their nose; friendly traffic fires ahead.
-    const float shotZ = ship.z - 0.2f + (ownSide ? 0.0f : 0.4f);
+    const float shotZ = static_cast<float>(ownSide ? ship.z - 0.2 : ship.z - 0.2 + 0.4);
     world.volleyN = 0;
     for (Bullet& bullet : world.bullets) {
         if (bullet.free != 1) continue;

@@ -46,6 +46,30 @@ TEST_F(PlayerGunTest, HeldFireGivesTwoShotsSideBySideEvery240Ms) {
     EXPECT_EQ(played("resources/shoot.wav"), 5);
 }
 
+// The muzzle offsets are worked out in full precision and stored once, so a shot starts on the
+// nearest float to where it belongs, not a rounding step or two beside it.
+TEST_F(PlayerGunTest, VolleyLeavesFromTheMuzzlesExactly) {
+    struct Case {
+        vector3df ship;
+        float left, right, z;
+    };
+    for (const Case& c : {Case{vector3df(1, -2, -2), 0.82f, 1.18f, -2.2f},
+                          Case{vector3df(2, -2, -5), 1.82f, 2.18f, -5.2f},
+                          Case{vector3df(-1.5f, -2, -1.5f), -1.68f, -1.32f, -1.7f}}) {
+        SCOPED_TRACE(c.ship.X);
+        for (vc::Bullet& b : w.bullets) vc::freeBullet(b);
+        placePlayer(c.ship);
+        w.playerReload = 0;
+        game.keyDown(vc::KeyX);
+        gunFrame();
+        ASSERT_EQ(shotsInFlight(), 2);
+        EXPECT_EQ(w.bullets[0].x, c.left);
+        EXPECT_EQ(w.bullets[1].x, c.right);
+        EXPECT_EQ(w.bullets[0].z, c.z);
+        EXPECT_EQ(w.bullets[1].z, c.z);
+    }
+}
+
 TEST_F(PlayerGunTest, PowerVolleyFiresPowerShotsAndEveryVolleyCostsOneCharge) {
     game.keyDown(vc::KeyX);
     w.powerTime = 40;

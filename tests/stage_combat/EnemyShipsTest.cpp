@@ -60,6 +60,50 @@ TEST_F(EnemyShipsTest, GunOfEachFighterKindFiresItsVolleyOnce) {
     }
 }
 
+// Each shot starts on the nearest float to the nose position, worked out in full precision.
+TEST_F(EnemyShipsTest, VolleysLeaveFromTheNoseExactly) {
+    struct Case {
+        std::int8_t kind;
+        float x;
+        std::vector<float> xs;
+    };
+    for (const Case& c : {Case{10, 1, {0.82f, 1.18f}}, Case{15, 2, {1.82f, 2.0f, 2.18f}}, Case{5, 1.3f, {1.3f}}}) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        clearPools();
+        vc::AIShip& fighter = fighterAt(c.x, -20.1f, c.kind);
+        fighter.reload = 0;
+        shipFrames(1); // scrolls 0.1 to z -20, then fires
+        ASSERT_EQ(fighter.z, -20.0f);
+        ASSERT_EQ(shotsInFlight(), static_cast<int>(c.xs.size()));
+        for (size_t i = 0; i < c.xs.size(); ++i) {
+            EXPECT_EQ(w.bullets[i].x, c.xs[i]);
+            EXPECT_EQ(w.bullets[i].z, -19.8f);
+        }
+    }
+}
+
+// The bob turns once y has reached -1.6 going up or -2.4 going down. The stored -1.6 is a float a
+// hair below -1.6, so a fighter that climbs onto it has not reached the top yet.
+TEST_F(EnemyShipsTest, BobTurnsAtItsLimits) {
+    struct Case {
+        float y;
+        std::int8_t dirY;
+        float yAfter;
+        std::int8_t dirYAfter;
+    };
+    for (const Case& c : {Case{-1.62f, 1, -1.6f, 1}, Case{-1.61f, 1, -1.59f, -1}, Case{-1.51f, 1, -1.5f, -1},
+                          Case{-2.39f, -1, -2.41f, 1}, Case{-2.49f, -1, -2.5f, 1}}) {
+        SCOPED_TRACE(c.y);
+        clearPools();
+        vc::AIShip& fighter = fighterAt(0, -30, 2);
+        fighter.y = c.y;
+        fighter.dirY = c.dirY;
+        shipFrames(1);
+        EXPECT_FLOAT_EQ(fighter.y, c.yAfter);
+        EXPECT_EQ(fighter.dirY, c.dirYAfter);
+    }
+}
+
 TEST_F(EnemyShipsTest, GunClockStandsStillFarAheadAndDuringTheStageEndImage) {
     vc::AIShip& fighter = fighterAt(0, -40, 5);
     shipFrames(90); // 0.1 units a frame: still beyond z -30
