@@ -77,7 +77,7 @@ void startMenuMusic(World& world) {
 
 Game::Game(StartupOptions startupOptions)
     : options(std::move(startupOptions)), worldRecord(std::make_unique<World>()) {
-    if (!options.makeSoundEngine) options.makeSoundEngine = createSdlSoundEngine;
+    if (!options.makeSoundEngine) options.makeSoundEngine = [] { return std::unique_ptr<SoundEngine>(createSdlSoundEngine()); };
 }
 
 Game::~Game() {
