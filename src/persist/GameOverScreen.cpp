@@ -1,6 +1,6 @@
 #include "persist/GameOverScreen.h"
 
-#include "persist/GameOverSaves.h"
+#include "persist/SaveFiles.h"
 #include "persist/ScoreService.h"
 #include "shell/MyEventReceiver.h"
 #include "shell/SoundEngine.h"
@@ -58,8 +58,9 @@ void leaveScreen(World& world) {
     playEffect(world, "resources/beep.wav");
     if (world.musicOn && volumeOf(world.menuMusic) < musicVolume) setVolumeOf(world.menuMusic, musicVolume);
     world.gameState = GameState::Menu;
-    savePlayerName(world);
-    savePlayedGame(world);
+    writePlayerName(world);
+    addPlayedGame(world);
+    writeStats(world);
     world.gameFinishedImage->setColor(transparent);
     world.fade = 127;
     world.logoImage->setImage(world.driver->getTexture("resources/corvane_logo.jpg"));
@@ -69,7 +70,7 @@ void leaveScreen(World& world) {
     world.moveStep = irr::core::vector3df(0, 0, 0);
     world.powerCharge = 0;
     world.menuLeaving = false;
-    if (insertTopScore(world, world.score)) saveTopScores(world);
+    if (insertTopScore(world, world.score)) writeScores(world);
     char scoreText[16];
     std::snprintf(scoreText, sizeof scoreText, "%d", static_cast<int>(wholeScore(world.score)));
     ScoreService::write(world.playerName, scoreText);

@@ -77,7 +77,8 @@ void startMenuMusic(World& world) {
 
 Game::Game(StartupOptions startupOptions)
     : options(std::move(startupOptions)), worldRecord(std::make_unique<World>()) {
-    if (!options.makeSoundEngine) options.makeSoundEngine = [] { return std::unique_ptr<SoundEngine>(createSdlSoundEngine()); };
+    if (!options.makeSoundEngine)
+        options.makeSoundEngine = []() -> std::unique_ptr<SoundEngine> { return createSdlSoundEngine(); };
 }
 
 Game::~Game() {

@@ -5,6 +5,7 @@
 #include <irrlicht.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <memory>
 #include <vector>
 #include <cstdlib>
@@ -20,15 +21,20 @@ namespace {
 
 const std::string kResources = VELMOR_GAME_DIR "/resources/";
 
-// Starts Xvfb on a free display; stops it when done.
+// Starts Xvfb on a free display (its messages go to `log`); stops it when done.
 class VirtualScreen {
 public:
-    VirtualScreen() {
+    explicit VirtualScreen(const std::string& log) {
         int fds[2];
         if (pipe(fds) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
             close(fds[0]);
+            const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+            if (out >= 0) {
+                dup2(out, 1);
+                dup2(out, 2);
+            }
             const std::string fd = std::to_string(fds[1]);
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
                    static_cast<char*>(nullptr));
@@ -47,6 +53,10 @@ public:
         }
     }
     const std::string& display() const { return display_; }
+    bool running() {
+        if (pid_ <= 0) return false;
+        return waitpid(pid_, nullptr, WNOHANG) == 0;
+    }
 
 private:
     pid_t pid_ = -1;
@@ -69,15 +79,17 @@ protected:
     void SetUp() override {
         if (std::system("command -v Xvfb >/dev/null 2>&1 && command -v import >/dev/null 2>&1") != 0)
             GTEST_SKIP() << "Xvfb or ImageMagick is not installed";
-        screen = std::make_unique<VirtualScreen>();
-        ASSERT_FALSE(screen->display().empty());
-        setenv("DISPLAY", screen->display().c_str(), 1);
-        // The server may still be settling when it reports its display: give it a few tries.
-        for (int attempt = 0; attempt < 20 && !device; ++attempt) {
-            device = createDevice(video::EDT_OPENGL, core::dimension2d<u32>(640, 480), 32, false, false, false);
-            if (!device) usleep(100000);
+        // A server that goes away before the window opens is replaced; a few tries at most.
+        for (int server = 0; server < 3 && !device; ++server) {
+            screen = std::make_unique<VirtualScreen>(shots.file("xvfb.log"));
+            if (screen->display().empty()) continue;
+            setenv("DISPLAY", screen->display().c_str(), 1);
+            for (int attempt = 0; attempt < 10 && !device && screen->running(); ++attempt) {
+                device = createDevice(video::EDT_OPENGL, core::dimension2d<u32>(640, 480), 32, false, false, false);
+                if (!device) usleep(100000);
+            }
         }
-        ASSERT_NE(device, nullptr);
+        ASSERT_NE(device, nullptr) << vctest::readFileBytes(shots.file("xvfb.log"));
         driver = device->getVideoDriver();
     }
     void TearDown() override {
@@ -87,8 +99,9 @@ protected:
 
     // Draws the layers in order over black, then the texts; returns the frame as the window shows it.
     video::IImage* compose(const char* shotName, const std::vector<Layer>& layers, const std::vector<Text>& texts,
-                           bool draw = true) {
-        if (draw) drawLayers(layers, texts);
+                           bool draw = true, const std::vector<core::rect<s32>>& highlights = {}) {
+        // Twice, so that whichever buffer the server shows when the screenshot is taken holds the frame.
+        for (int frame = 0; draw && frame < 2; ++frame) drawLayers(layers, texts, highlights);
         // What the X server shows, taken from outside the program as a person's screenshot would be.
         const char* keep = std::getenv("VELMOR_SCREENSHOTS");
         const std::string file = (keep ? std::string(keep) : shots.path()) + "/" + shotName + ".png";
@@ -97,7 +110,8 @@ protected:
         return driver->createImageFromFile(file.c_str());
     }
 
-    void drawLayers(const std::vector<Layer>& layers, const std::vector<Text>& texts) {
+    void drawLayers(const std::vector<Layer>& layers, const std::vector<Text>& texts,
+                    const std::vector<core::rect<s32>>& highlights) {
         device->run();
         driver->beginScene(true, true, video::SColor(255, 0, 0, 0));
         for (const Layer& l : layers) {
@@ -108,6 +122,7 @@ protected:
                                 core::rect<s32>(core::position2d<s32>(0, 0), t->getOriginalSize()), nullptr,
                                 video::SColor(255, 255, 255, 255), true);
         }
+        for (const core::rect<s32>& r : highlights) driver->draw2DRectangle(video::SColor(90, 255, 255, 255), r);
         for (const Text& t : texts) {
             gui::IGUIFont* font = device->getGUIEnvironment()->getFont((kResources + t.font).c_str());
             EXPECT_NE(font, nullptr) << t.font;
@@ -137,10 +152,12 @@ TEST_F(Screens, SkyBoxFacesMeetWithoutVisibleSeams) {
         int view = 0;
         for (const core::vector3df& t : targets) {
             camera->setTarget(core::vector3df(0, 0.5f, 0) + t);
-            device->run();
-            driver->beginScene(true, true, video::SColor(255, 0, 0, 0));
-            smgr->drawAll();
-            driver->endScene();
+            for (int frame = 0; frame < 2; ++frame) {
+                device->run();
+                driver->beginScene(true, true, video::SColor(255, 0, 0, 0));
+                smgr->drawAll();
+                driver->endScene();
+            }
             video::IImage* shot = compose(("sky" + n + "_" + std::to_string(view++)).c_str(), {}, {}, false);
             ASSERT_NE(shot, nullptr);
             // Space everywhere: dark on average, never a blank face.
@@ -204,7 +221,8 @@ TEST_F(Screens, ScoreScreenAndNameEntryCarryTheirTexts) {
     ASSERT_NE(stats, nullptr);
     stats->drop();
     video::IImage* over = compose("name_entry", {{"game_finished.png", 0, 0}},
-                                  {{"font2.PNG", L"1250300", 300, 106}, {"font2.PNG", L"pilot_07", 43, 187}});
+                                  {{"font2.PNG", L"1250300", 300, 106}, {"font2.PNG", L"pilot_07", 43, 187}}, true,
+                                  {core::rect<s32>(500, 413, 559, 453), core::rect<s32>(62 + 47 * 4, 272 + 47, 102 + 48 * 4, 312 + 47)});
     ASSERT_NE(over, nullptr);
     over->drop();
     video::IImage* hud = compose("hud", {{"skybox_mid1.jpg", 64, 0}, {"weapon.PNG", 4, 4}, {"stage1.png", 123, 175}},

@@ -100,6 +100,33 @@ TEST_F(GameOverScreen, OkWithANameReturnsToTheMenuAndClearsTheScore) {
     EXPECT_EQ(world().gameFinishedImage->getColor().getAlpha(), 0u);
 }
 
+TEST_F(GameOverScreen, ConfirmingSavesNameStatisticsAndTableEvenWithoutTheService) {
+    std::strcpy(world().playerName, "ace");
+    for (int i = 0; i < 5; ++i) std::strcpy(world().topNames[i], "EMPTY");
+    world().score = 900.8;
+    world().playTime = 61500;
+    world().statTimesPlayed = 1;
+    world().nameCursor = vc::okCell;
+    press({vc::KeyX});
+
+    EXPECT_EQ(vctest::readFileBytes(game.dir().file("pname")), std::string("\x03" "ace", 4));
+    const std::string stats = vctest::readFileBytes(game.dir().file("stats"));
+    ASSERT_EQ(stats.size(), 32u);
+    auto field = [&](int i) {
+        std::int32_t v;
+        std::memcpy(&v, stats.data() + 4 * i, 4);
+        return v;
+    };
+    EXPECT_EQ(field(0), 0);   // hours
+    EXPECT_EQ(field(1), 1);   // minutes
+    EXPECT_EQ(field(2), 1);   // seconds
+    EXPECT_EQ(field(3), 1);   // times played
+    EXPECT_EQ(field(4), 900); // total score
+    const std::string scores = vctest::readFileBytes(game.dir().file("scores"));
+    EXPECT_EQ(scores.substr(0, 8), std::string("\x03" "ace" "\x84\x03\x00\x00", 8));
+    EXPECT_EQ(scores.size(), 8u + 4 * 10u);
+}
+
 TEST(TopFiveInsertion, KeepsTheTableSortedAndNewScoresBelowEqualOnes) {
     struct Case {
         double finalScore;

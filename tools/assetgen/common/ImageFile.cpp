@@ -19,7 +19,7 @@ void flushNothing(png_structp) {}
 
 } // namespace
 
-std::vector<std::uint8_t> encodePng(const Image& image, bool withAlpha) {
+std::vector<std::uint8_t> encodePng(const Image& image, bool withAlpha, int compressionLevel) {
     std::vector<std::uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) throw std::runtime_error("png_create_write_struct failed");
@@ -32,7 +32,7 @@ std::vector<std::uint8_t> encodePng(const Image& image, bool withAlpha) {
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
                  withAlpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, 9);
+    png_set_compression_level(png, compressionLevel);
     png_write_info(png, info);
     std::vector<std::uint8_t> row(static_cast<size_t>(image.width) * (withAlpha ? 4 : 3));
     for (int y = 0; y < image.height; ++y) {

@@ -18,7 +18,8 @@ struct Image {
 };
 
 // Encoded file bytes; the same picture always gives the same bytes.
-std::vector<std::uint8_t> encodePng(const Image& image, bool withAlpha = true);
+// compressionLevel is zlib's 0..9; 9 is smallest, lower levels are much faster on noisy pictures.
+std::vector<std::uint8_t> encodePng(const Image& image, bool withAlpha = true, int compressionLevel = 9);
 std::vector<std::uint8_t> encodeJpeg(const Image& image, int quality = 92);
 
 } // namespace assetkit

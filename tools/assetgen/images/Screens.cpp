@@ -86,7 +86,7 @@ void drawTitle(Canvas& c, TextRenderer& tr, int midTop, int midBottom, float sca
 Canvas logoScreen(TextRenderer& tr) {
     Canvas c = backdrop(titleScheme(), Vec3{0.35f, 0.25f, -1.0f}, 31, 1.0f);
     // The menu and the settings sit on the lower part: keep it calm and dark there.
-    darkenBelow(c, 140, 215, 0.93f);
+    darkenBelow(c, 135, 230, 0.88f);
     sunGlare(c, 548, 58, 1.0f);
     planetLimb(c, 320, 1510, 1058);
     vignette(c, 0.35f);

@@ -35,8 +35,8 @@ NebulaScheme stageScheme(int stage) {
              normalized(Vec3{0.6f, 1.0f, -0.3f}), 0.85f, 2.1f, 303};
         break;
     case 4: // amber dust and brown
-        s = {Color{0.50f, 0.34f, 0.10f, 1}, Color{0.28f, 0.16f, 0.10f, 1}, Color{1.0f, 0.92f, 0.6f, 1},
-             normalized(Vec3{-0.2f, 1.0f, -0.6f}), 0.8f, 2.7f, 404};
+        s = {Color{0.50f, 0.34f, 0.10f, 1}, Color{0.30f, 0.16f, 0.10f, 1}, Color{0.75f, 0.55f, 0.28f, 1},
+             normalized(Vec3{-0.2f, 1.0f, -0.6f}), 0.7f, 2.7f, 404};
         break;
     default: // magenta and deep blue
         s = {Color{0.55f, 0.10f, 0.45f, 1}, Color{0.14f, 0.12f, 0.60f, 1}, Color{1.0f, 0.7f, 1.0f, 1},

@@ -20,8 +20,8 @@ Canvas flame(const Color& colour) {
         const float dx = (x + 0.5f - half) / half, dy = (y + 0.5f - half) / half;
         const float r = std::sqrt(dx * dx + dy * dy);
         if (r >= 1.0f) return Color{};
-        const float core = std::exp(-r * r / 0.03f);
-        const float body = std::exp(-r * r / 0.18f);
+        const float core = std::exp(-r * r / 0.05f);
+        const float body = std::exp(-r * r / 0.30f);
         const float rim = 1.0f - smoothstep(0.55f, 1.0f, r);
         Color col = mix(colour, Color{1, 1, 1, 1}, core);
         col = scaled(col, 0.35f + 0.65f * body);
@@ -71,6 +71,15 @@ Canvas weaponIcon(TextRenderer& tr, const Color& energy, bool powered) {
     c.drawMask(dilated(barrels, 1), 0, 0, Color{0.0f, 0.0f, 0.02f, 1});
     c.drawMask(housing, 0, 0, metal);
     c.drawMask(barrels, 0, 0, metal);
+    // Cooling rings around the barrels.
+    for (float bx : barrelX)
+        for (float ry : {27.0f, 33.0f}) {
+            const Mask ring = maskFromDistance(s, s, [&](float x, float y) { return box(x, y, bx, ry, 5.0f, 1.0f, 0.5f); });
+            c.drawMask(ring, 0, 0, Color{0.12f, 0.14f, 0.2f, 1});
+        }
+    // A bright edge along the housing's top.
+    const Mask edge = maskFromDistance(s, s, [&](float x, float y) { return box(x, y, 35, 40.5f, 17, 0.8f, 0.5f); });
+    c.drawMask(edge, 0, 0, Color{1, 1, 1, 0.8f});
     c.drawMask(core, 0, 0, scaled(energy, 0.9f));
     c.glowMask(blurred(core, 4), 0, 0, energy, 0.8f);
     for (float bx : barrelX) {

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Assets.h"
@@ -14,19 +15,36 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        images::TextRenderer text;
+        // The sky boxes need no lettering: they are made on a second thread while the rest is drawn.
+        std::vector<images::Asset> skies;
+        std::exception_ptr skyFailure;
+        std::thread skyThread([&] {
+            try {
+                images::addSkyBoxes(skies);
+            } catch (...) {
+                skyFailure = std::current_exception();
+            }
+        });
         std::vector<images::Asset> assets;
-        images::addScreens(text, assets);
-        images::addMenuParts(text, assets);
-        images::addBanners(text, assets);
-        images::addSprites(text, assets);
-        images::addFonts(text, assets);
-        images::addSkyBoxes(assets);
+        try {
+            images::TextRenderer text;
+            images::addScreens(text, assets);
+            images::addMenuParts(text, assets);
+            images::addBanners(text, assets);
+            images::addSprites(text, assets);
+            images::addFonts(text, assets);
+        } catch (...) {
+            skyThread.join();
+            throw;
+        }
+        skyThread.join();
+        if (skyFailure) std::rethrow_exception(skyFailure);
+        assets.insert(assets.end(), skies.begin(), skies.end());
         const std::string folder = argv[1];
         for (const images::Asset& a : assets) {
             const assetkit::Image img = a.picture.toImage();
             assetkit::writeFileIfChanged(folder + "/" + a.name,
-                                         a.jpeg ? assetkit::encodeJpeg(img, 90) : assetkit::encodePng(img, true));
+                                         a.jpeg ? assetkit::encodeJpeg(img, 90) : assetkit::encodePng(img, true, 6));
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "velmor-assetgen-images: %s\n", e.what());
