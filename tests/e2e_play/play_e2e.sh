@@ -16,7 +16,7 @@ rm -f "$SHOTS_DIR"/*.png
 start_x
 start_game
 
-sleep 3          # the menu fades in
+sleep 2.6        # the menu fades in
 tap x            # start a game
 sleep 4.8        # the menu fades out, the stage fades in
 shot play_start
@@ -65,22 +65,23 @@ RIGHT="160 110 440 320"
 ship_here() { above "$(mean "$1" $2 $3 $4 $5)" 0.06; }
 ship_not_here() { below "$(mean "$1" $2 $3 $4 $5)" 0.045; }
 
-check "the hull bar frame of the HUD is drawn" 'above "$(mean play_start 160 1 76 4)" 0.9'
+check "the hull bar frame of the HUD is drawn" 'above "$(mean play_start 160 1 76 4)" 0.9' 'mean play_start 160 1 76 4'
 check "the score line of the HUD is drawn" 'above "$(max_of play_start 100 14 80 44)" 0.8'
-check "the ship starts at the bottom centre" 'ship_here play_start $CENTRE && ship_not_here play_start $LEFT && ship_not_here play_start $RIGHT'
-check "the orbiting flame circles the ship" '[ "$(count play_start $CENTRE "$PURPLE")" -gt 150 ]'
-check "Left flies to the left edge" 'ship_here fly_left $LEFT && ship_not_here fly_left $CENTRE'
-check "Right flies to the right edge" 'ship_here fly_right $RIGHT && ship_not_here fly_right $CENTRE'
+check "the ship starts at the bottom centre" 'ship_here play_start $CENTRE && ship_not_here play_start $LEFT && ship_not_here play_start $RIGHT' 'echo $(mean play_start $CENTRE) $(mean play_start $LEFT) $(mean play_start $RIGHT)'
+check "the orbiting flame circles the ship" '[ "$(count play_start $CENTRE "$PURPLE")" -gt 150 ]' 'count play_start $CENTRE "$PURPLE"'
+check "Left flies to the left edge" 'ship_here fly_left $LEFT && ship_not_here fly_left $CENTRE' 'echo $(mean fly_left $LEFT) $(mean fly_left $CENTRE)'
+check "Right flies to the right edge" 'ship_here fly_right $RIGHT && ship_not_here fly_right $CENTRE' 'echo $(mean fly_right $RIGHT) $(mean fly_right $CENTRE)'
 SHOT_LANE="80 170 280 140" # above the ship at the bottom centre
-check "shots fly ahead of the ship" '[ "$(count fire_centre $SHOT_LANE "$PURPLE")" -gt $(( 3 * $(count later $SHOT_LANE "$PURPLE") + 40 )) ]'
-check "enemy fighters come in" '[ $(( $(count fire_centre 640 230 0 90 "$RED") + $(count firing_right 640 230 0 90 "$RED") + $(count later 640 230 0 90 "$RED") )) -gt 40 ]'
+check "shots fly ahead of the ship" '[ "$(count fire_centre $SHOT_LANE "$PURPLE")" -gt $(( 3 * $(count later $SHOT_LANE "$PURPLE") + 40 )) ]' 'echo $(count fire_centre $SHOT_LANE "$PURPLE") $(count later $SHOT_LANE "$PURPLE")'
+fighters() { echo $(( $(count fire_centre 640 230 0 90 "$RED") + $(count firing_right 640 230 0 90 "$RED") + $(count later 640 230 0 90 "$RED") )); }
+check "enemy fighters come in" '[ "$(fighters)" -gt 40 ]' fighters
 for n in 1 2 3; do
     check "paused $n: black outside the paused picture" 'below "$(mean paused_'$n' 640 140 0 0)" 0.01 && below "$(mean paused_'$n' 640 130 0 350)" 0.01'
 done
 PAUSED_AREA="480 200 80 150"
 check "the paused picture blinks" 'above "$(awk -v a="$(mean paused_1 $PAUSED_AREA)" -v b="$(mean paused_2 $PAUSED_AREA)" -v c="$(mean paused_3 $PAUSED_AREA)" "BEGIN { hi = a; lo = a; if (b > hi) hi = b; if (c > hi) hi = c; if (b < lo) lo = b; if (c < lo) lo = c; print hi - lo }")" 0.01'
 check "play resumes after the pause" 'above "$(mean resumed 640 480 0 0)" 0.05 && above "$(mean resumed 160 1 76 4)" 0.9'
-check "Escape ends the game: the game-over screen replaces the stage" 'above "$(difference dying game_over)" 0.15 && below "$(mean game_over 160 1 76 4)" 0.9'
+check "Escape ends the game: the game-over screen replaces the stage" 'above "$(difference dying game_over)" 0.15 && below "$(mean game_over 160 1 76 4)" 0.9' 'echo $(difference dying game_over) $(mean game_over 160 1 76 4)'
 
 if [ -n "$FAILURES" ]; then
     printf "failed checks:$FAILURES\nscreenshots in %s\n" "$SHOTS_DIR" >&2

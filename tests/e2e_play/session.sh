@@ -36,7 +36,8 @@ start_x() {
 start_game() {
     ln -s "$GAME_DIR/resources" "$WORK_DIR/resources"
     ln -s "$GAME_DIR/levels" "$WORK_DIR/levels"
-    (cd "$WORK_DIR" && echo n | SDL_AUDIODRIVER=dummy "$GAME_DIR/velmor-corvane" >"$WORK_DIR/game.log" 2>&1) &
+    # "n": no full screen. The subshell becomes the game, so GAME_PID is the game itself.
+    (cd "$WORK_DIR" && SDL_AUDIODRIVER=dummy exec "$GAME_DIR/velmor-corvane" <<<"n" >"$WORK_DIR/game.log" 2>&1) &
     GAME_PID=$!
     WINDOW=""
     for _ in $(seq 100); do
@@ -45,6 +46,11 @@ start_game() {
         sleep 0.1
     done
     [ -n "$WINDOW" ] || fail "no game window"
+    # The main loop writes the frame rate into the caption after every frame: loading is over.
+    for _ in $(seq 300); do
+        case "$(xdotool getwindowname "$WINDOW" 2>/dev/null)" in *FPS:*) break ;; esac
+        sleep 0.1
+    done
     # Without a window manager the keyboard follows the pointer.
     xdotool mousemove --window "$WINDOW" 320 240
 }
@@ -86,8 +92,14 @@ difference() {
     compare -metric RMSE "$SHOTS_DIR/$1.png" "$SHOTS_DIR/$2.png" null: 2>&1 | sed 's/.*(\(.*\)).*/\1/'
 }
 
+# check TEXT CONDITION [MEASURE]: evaluates the condition; on failure the measure is shown too.
 check() {
-    if eval "$2"; then echo "ok: $1"; else FAILURES="$FAILURES\n  $1"; echo "FAILED: $1"; fi
+    if eval "$2"; then
+        echo "ok: $1"
+    else
+        FAILURES="$FAILURES\n  $1"
+        echo "FAILED: $1${3:+ (measured: $(eval "$3"))}"
+    fi
 }
 FAILURES=""
 
