@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <memory>
@@ -111,6 +112,9 @@ void BM_BusyFrame(benchmark::State& state) {
         allocated += allocations.load(std::memory_order_relaxed) - before;
         benchmark::DoNotOptimize(w.score);
     }
+    // 40 when the game folder's meshes were found, so the scene nodes are moved as in play.
+    state.counters["ship_nodes"] = static_cast<double>(
+        std::count_if(std::begin(w.ships), std::end(w.ships), [](const vc::AIShip& s) { return s.node != nullptr; }));
     state.counters["allocs/frame"] =
         benchmark::Counter(static_cast<double>(allocated) / static_cast<double>(state.iterations()));
 }

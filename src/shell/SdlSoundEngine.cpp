@@ -110,24 +110,23 @@ int SdlSoundEngine::freeTrackedChannel() const {
 Sound* SdlSoundEngine::play2D(const char* file, bool looped, bool startPaused, bool track) {
     Mix_Chunk* chunk = file ? chunkFor(file) : nullptr;
     const int loops = looped ? -1 : 0;
+    // Nothing can resume a sound, so one started paused would never be heard: it is not
+    // started at all. (Pausing right after starting is also unreliable: SDL2_mixer takes a
+    // pause made in the first millisecond of SDL's clock for no pause.)
     if (!track) {
         // With every effect channel busy the effect is dropped; it never waits.
-        if (chunk) {
-            const int channel = Mix_PlayChannel(-1, chunk, loops);
-            if (channel >= 0 && startPaused) Mix_Pause(channel);
-        }
+        if (chunk && !startPaused) Mix_PlayChannel(-1, chunk, loops);
         return nullptr;
     }
     if (!chunk) return silent.get();
 
-    const int channel = freeTrackedChannel();
+    const int channel = startPaused ? -1 : freeTrackedChannel();
     tracked.push_back(std::make_unique<TrackedSound>(*this, channel, true));
     TrackedSound* sound = tracked.back().get();
     if (channel >= 0) {
         channelOwner[channel] = sound;
         Mix_Volume(channel, MIX_MAX_VOLUME);
         Mix_PlayChannel(channel, chunk, loops);
-        if (startPaused) Mix_Pause(channel);
     }
     return sound;
 }
@@ -168,7 +167,7 @@ std::unique_ptr<SdlSoundEngine> createSdlSoundEngine(const std::vector<std::stri
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         if (!openAudio()) return nullptr;
     }
-    return std::make_unique<SdlSoundEngine>(preloadFiles);
+    return std::unique_ptr<SdlSoundEngine>(new SdlSoundEngine(preloadFiles));
 }
 
 } // namespace vc

@@ -13,6 +13,12 @@ namespace vc {
 // play ever waits for the disk or a decoder.
 const std::vector<std::string>& gameSoundFiles();
 
+class SdlSoundEngine;
+
+// Opens the audio output (falling back to SDL's silent "dummy" driver where the machine has
+// no audio device) and makes the engine with the files preloaded. Null when no engine can be made.
+std::unique_ptr<SdlSoundEngine> createSdlSoundEngine(const std::vector<std::string>& preloadFiles = gameSoundFiles());
+
 // The game's sound engine on SDL2_mixer. Every file is decoded whole into memory (music too),
 // so a play starts at once and several tracks can sound together, each at its own volume.
 class SdlSoundEngine : public SoundEngine {
@@ -22,8 +28,8 @@ public:
     static constexpr int channelCount = 32;
     static constexpr int trackedChannelCount = 6;
 
-    // Expects SDL audio and the mixer to be open already (createSdlSoundEngine does that).
-    explicit SdlSoundEngine(const std::vector<std::string>& preloadFiles);
+    // Closes the audio output that createSdlSoundEngine opened. One engine at a time: the mixer
+    // is a single device.
     ~SdlSoundEngine() override;
     SdlSoundEngine(const SdlSoundEngine&) = delete;
     SdlSoundEngine& operator=(const SdlSoundEngine&) = delete;
@@ -42,6 +48,9 @@ public:
     float mixerVolume(const Sound* sound) const;
 
 private:
+    friend std::unique_ptr<SdlSoundEngine> createSdlSoundEngine(const std::vector<std::string>& preloadFiles);
+    explicit SdlSoundEngine(const std::vector<std::string>& preloadFiles);
+
     class TrackedSound;
     struct Clip {
         std::string file;
@@ -57,9 +66,5 @@ private:
     TrackedSound* channelOwner[trackedChannelCount] = {};
     std::unique_ptr<TrackedSound> silent; // what a tracked play of an unloadable file returns
 };
-
-// Opens the audio output (falling back to SDL's silent "dummy" driver where the machine has
-// no audio device) and makes the engine with the files preloaded. Null when no engine can be made.
-std::unique_ptr<SdlSoundEngine> createSdlSoundEngine(const std::vector<std::string>& preloadFiles = gameSoundFiles());
 
 } // namespace vc

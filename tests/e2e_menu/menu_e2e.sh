@@ -130,7 +130,11 @@ matches() { # expected shot region...
 }
 
 shot_count=0
+last_key=""
+last_screen=""
 # Waits until the screen shows the expected picture in the given regions; keeps the last screenshot.
+# A key press that fell between two frames of a very slow machine is sent again, but only while the
+# screen still shows exactly what it showed before the key.
 wait_for_screen() { # name expected region...
     local name=$1 expected=$2
     shift 2
@@ -142,13 +146,19 @@ wait_for_screen() { # name expected region...
         import -window root "$shot"
         return 0
     fi
-    for _ in $(seq 1 $((step_timeout * 2))); do
+    for attempt in $(seq 1 $((step_timeout * 2))); do
         [ -f "$work/game.status" ] && fail "the game ended at '$name' (status $(cat "$work/game.status"))"
         import -window root "$shot" 2>/dev/null || true
         if [ -s "$shot" ] && matches "$expected" "$shot" "$@"; then
             cp "$expected" "$shots_dir/$(printf '%02d' "$shot_count")-$name.expected.png"
             echo "ok: $name"
+            last_screen=$expected
             return 0
+        fi
+        if [ $((attempt % 20)) = 0 ] && [ -n "$last_key" ] && [ -s "$shot" ] &&
+            matches "$last_screen" "$shot" "$screen_region"; then
+            echo "note: '$last_key' was not seen; sending it again"
+            key "$last_key"
         fi
         sleep 0.5
     done
@@ -157,6 +167,7 @@ wait_for_screen() { # name expected region...
 }
 
 key() {
+    last_key=$1
     xdotool keydown --window "$window" "$1" 2>/dev/null
     sleep "$key_hold"
     # Quit closes the window while the key is still down.

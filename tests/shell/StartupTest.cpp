@@ -1,11 +1,13 @@
 #include "TempDir.h"
 
+#include "math/MathLib.h"
 #include "shell/MainLoop.h"
 #include "shell/RecordingSoundEngine.h"
 #include "shell/Startup.h"
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -38,6 +40,20 @@ TEST(FullscreenQuestion, FirstCharacterDecidesAndTheLineIsDropped) {
         std::string rest((std::istreambuf_iterator<char>(console)), std::istreambuf_iterator<char>());
         EXPECT_EQ(rest, a.leftOver);
     }
+}
+
+TEST(RandomSeed, IsTheCalendarSecondTimesAThousand) {
+    const auto before = static_cast<std::uint64_t>(std::time(nullptr));
+    vc::seedRandomFromClock();
+    const int first = vc::nextRandom15(), second = vc::nextRandom15();
+    const auto after = static_cast<std::uint64_t>(std::time(nullptr));
+    bool matched = false;
+    for (std::uint64_t t = before; t <= after && !matched; ++t) {
+        vc::seedRandom(static_cast<std::uint32_t>(t * 1000u));
+        const int a = vc::nextRandom15();
+        matched = a == first && vc::nextRandom15() == second;
+    }
+    EXPECT_TRUE(matched);
 }
 
 // The game's own start-up on the NULL driver, with a recording sound engine it can be watched by.
@@ -155,6 +171,14 @@ TEST_F(GameStartup, QuitFromTheMenuLeavesTheMainLoopWithStatusZero) {
     w.device->postEventFromUser(x);
     EXPECT_EQ(game.run(), 0);
     EXPECT_TRUE(w.quitRequested);
+}
+
+TEST_F(GameStartup, ClosedWindowEndsTheLoopWithStatusZero) {
+    vc::Game game(headless());
+    ASSERT_TRUE(start(game));
+    game.world().device->closeDevice();
+    EXPECT_EQ(game.run(), 0);
+    EXPECT_FALSE(game.world().quitRequested);
 }
 
 // A scene node that takes a while to draw, like a heavy scene would.

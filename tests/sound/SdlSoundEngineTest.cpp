@@ -48,16 +48,36 @@ void writeSineWav(const fs::path& path, double seconds) {
     out.write(reinterpret_cast<const char*>(samples.data()), dataBytes);
 }
 
-// The loudest sample the mixer has put out since the last reset, read from its post-mix hook.
+// The loudest sample the mixer has put out since the last reset, and how many buffers it has
+// mixed since, read from its post-mix hook.
 std::atomic<int> mixedPeak{0};
+std::atomic<int> mixedBuffers{0};
 void measurePeak(void*, Uint8* stream, int length) {
     const auto* samples = reinterpret_cast<const std::int16_t*>(stream);
     int peak = mixedPeak.load();
     for (int i = 0; i < length / 2; ++i) peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
     mixedPeak.store(peak);
+    ++mixedBuffers;
 }
 
 void waitMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Waits (up to a few seconds, for a loaded machine) until the condition holds.
+template <typename Condition>
+bool eventually(Condition condition) {
+    for (int i = 0; i < 300 && !condition(); ++i) waitMs(10);
+    return condition();
+}
+
+// The peak of what the mixer puts out over the next few buffers, once the buffers mixed
+// before the last change have gone.
+int peakOfNextBuffers() {
+    waitMs(60);
+    mixedPeak = 0;
+    mixedBuffers = 0;
+    eventually([] { return mixedBuffers.load() >= 6; });
+    return mixedPeak.load();
+}
 
 class SdlSoundEngineTest : public ::testing::Test {
 protected:
@@ -100,8 +120,9 @@ TEST_F(SdlSoundEngineTest, OneShotEndsAndLoopKeepsGoingUntilStopAll) {
     EXPECT_EQ(engine->playingChannels(), 1);
     EXPECT_EQ(engine->play2D(shortClip.c_str(), true, false, false), nullptr);
     EXPECT_EQ(engine->playingChannels(), 2);
-    waitMs(500);
-    EXPECT_EQ(engine->playingChannels(), 1) << "the one-shot has ended, the loop goes on";
+    EXPECT_TRUE(eventually([&] { return engine->playingChannels() == 1; })) << "the one-shot ends";
+    waitMs(300);
+    EXPECT_EQ(engine->playingChannels(), 1) << "the loop goes on";
     engine->stopAllSounds();
     EXPECT_EQ(engine->playingChannels(), 0);
 }
@@ -192,31 +213,24 @@ TEST_F(SdlSoundEngineTest, BurstOfEffectsDropsTheExcessAndKeepsRoomForMusic) {
     EXPECT_TRUE(engine->isPlaying(music));
 }
 
-TEST_F(SdlSoundEngineTest, StartPausedStaysSilent) {
+TEST_F(SdlSoundEngineTest, StartPausedStaysSilentButKeepsItsHandle) {
     vc::Sound* track = engine->play2D(longClip.c_str(), true, true, true);
+    engine->play2D(longClip.c_str(), true, true, false);
     EXPECT_FALSE(engine->isPlaying(track));
+    EXPECT_EQ(engine->playingChannels(), 0);
+    track->setVolume(0.3f);
+    EXPECT_FLOAT_EQ(track->getVolume(), 0.3f);
 }
 
 TEST_F(SdlSoundEngineTest, HandleVolumeReachesTheMixedOutput) {
     Mix_SetPostMix(measurePeak, nullptr);
     vc::Sound* music = engine->play2D(longClip.c_str(), true, false, true);
     music->setVolume(0.0f);
-    waitMs(100);
-    mixedPeak = 0;
-    waitMs(200);
-    EXPECT_EQ(mixedPeak.load(), 0) << "volume 0 is silence";
-
+    EXPECT_EQ(peakOfNextBuffers(), 0) << "volume 0 is silence";
     music->setVolume(1.0f);
-    waitMs(100);
-    mixedPeak = 0;
-    waitMs(200);
-    EXPECT_GT(mixedPeak.load(), 10000) << "the sine is mixed at full level";
-
+    EXPECT_GT(peakOfNextBuffers(), 10000) << "the sine is mixed at full level";
     music->setVolume(0.25f);
-    waitMs(100);
-    mixedPeak = 0;
-    waitMs(200);
-    EXPECT_NEAR(mixedPeak.load(), 3000, 400);
+    EXPECT_NEAR(peakOfNextBuffers(), 3000, 400);
     Mix_SetPostMix(nullptr, nullptr);
 }
 

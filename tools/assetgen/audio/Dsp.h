@@ -56,6 +56,32 @@ struct Adsr {
     double end(double gate) const { return gate + release * 6.0; }
 };
 
+// Walks an envelope sample by sample, evaluating it exactly every few samples and ramping in
+// between: the curve is indistinguishable and the exponentials cost a sixteenth.
+class EnvelopeRamp {
+public:
+    EnvelopeRamp(const Adsr& envelope, double gateSeconds) : env(envelope), gate(gateSeconds) {}
+    float next() {
+        if (index % blockFrames == 0) {
+            const double t = static_cast<double>(index) / sampleRate;
+            current = static_cast<float>(env.level(t, gate));
+            const float target = static_cast<float>(env.level(t + static_cast<double>(blockFrames) / sampleRate, gate));
+            step = (target - current) / blockFrames;
+        }
+        ++index;
+        const float value = current;
+        current += step;
+        return value;
+    }
+
+private:
+    static constexpr int blockFrames = 16;
+    Adsr env;
+    double gate;
+    std::size_t index = 0;
+    float current = 0.0f, step = 0.0f;
+};
+
 // Zero-delay-feedback state-variable filter.
 class Svf {
 public:

@@ -102,7 +102,7 @@ Stereo laserVolley() {
     }
     monoToBoth(out);
     fadeTail(out, 0.03);
-    normalise(out, 0.55f);
+    normalise(out, 0.45f);
     return out;
 }
 
@@ -127,7 +127,7 @@ Stereo shipExplosion() {
     monoToBoth(out);
     addRoom(out, 0.7, 0.25f);
     fadeTail(out, 0.3);
-    normalise(out, 0.9f);
+    normalise(out, 0.75f);
     return out;
 }
 
@@ -147,7 +147,7 @@ Stereo hitFlare() {
     monoToBoth(out);
     addRoom(out, 0.4, 0.12f);
     fadeTail(out, 0.03);
-    normalise(out, 0.6f);
+    normalise(out, 0.5f);
     return out;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The game's sound effects, each a short mono sound.
+// The game's sound effects, each a short mono sound. Peaks stay well below full scale because
+// bursts of them stack on top of the music in the mixer.
 #include "Dsp.h"
 
 namespace audiogen {

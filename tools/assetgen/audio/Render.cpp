@@ -84,9 +84,9 @@ Stereo render(const Score& score, std::size_t frames, bool loop) {
     Stereo out(frames);
     for (std::size_t i = 0; i < frames; ++i) {
         out.left[i] = buses.dry.left[i] + buses.ducked.left[i] * duck[i] + room.left[i] * 3.0f * score.reverbLevel +
-                      echo.left[i] * 0.6f * score.delayLevel;
+                      echo.left[i] * 1.5f * score.delayLevel;
         out.right[i] = buses.dry.right[i] + buses.ducked.right[i] * duck[i] +
-                       room.right[i] * 3.0f * score.reverbLevel + echo.right[i] * 0.6f * score.delayLevel;
+                       room.right[i] * 3.0f * score.reverbLevel + echo.right[i] * 1.5f * score.delayLevel;
     }
     return out;
 }

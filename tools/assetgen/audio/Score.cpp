@@ -185,9 +185,11 @@ void Score::melody(Track& track, int fromBar, const char* text, int transpose, f
         if (slash == std::string::npos) throw std::runtime_error("bad melody token " + token);
         const int length = std::stoi(token.substr(slash + 1));
         const std::string name = token.substr(0, slash);
+        // Notes on the beat lean a little harder, as a player phrases a line.
+        const float accent = position % 4 == 0 ? 1.0f : 0.86f;
         if (name != "r")
             track.notes.push_back({position * 0.25, length * 0.25 * 0.92,
-                                   static_cast<double>(parseNoteName(name) + transpose), velocity});
+                                   static_cast<double>(parseNoteName(name) + transpose), velocity * accent});
         position += length;
     }
 }

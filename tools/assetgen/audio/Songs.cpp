@@ -16,7 +16,7 @@ const std::vector<int> dMinor = {2, 4, 5, 7, 9, 10, 0};
 Score menuSong() {
     Score s(96.0, 28);
     s.reverbRoom = 0.88;
-    s.reverbLevel = 1.3f;
+    s.reverbLevel = 0.7f;
     s.duckDepth = 0.45f;
     s.setChordsRepeated(0, 12, {"Am", "F", "C", "G"});
     s.setChords(12, {"Dm", "Am", "F", "G", "Dm", "Am", "Bb", "E"});
@@ -85,6 +85,7 @@ Score menuSong() {
 Score stageSong() {
     Score s(140.0, 40);
     s.reverbRoom = 0.75;
+    s.reverbLevel = 0.8f;
     s.duckDepth = 0.5f;
     s.setChordsRepeated(0, 24, {"Em", "C", "G", "D"});
     s.setChords(24, {"C", "D", "Bm", "Em", "C", "D", "Em", "Em"});

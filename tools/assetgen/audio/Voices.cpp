@@ -21,18 +21,20 @@ Stereo pad(const Track& track, const Note& note, double gate, Noise& noise) {
                          Oscillator(0.5 + 0.5 * noise.next())};
     const double detune[3] = {cents(-11), 1.0, cents(11)};
     Svf filterLeft, filterRight;
+    EnvelopeRamp ramp(env, gate);
     Stereo out(framesFor(env.end(gate)));
     const double start = note.beat; // the slow sweep is tied to the song, so chords share it
     for (std::size_t i = 0; i < out.frames(); ++i) {
         const double t = static_cast<double>(i) / sampleRate;
+        const float shape = ramp.next();
         if (i % filterUpdateFrames == 0) {
             const double sweep = 0.5 + 0.5 * std::sin(2.0 * pi * (start * 0.02 + t * 0.11));
-            const double cutoff = track.brightness * (700.0 + 1500.0 * sweep) * (0.6 + 0.4 * env.level(t, gate));
+            const double cutoff = track.brightness * (700.0 + 1500.0 * sweep) * (0.6 + 0.4 * shape);
             filterLeft.set(cutoff, 0.9);
             filterRight.set(cutoff, 0.9);
         }
         const float a = osc[0].saw(f * detune[0]), b = osc[1].saw(f * detune[1]), c = osc[2].saw(f * detune[2]);
-        const float level = static_cast<float>(env.level(t, gate) * 0.11 * note.velocity);
+        const float level = shape * 0.11f * note.velocity;
         out.left[i] = filterLeft.lowpass(a + 0.6f * b) * level;
         out.right[i] = filterRight.lowpass(c + 0.6f * b) * level;
     }
@@ -43,14 +45,16 @@ Stereo bass(const Track& track, const Note& note, double gate, Noise&) {
     const Adsr env{0.003, 0.3, 0.65, 0.04};
     const double f = midiToHz(note.pitch);
     Oscillator saw, square(0.25), sub;
+    const double sharp = cents(4);
     Svf filter;
+    EnvelopeRamp ramp(env, gate);
     Stereo out(framesFor(env.end(gate)));
     for (std::size_t i = 0; i < out.frames(); ++i) {
         const double t = static_cast<double>(i) / sampleRate;
         if (i % filterUpdateFrames == 0)
             filter.set(track.brightness * (160.0 + 1700.0 * std::exp(-t / 0.09) * note.velocity), 1.3);
-        const float tone = filter.lowpass(0.6f * saw.saw(f) + 0.4f * square.square(f * cents(4)));
-        const float value = (tone + 0.55f * sub.sine(f)) * static_cast<float>(env.level(t, gate) * 0.26 * note.velocity);
+        const float tone = filter.lowpass(0.6f * saw.saw(f) + 0.4f * square.square(f * sharp));
+        const float value = (tone + 0.55f * sub.sine(f)) * ramp.next() * 0.26f * note.velocity;
         out.left[i] = out.right[i] = value;
     }
     return out;
@@ -60,14 +64,16 @@ Stereo arp(const Track& track, const Note& note, double gate, Noise&) {
     const Adsr env{0.002, 0.16, 0.0, 0.08};
     const double f = midiToHz(note.pitch);
     Oscillator a, b(0.3);
+    const double sharp = cents(7);
     Svf filter;
+    EnvelopeRamp ramp(env, gate);
     Stereo out(framesFor(std::min(env.end(gate), 0.6)));
     for (std::size_t i = 0; i < out.frames(); ++i) {
         const double t = static_cast<double>(i) / sampleRate;
         if (i % filterUpdateFrames == 0)
             filter.set(track.brightness * (500.0 + 4200.0 * std::exp(-t / 0.05)), 1.2);
-        const float value = filter.lowpass(a.square(f, 0.3) + 0.5f * b.saw(f * cents(7))) *
-                            static_cast<float>(env.level(t, gate) * 0.14 * note.velocity);
+        const float value = filter.lowpass(a.square(f, 0.3) + 0.5f * b.saw(f * sharp)) *
+                            ramp.next() * 0.14f * note.velocity;
         out.left[i] = out.right[i] = value;
     }
     return out;
@@ -76,18 +82,22 @@ Stereo arp(const Track& track, const Note& note, double gate, Noise&) {
 Stereo lead(const Track& track, const Note& note, double gate, Noise&) {
     const Adsr env{0.01, 0.45, 0.72, 0.14};
     const double f = midiToHz(note.pitch);
-    Oscillator a, b(0.37), c(0.71), vibrato;
+    Oscillator a, b(0.37), c(0.71);
+    const double flat = cents(-6), sharp = cents(6);
     Svf filter;
+    EnvelopeRamp ramp(env, gate);
+    double bend = 1.0;
     Stereo out(framesFor(env.end(gate)));
     for (std::size_t i = 0; i < out.frames(); ++i) {
         const double t = static_cast<double>(i) / sampleRate;
-        // Vibrato comes in only on held notes, as a player would do it.
-        const double depth = 0.2 * std::clamp((t - 0.22) / 0.3, 0.0, 1.0);
-        const double bend = std::pow(2.0, depth * vibrato.sine(5.4) / 12.0);
-        if (i % filterUpdateFrames == 0)
+        if (i % filterUpdateFrames == 0) {
+            // Vibrato comes in only on held notes, as a player would do it.
+            const double depth = 0.2 * std::clamp((t - 0.22) / 0.3, 0.0, 1.0);
+            bend = std::pow(2.0, depth * std::sin(2.0 * pi * 5.4 * t) / 12.0);
             filter.set(track.brightness * (1800.0 + 3200.0 * std::exp(-t / 0.18)), 1.05);
-        const float tone = a.saw(f * bend * cents(-6)) + b.saw(f * bend * cents(6)) + 0.35f * c.square(f * bend * 0.5);
-        const float value = filter.lowpass(tone) * static_cast<float>(env.level(t, gate) * 0.12 * note.velocity);
+        }
+        const float tone = a.saw(f * bend * flat) + b.saw(f * bend * sharp) + 0.35f * c.square(f * bend * 0.5);
+        const float value = filter.lowpass(tone) * ramp.next() * 0.12f * note.velocity;
         out.left[i] = out.right[i] = value;
     }
     return out;
@@ -97,7 +107,9 @@ Stereo stab(const Track& track, const Note& note, double gate, Noise&) {
     const Adsr env{0.003, 0.12, 0.25, 0.09};
     const double f = midiToHz(note.pitch);
     Oscillator a, b(0.5);
+    const double flat = cents(-9), sharp = cents(9);
     Svf filterLeft, filterRight;
+    EnvelopeRamp ramp(env, gate);
     Stereo out(framesFor(env.end(gate)));
     for (std::size_t i = 0; i < out.frames(); ++i) {
         const double t = static_cast<double>(i) / sampleRate;
@@ -106,9 +118,9 @@ Stereo stab(const Track& track, const Note& note, double gate, Noise&) {
             filterLeft.set(cutoff, 1.0);
             filterRight.set(cutoff, 1.0);
         }
-        const float level = static_cast<float>(env.level(t, gate) * 0.08 * note.velocity);
-        out.left[i] = filterLeft.lowpass(a.saw(f * cents(-9))) * level;
-        out.right[i] = filterRight.lowpass(b.saw(f * cents(9))) * level;
+        const float level = ramp.next() * 0.08f * note.velocity;
+        out.left[i] = filterLeft.lowpass(a.saw(f * flat)) * level;
+        out.right[i] = filterRight.lowpass(b.saw(f * sharp)) * level;
     }
     return out;
 }
@@ -198,11 +210,18 @@ Stereo riser(const Note& note, double gate, Noise& noise) {
     return out;
 }
 
-} // namespace
+// Whatever a voice still sounds when its buffer ends fades over a few milliseconds, so a
+// truncated decay never ends in a step.
+void fadeEnd(Stereo& voice) {
+    const std::size_t fade = std::min<std::size_t>(voice.frames(), sampleRate / 200);
+    for (std::size_t i = 0; i < fade; ++i) {
+        const float gain = static_cast<float>(i) / static_cast<float>(fade);
+        voice.left[voice.frames() - 1 - i] *= gain;
+        voice.right[voice.frames() - 1 - i] *= gain;
+    }
+}
 
-Stereo renderNote(const Track& track, const Note& note, double secondsPerBeat, std::uint32_t seed) {
-    Noise noise(seed);
-    const double gate = note.length * secondsPerBeat;
+Stereo voiceFor(const Track& track, const Note& note, double gate, Noise& noise) {
     switch (track.voice) {
     case Voice::Pad: return pad(track, note, gate, noise);
     case Voice::Bass: return bass(track, note, gate, noise);
@@ -213,11 +232,20 @@ Stereo renderNote(const Track& track, const Note& note, double secondsPerBeat, s
     case Voice::Snare: return snare(note, noise);
     case Voice::Tom: return tom(note, noise);
     case Voice::Hat: return cymbal(note, noise, 0.022, 0.12, 7500.0, 0.26f);
-    case Voice::OpenHat: return cymbal(note, noise, 0.14, 0.5, 7000.0, 0.2f);
-    case Voice::Crash: return cymbal(note, noise, 0.9, 3.0, 4200.0, 0.22f);
+    case Voice::OpenHat: return cymbal(note, noise, 0.14, 0.6, 7000.0, 0.2f);
+    case Voice::Crash: return cymbal(note, noise, 0.9, 4.5, 4200.0, 0.22f);
     case Voice::Riser: return riser(note, gate, noise);
     }
     return Stereo();
+}
+
+} // namespace
+
+Stereo renderNote(const Track& track, const Note& note, double secondsPerBeat, std::uint32_t seed) {
+    Noise noise(seed);
+    Stereo voice = voiceFor(track, note, note.length * secondsPerBeat, noise);
+    fadeEnd(voice);
+    return voice;
 }
 
 } // namespace audiogen
