@@ -5,6 +5,7 @@
 #include "shell/SoundEngine.h"
 
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 namespace vc {
@@ -24,6 +25,12 @@ constexpr int localTopY = 320;
 constexpr int statsLabelX = 350;
 constexpr int statsValueX = 520;
 constexpr int statsTopY = 94;
+// Where a row's text must end: at its next column (whose text begins with a space), or at the right
+// edge of its glass panel.
+constexpr int onlineNameRight = onlineScoreX;
+constexpr int onlineScoreRight = 336;
+constexpr int localNameRight = localScoreX;
+constexpr std::size_t lineSize = sizeof(ScreenText::text) / sizeof(wchar_t);
 
 // Names and scores are shown byte for byte, whatever the service or a save file holds; longer
 // texts than a line can take are cut.
@@ -34,6 +41,37 @@ void widen(const char* bytes, std::size_t length, wchar_t* out, std::size_t outS
     for (; n < length && n < shownTextLength && n + 1 < outSize && bytes[n]; ++n)
         out[n] = static_cast<wchar_t>(static_cast<unsigned char>(bytes[n]));
     out[n] = 0;
+}
+
+// Cuts the end of a row's text, after its first `keep` characters, and marks the cut with "...",
+// until the text drawn from x ends by `right`: a long name or an odd score from the service must
+// not run into the next column or out of the panel. Without a font nothing is measured.
+void fitText(irr::gui::IGUIFont* font, wchar_t (&text)[lineSize], std::size_t keep, int x, int right) {
+    if (!font) return;
+    const auto fits = [&] { return x + static_cast<int>(font->getDimension(text).Width) <= right; };
+    if (fits()) return;
+    std::size_t length = std::wcslen(text);
+    // Room for the mark.
+    constexpr std::size_t markRoom = lineSize - 4;
+    if (length > markRoom) text[length = markRoom] = 0;
+    while (length > keep) {
+        --length;
+        text[length] = 0;
+        // Trailing spaces would only push the mark away from the name.
+        while (length > keep && text[length - 1] == L' ') text[--length] = 0;
+        std::wcscat(text, L"...");
+        if (fits()) return;
+        text[length] = 0;
+    }
+}
+
+// Adds "<row>- Name: <name>" at (x, y), cut to end by `right`.
+void addNameRow(irr::gui::IGUIFont* font, ScreenTextList& texts, int x, int y, int row, const wchar_t* name, int right) {
+    wchar_t line[lineSize];
+    const int prefix = std::swprintf(line, lineSize, L"%d- Name: ", row);
+    std::swprintf(line, lineSize, L"%d- Name: %ls", row, name);
+    fitText(font, line, prefix > 0 ? static_cast<std::size_t>(prefix) : 0, x, right);
+    texts.add(x, y, L"%ls", line);
 }
 
 void playEffect(World& world, const char* file) {
@@ -74,8 +112,11 @@ void layoutOnline(World& world, ScreenTextList& texts) {
         wchar_t widePoints[48];
         widen(name.c_str(), name.size(), wideName, 48);
         widen(points.c_str(), points.size(), widePoints, 48);
-        texts.add(onlineX, y, L"%d- Name: %ls", i + 1, wideName);
-        texts.add(onlineScoreX, y, L" Score: %ls", widePoints);
+        addNameRow(world.font, texts, onlineX, y, i + 1, wideName, onlineNameRight);
+        wchar_t scoreLine[lineSize];
+        std::swprintf(scoreLine, lineSize, L" Score: %ls", widePoints);
+        fitText(world.font, scoreLine, 8, onlineScoreX, onlineScoreRight);
+        texts.add(onlineScoreX, y, L"%ls", scoreLine);
     }
 }
 
@@ -84,7 +125,7 @@ void layoutLocal(const World& world, ScreenTextList& texts) {
         const int y = localTopY + lineHeight * i;
         wchar_t name[nameSlotSize + 1];
         widen(world.topNames[i], nameSlotSize - 1, name, nameSlotSize + 1);
-        texts.add(localX, y, L"%d- Name: %ls", i + 1, name);
+        addNameRow(world.font, texts, localX, y, i + 1, name, localNameRight);
         texts.add(localScoreX, y, L" Score: %d", static_cast<int>(world.topScores[i]));
     }
 }

@@ -104,6 +104,41 @@ TEST_F(HighscoreScreen, LocalTableAndStatistics) {
     EXPECT_EQ(textAt(520, 94), L"0:12:30");
 }
 
+TEST_F(HighscoreScreen, LongNamesAndScoresEndBeforeTheNextColumn) {
+    ASSERT_NE(world().font, nullptr);
+    serveRows(12);
+    world().onlinePieces[3 * 9 + 1] = "mmmmmmmmmmmm";   // row 10: the widest name the grid can type
+    world().onlinePieces[3 * 11 + 2] = "99999999999999999999"; // an odd score from the service
+    world().onlinePieces[3 * 0 + 1] = "ace";
+    std::strcpy(world().topNames[0], "wwwwwwwwwwwwww"); // a 14-byte name from a save file
+    std::strcpy(world().topNames[1], "ace");
+    world().topScores[0] = 2147483647;
+    vc::ScreenTextList texts;
+    vc::layoutHighscores(world(), texts);
+    const auto right = [&](int x, int y) {
+        return x + static_cast<int>(world().font->getDimension(textAt(x, y).c_str()).Width);
+    };
+    const struct {
+        int x, y, endBy;
+        const wchar_t* begins;
+        bool cut;
+    } cases[] = {
+        {60, 280, 200, L"10- Name: m", true},  {200, 320, 336, L" Score: 9", true},
+        {350, 320, 500, L"1- Name: w", true},  {500, 320, 630, L" Score: 2147483647", false},
+        {60, 100, 200, L"1- Name: ace", false}, {350, 340, 500, L"2- Name: ace", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        const std::wstring text = textAt(c.x, c.y);
+        EXPECT_LE(right(c.x, c.y), c.endBy);
+        EXPECT_EQ(text.rfind(c.begins, 0), 0u) << std::string(text.begin(), text.end());
+        EXPECT_EQ(text.size() > 3 && text.compare(text.size() - 3, 3, L"...") == 0, c.cut);
+        if (!c.cut) {
+            EXPECT_EQ(text, c.begins);
+        }
+    }
+}
+
 TEST_F(HighscoreScreen, XReturnsToTheMenu) {
     serveRows(0);
     game.tap(vc::KeyX);

@@ -190,10 +190,10 @@ Canvas gameFinishedScreen(TextRenderer& tr) {
     drawLabel(c, tr, face::sansBold, 18, "SCORE", finalScoreX - 14, finalScoreY + 16, Align::Right, palette::heading, 3,
               0.3f);
     drawPanel(c, finalScoreX - 8, finalScoreY - 6, finalScoreX + 230, finalScoreY + 38, 0.7f);
-    // The name field.
+    // The name field, wide enough for twelve of the widest letters ("mmmmmmmmmmmm", 312 pixels).
     drawLabel(c, tr, face::condensedBold, 14, "ENTER YOUR NAME", nameX, nameY - 16, Align::Left, palette::heading, 2,
               0.3f);
-    drawPanel(c, nameX - 8, nameY - 6, nameX + 300, nameY + 38, 0.7f);
+    drawPanel(c, nameX - 8, nameY - 6, nameX + 322, nameY + 38, 0.7f);
     drawLabel(c, tr, face::condensedBold, 13, "ARROWS  MOVE     X  TYPE", 490, nameY + 7, Align::Centre,
               palette::heading, 1);
     drawLabel(c, tr, face::condensedBold, 13, "CHOOSE OK WHEN DONE", 490, nameY + 25, Align::Centre, palette::heading, 1);
