@@ -15,7 +15,9 @@ void playStep(World& world) {
     pauseKeyStep(world);
     if (world.paused) return;
     scoreClockStep(world);
-    if (world.fade == fadeFull && !world.stageAdvance) startPlay(world);
+    // Only a new game starts on stage 1 under a black screen: a frame without time right after a
+    // stage advance also finds the screen black, and must not clear the charge carried over.
+    if (world.fade == fadeFull && !world.stageAdvance && world.stage == 1) startPlay(world);
     advanceStage(world);
     screenFade(world);
     updateBanner(world);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -50,11 +51,19 @@ TEST_F(PlayerShip, EscapeSinksTheShipThenExplodesItThenEndsTheGame) {
     EXPECT_TRUE(w.playerShip->isVisible());
     EXPECT_NEAR(w.playerShip->getPosition().Y, -2 - 4.0, 1e-4);
     EXPECT_NEAR(w.playerShip->getPosition().Z, -2 - 4.0, 1e-4);
+    const vector3df wreck = w.playerShip->getPosition();
     game.frame(16);
     EXPECT_EQ(w.deathTimer, -20);
     EXPECT_FALSE(w.playerShip->isVisible());
     EXPECT_FALSE(w.playerExhaust->isVisible());
     EXPECT_FALSE(w.playerBurst->isVisible());
+    // The wreck bursts where it sank to, with the blast sound and a small shake.
+    const auto effects = sound.effects();
+    EXPECT_EQ(std::count(effects.begin(), effects.end(), "resources/explo.wav"), 1);
+    EXPECT_GT(w.explosions[0].life, 18);
+    EXPECT_TRUE(w.explosions[0].node->getEmitter() != nullptr);
+    EXPECT_EQ(w.explosions[0].node->getPosition(), wreck);
+    EXPECT_EQ(w.shake, 20);
 
     // 60 ticks of fading music: 960 ms.
     game.frames(59, 16);

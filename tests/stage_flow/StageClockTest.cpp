@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using stageflow::alphaOf;
@@ -53,6 +55,7 @@ TEST_F(StageClock, BannerBeginsAfterPointEightSecondsAndIsGoneBeforeFive) {
 }
 
 TEST_F(StageClock, StageTwoClearsAtTheBossMarkAndLeadsIntoStageThree) {
+    frame(); // the game starts on stage 1; here it goes on as if stage 2 had just begun
     vc::loadLevel(w, 2);
     w.stage = 2;
 
@@ -73,6 +76,16 @@ TEST_F(StageClock, StageTwoClearsAtTheBossMarkAndLeadsIntoStageThree) {
     double farthestZ = 0;
     bool exhaustHidden = false;
     while (frames < 5000 && w.stage == 2) {
+        if (w.fade == 127) {
+            // Frames so quick they take no time: the advance runs in the first, and the black
+            // screen it leaves must not pass for the start of a new game, which clears the charge.
+            w.powerCharge = 30;
+            game.frame(0);
+            ASSERT_EQ(w.stage, 3);
+            game.frame(0);
+            EXPECT_EQ(w.powerCharge, 30);
+            EXPECT_EQ(w.fade, 127);
+        }
         frame();
         brightest = std::max(brightest, alphaOf(w.stageEndImage));
         farthestZ = std::min(farthestZ, static_cast<double>(w.playerPos.Z));

@@ -37,6 +37,10 @@ inline std::string levelBytes(const std::vector<Fighter>& fighters) {
     return bytes;
 }
 
+inline void writeLevel(const vctest::HeadlessGame& game, int stage, const std::vector<Fighter>& fighters) {
+    vctest::writeFileBytes(game.dir().file("levels/level" + std::to_string(stage)), levelBytes(fighters));
+}
+
 // Replaces the game's linked levels/ with a folder of our own, one file per stage: stage n gets
 // n fighters far beyond any mark the clock reaches, so a loaded table shows which stage it is.
 inline void useOwnLevels(const vctest::HeadlessGame& game) {

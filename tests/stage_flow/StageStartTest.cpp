@@ -50,6 +50,32 @@ TEST(StageStart, FirstPlayFrameSetsUpTheGameAndStartsTheFadeIn) {
     EXPECT_DOUBLE_EQ(w.fade, 127 - 2.0);
 }
 
+TEST(StageStart, MenuHandsOverUnderABlackScreenAndTheStageFadesIn) {
+    vctest::HeadlessGame game;
+    vc::World& w = game.world();
+    stageflow::useOwnLevels(game);
+    game.frames(130, 16); // the menu fades in
+    game.tap(vc::KeyX);
+    int frames = 0;
+    while (w.gameState == vc::GameState::Menu && frames < 300) {
+        game.frame(16);
+        ++frames;
+    }
+    ASSERT_EQ(w.gameState, vc::GameState::Play);
+    EXPECT_EQ(w.fade, 127);
+    EXPECT_EQ(w.levelCount, 1);
+    EXPECT_FALSE(w.playerShip->isVisible()); // nothing of the stage before its first frame
+
+    game.frame(16);
+    EXPECT_TRUE(w.playerShip->isVisible());
+    EXPECT_TRUE(w.skyBox[0]->isVisible());
+    EXPECT_EQ(alphaOf(w.weaponImage), 255u);
+    EXPECT_DOUBLE_EQ(w.fade, 126);
+    game.frames(127, 16);
+    EXPECT_EQ(w.fade, 0);
+    EXPECT_EQ(w.gameState, vc::GameState::Play);
+}
+
 TEST(StageStart, FrameWithoutTimeMovesNothing) {
     vctest::HeadlessGame game;
     vc::World& w = game.world();

@@ -1,0 +1,90 @@
+#!/bin/bash
+# A game played as a player plays it: menu, a few seconds of flying and firing, pause, Escape,
+# with the screenshots checked for what must be where. The screenshots stay in SHOTS_DIR.
+# Usage: play_e2e.sh GAME_DIR SHOTS_DIR
+set -u
+GAME_DIR=$(cd "$1" && pwd)
+SHOTS_DIR=$2
+for tool in Xvfb xdotool import convert compare; do
+    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+[ -x "$GAME_DIR/velmor-corvane" ] || { echo "FAIL: no game in $GAME_DIR" >&2; exit 1; }
+mkdir -p "$SHOTS_DIR"
+rm -f "$SHOTS_DIR"/*.png
+. "$(dirname "$0")/session.sh"
+
+start_x
+start_game
+
+sleep 2.6        # the menu fades in
+tap x            # start a game
+sleep 4.8        # the menu fades out, the stage fades in
+shot play_start
+
+key_down x       # fire straight ahead for a second
+sleep 1
+shot fire_centre
+key_down Left
+sleep 1.2
+shot fly_left
+key_up Left
+key_down Right
+sleep 2.4
+shot fly_right
+sleep 1.5
+shot firing_right
+key_up Right
+key_up x
+sleep 2
+shot later
+
+tap c
+sleep 0.3
+shot paused_1
+sleep 0.7
+shot paused_2
+sleep 0.7
+shot paused_3
+tap c
+sleep 0.5
+shot resumed
+
+tap Escape
+sleep 0.3
+shot dying
+sleep 2.5
+shot game_over
+
+game_running || fail "the game ended by itself"
+
+# Regions of the 640 by 480 window where the ship sits: bottom centre at the start, bottom left
+# and bottom right at the two edges of the field (positive x is on the left of the screen).
+CENTRE="160 110 240 320"
+LEFT="160 110 40 320"
+RIGHT="160 110 440 320"
+ship_here() { above "$(mean "$1" $2 $3 $4 $5)" 0.06; }
+ship_not_here() { below "$(mean "$1" $2 $3 $4 $5)" 0.045; }
+
+check "the hull bar frame of the HUD is drawn" 'above "$(mean play_start 160 1 76 4)" 0.9' 'mean play_start 160 1 76 4'
+check "the score line of the HUD is drawn" 'above "$(max_of play_start 100 14 80 44)" 0.8'
+check "the ship starts at the bottom centre" 'ship_here play_start $CENTRE && ship_not_here play_start $LEFT && ship_not_here play_start $RIGHT' 'echo $(mean play_start $CENTRE) $(mean play_start $LEFT) $(mean play_start $RIGHT)'
+check "the orbiting flame circles the ship" '[ "$(count play_start $CENTRE "$PURPLE")" -gt 150 ]' 'count play_start $CENTRE "$PURPLE"'
+check "Left flies to the left edge" 'ship_here fly_left $LEFT && ship_not_here fly_left $CENTRE' 'echo $(mean fly_left $LEFT) $(mean fly_left $CENTRE)'
+check "Right flies to the right edge" 'ship_here fly_right $RIGHT && ship_not_here fly_right $CENTRE' 'echo $(mean fly_right $RIGHT) $(mean fly_right $CENTRE)'
+SHOT_LANE="80 170 280 140" # above the ship at the bottom centre
+check "shots fly ahead of the ship" '[ "$(count fire_centre $SHOT_LANE "$PURPLE")" -gt $(( 3 * $(count later $SHOT_LANE "$PURPLE") + 40 )) ]' 'echo $(count fire_centre $SHOT_LANE "$PURPLE") $(count later $SHOT_LANE "$PURPLE")'
+fighters() { echo $(( $(count fire_centre 640 230 0 90 "$RED") + $(count firing_right 640 230 0 90 "$RED") + $(count later 640 230 0 90 "$RED") )); }
+check "enemy fighters come in" '[ "$(fighters)" -gt 40 ]' fighters
+for n in 1 2 3; do
+    check "paused $n: black outside the paused picture" 'below "$(mean paused_'$n' 640 140 0 0)" 0.01 && below "$(mean paused_'$n' 640 130 0 350)" 0.01'
+done
+PAUSED_AREA="480 200 80 150"
+check "the paused picture blinks" 'above "$(awk -v a="$(mean paused_1 $PAUSED_AREA)" -v b="$(mean paused_2 $PAUSED_AREA)" -v c="$(mean paused_3 $PAUSED_AREA)" "BEGIN { hi = a; lo = a; if (b > hi) hi = b; if (c > hi) hi = c; if (b < lo) lo = b; if (c < lo) lo = c; print hi - lo }")" 0.01'
+check "play resumes after the pause" 'above "$(mean resumed 640 480 0 0)" 0.05 && above "$(mean resumed 160 1 76 4)" 0.9'
+check "Escape ends the game: the game-over screen replaces the stage" 'above "$(difference dying game_over)" 0.15 && below "$(mean game_over 160 1 76 4)" 0.9' 'echo $(difference dying game_over) $(mean game_over 160 1 76 4)'
+
+if [ -n "$FAILURES" ]; then
+    printf "failed checks:$FAILURES\nscreenshots in %s\n" "$SHOTS_DIR" >&2
+    exit 1
+fi
+echo "all on-screen checks passed; screenshots in $SHOTS_DIR"

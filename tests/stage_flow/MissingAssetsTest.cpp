@@ -1,0 +1,58 @@
+#include "StageFlowFixture.h"
+
+#include "shell/WorldScene.h"
+#include "stage/PlayFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+// Without any resource files the scene still has every node, so play goes on showing less.
+TEST(MissingAssets, EveryNodeExistsAndAGameCanBePlayed) {
+    vctest::TempDir dir;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+
+    vc::MyEventReceiver keys;
+    vc::RecordingSoundEngine sound;
+    auto w = std::make_unique<vc::World>();
+    irr::SIrrlichtCreationParameters params;
+    params.DriverType = irr::video::EDT_NULL;
+    params.EventReceiver = &keys;
+    w->device = irr::createDeviceEx(params);
+    ASSERT_NE(w->device, nullptr);
+    w->device->getLogger()->setLogLevel(irr::ELL_NONE);
+    w->driver = w->device->getVideoDriver();
+    w->smgr = w->device->getSceneManager();
+    w->guienv = w->device->getGUIEnvironment();
+    w->soundEngine = &sound;
+    w->receiver = &keys;
+    vc::createWorldScene(*w);
+
+    for (const vc::AIShip& ship : w->ships) {
+        ASSERT_NE(ship.node, nullptr);
+        EXPECT_FALSE(ship.node->isVisible());
+    }
+    for (irr::scene::IAnimatedMeshSceneNode* node :
+         {w->battleship, w->destroyer, w->station, w->stationC1, w->stationC2, w->playerShip}) {
+        ASSERT_NE(node, nullptr);
+        EXPECT_FALSE(node->isVisible());
+    }
+
+    w->gameState = vc::GameState::Play;
+    w->fade = 127;
+    w->health = 0;
+    for (int i = 0; i < 120 && w->gameState == vc::GameState::Play; ++i) {
+        w->frameTime = 16;
+        vc::playStep(*w);
+    }
+    EXPECT_EQ(w->gameState, vc::GameState::GameOver);
+
+    w->device->drop();
+    std::filesystem::current_path(previous);
+}
+
+} // namespace
