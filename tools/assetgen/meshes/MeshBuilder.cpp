@@ -155,4 +155,8 @@ MeshData MeshBuilder::finish() const {
     return mesh;
 }
 
+void MeshBuilder::shift(Vec3 by) {
+    for (Face& f : faces_) f.corners = translated(f.corners, by);
+}
+
 } // namespace meshgen

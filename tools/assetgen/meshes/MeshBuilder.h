@@ -60,6 +60,9 @@ public:
     // A round rod from a to b (radii ra, rb) along any axis.
     void rod(Vec3 a, Vec3 b, float ra, float rb, int sides, const Paint& paint);
 
+    // Moves everything built so far, to put the model's origin where the game expects it.
+    void shift(Vec3 by);
+
     std::size_t triangleCount() const;
 
     // Bakes the colours: the key light, a weak fill from the opposite side, darker toward the keel.

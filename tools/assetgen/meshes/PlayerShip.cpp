@@ -50,6 +50,9 @@ MeshBuilder buildPlayerShip() {
         mesh.rod({5.6f * s, -0.2f, 1}, {5.6f * s, -0.2f, 15}, 2.4f, 2.1f, 8, metal);
         mesh.rod({5.6f * s, -0.2f, 15}, {5.6f * s, -0.2f, 16.2f}, 1.8f, 1.8f, 8, glow(0.55f, 0.90f, 1.0f));
     }
+    // The game puts the exhaust flame 0.12 units (6 model units) behind the ship's origin: the
+    // hull sits ahead of it, so the flame leaves from between the nozzles instead of inside the body.
+    mesh.shift({0, 0, -10});
     return mesh;
 }
 
