@@ -4,6 +4,7 @@
 #include "shell/Particles.h"
 #include "shell/SoundEngine.h"
 #include "stage/Combat.h"
+#include "stage/PoolResets.h"
 
 namespace vc {
 
@@ -53,7 +54,7 @@ AIShip* fighterInRange(World& world, const vector3df& p) {
 
 void hitFighter(World& world, Bullet& shot, AIShip& ship, const vector3df& p) {
     const bool power = shot.kind == PowerShot;
-    freeBullet(shot);
+    releaseBullet(shot);
     if (ship.hp > 0) {
         ship.hp -= 1;
         if (ship.hp > 0 && power) ship.hp -= 1;
@@ -71,7 +72,7 @@ void hitFighter(World& world, Bullet& shot, AIShip& ship, const vector3df& p) {
 
 void hitPlayer(World& world, Bullet& shot, const vector3df& p) {
     const bool enemyShot = shot.kind == EnemyShot;
-    freeBullet(shot);
+    releaseBullet(shot);
     world.health = max(2, 0, world.health - (enemyShot ? enemyShotDamage : heavyShotDamage));
     world.powerTime = 0;
     hitBurst(world, p, enemyShot ? world.fireOrangeTexture : world.fireRedTexture);
@@ -99,10 +100,6 @@ void launchShot(Bullet& bullet, const vector3df& position, const ShotLook& look)
                               look.size});
 }
 
-void freeBullet(Bullet& bullet) {
-    bullet.free = 1;
-    removeEmitter(bullet.node);
-}
 
 void chargePower(World& world, int amount) {
     world.powerCharge = static_cast<std::int32_t>(min(2, fullCharge, world.powerCharge + amount));
@@ -146,7 +143,7 @@ void bulletStep(World& world) {
         if (shot.node) shot.node->setPosition(p);
 
         if ((playerSide && shot.z < playerShotGone) || (!playerSide && shot.z > enemyShotGone)) {
-            freeBullet(shot);
+            releaseBullet(shot);
             continue;
         }
         if (shot.z <= shotRange) continue;

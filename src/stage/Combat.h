@@ -30,8 +30,6 @@ struct ShotLook {
     irr::u32 maxPerSecond;
 };
 void launchShot(Bullet& bullet, const irr::core::vector3df& position, const ShotLook& look);
-// Gives a shot back: its emitter goes, the trail already drawn fades out.
-void freeBullet(Bullet& bullet);
 
 // Pickup drops. A pickup drops at (x, z) when chance > random(100); it is a Repair when a second
 // random(100) > repairAbove, otherwise a FullRepair. A full pickup pool drops nothing.

@@ -4,6 +4,7 @@
 #include "math/MathLib.h"
 #include "shell/Particles.h"
 #include "stage/Combat.h"
+#include "stage/PoolResets.h"
 #include "stage/ShipKinds.h"
 
 namespace vc {
@@ -66,11 +67,6 @@ float toward(double value, double target, double step) {
     return static_cast<float>(value);
 }
 
-void hideShip(AIShip& ship) {
-    if (ship.node) ship.node->setVisible(false);
-    if (ship.exhaust) ship.exhaust->setVisible(false);
-}
-
 // Switching a node's mesh also brings back the mesh's own materials, so the node's settings follow it.
 void setShipMesh(AIShip& ship, irr::scene::IAnimatedMesh* mesh) {
     if (!ship.node || !mesh || ship.node->getMesh() == mesh) return;
@@ -90,11 +86,6 @@ void showShipNode(AIShip& ship, irr::scene::IAnimatedMesh* mesh, const vector3df
     ship.node->setVisible(true);
 }
 
-AIShip* freeShip(World& world) {
-    for (AIShip& ship : world.ships)
-        if (ship.free == 1) return &ship;
-    return nullptr;
-}
 
 void spawnTraffic(World& world, AIShip& ship) {
     ship.kind = static_cast<std::int8_t>(oncomingTraffic + 10 * static_cast<int>(random(1.99)));
@@ -278,16 +269,14 @@ void updateShip(World& world, AIShip& ship) {
     if (ship.exhaust) ship.exhaust->setPosition(position);
 
     if (hasLeft(ship)) {
-        ship.free = 1;
-        hideShip(ship);
+        releaseShip(ship);
         return;
     }
     ram(world, ship, start);
     if (ship.hp == 0 && !ship.dying) {
         shipBlast(world, start);
-        ship.free = 1;
+        releaseShip(ship);
         world.statShipsDestroyed += 1;
-        hideShip(ship);
     }
 }
 
@@ -297,7 +286,7 @@ void trafficStep(World& world) { trafficStep(world, world.driver ? world.driver-
 
 void trafficStep(World& world, irr::s32 framesPerSecond) {
     if (world.trafficTimer == 0 && framesPerSecond > minTrafficFps && world.progress > lastTrafficProgress) {
-        if (AIShip* ship = freeShip(world)) spawnTraffic(world, *ship);
+        if (AIShip* ship = firstFreeShip(world)) spawnTraffic(world, *ship);
         world.trafficTimer = random(10) + 20;
     }
     if (world.trafficTimer > 0) world.trafficTimer = max(2, 0, world.trafficTimer - world.frameTime / 16.0);
@@ -309,7 +298,7 @@ void shipStep(World& world) {
 }
 
 bool spawnFighter(World& world, float x, float y, float z, std::int8_t kind) {
-    AIShip* ship = freeShip(world);
+    AIShip* ship = firstFreeShip(world);
     if (!ship) return false;
     ship->x = x;
     ship->y = y;

@@ -1,6 +1,7 @@
 // Bursts in the explosion pool: the small flash of a hit and the blast of an exploding ship.
 #include "shell/Particles.h"
 #include "stage/Combat.h"
+#include "stage/PoolResets.h"
 
 namespace vc {
 
@@ -12,11 +13,6 @@ constexpr float hitLife = 10;  // ticks
 constexpr float blastLife = 20;
 constexpr double blastShake = 20;
 
-Explosion* freeExplosion(World& world) {
-    for (Explosion& explosion : world.explosions)
-        if (explosion.life == 0) return &explosion;
-    return nullptr;
-}
 
 void ignite(Explosion& explosion, const vector3df& position, irr::video::ITexture* texture, const EmitterSpec& spec,
             float life) {
@@ -35,7 +31,7 @@ void ignite(Explosion& explosion, const vector3df& position, irr::video::ITextur
 } // namespace
 
 void hitBurst(World& world, const vector3df& position, irr::video::ITexture* texture) {
-    Explosion* explosion = freeExplosion(world);
+    Explosion* explosion = firstFreeExplosion(world);
     if (!explosion) return;
     playEffect(world, "resources/flare.wav");
     ignite(*explosion, position, texture, EmitterSpec{vector3df(0, 0.0005f, 0), 40, 45, 300, 400, 180, 0.4f},
@@ -43,7 +39,7 @@ void hitBurst(World& world, const vector3df& position, irr::video::ITexture* tex
 }
 
 void shipBlast(World& world, const vector3df& position) {
-    Explosion* explosion = freeExplosion(world);
+    Explosion* explosion = firstFreeExplosion(world);
     if (!explosion) return;
     playEffect(world, "resources/explo.wav");
     if (world.shake == 0) {

@@ -2,6 +2,7 @@
 #include "math/MathLib.h"
 #include "shell/Particles.h"
 #include "stage/Combat.h"
+#include "stage/PoolResets.h"
 
 namespace vc {
 
@@ -25,10 +26,6 @@ struct PickupLook {
 const PickupLook repairLook{0.025f, EmitterSpec{vector3df(0, 0.001f, 0), 200, 300, 600, 800, 180, 0.25f}};
 const PickupLook fullRepairLook{0.04f, EmitterSpec{vector3df(0, 0.002f, 0), 400, 500, 800, 1000, 180, 0.4f}};
 
-void freePickup(Pickup& pickup) {
-    pickup.free = 1;
-    removeEmitter(pickup.node);
-}
 
 void collect(World& world, Pickup& pickup) {
     if (pickup.kind == Repair) {
@@ -38,7 +35,7 @@ void collect(World& world, Pickup& pickup) {
         world.score += fullRepairScore;
         world.health = fullHealth;
     }
-    freePickup(pickup);
+    releasePickup(pickup);
 }
 
 } // namespace
@@ -51,13 +48,7 @@ double fighterDropChance(const World& world) {
 
 void dropPickup(World& world, float x, float z, double chance, double repairAbove) {
     if (!(chance > random(100))) return;
-    Pickup* pickup = nullptr;
-    for (Pickup& slot : world.pickups) {
-        if (slot.free == 1) {
-            pickup = &slot;
-            break;
-        }
-    }
+    Pickup* pickup = firstFreePickup(world);
     if (!pickup) return;
     pickup->x = x;
     pickup->y = fieldY;
@@ -85,7 +76,7 @@ void pickupStep(World& world) {
         pickup.z = static_cast<float>(pickup.z + t * driftSpeed);
         if (pickup.node) pickup.node->setPosition(vector3df(pickup.x, pickup.y, oldZ));
         if (pickup.z > pickupGone) {
-            freePickup(pickup);
+            releasePickup(pickup);
             continue;
         }
         if (world.health > 0 && point_distance(pickup.x, oldZ, ship.X, ship.Z) < collectRadius) collect(world, pickup);

@@ -1,5 +1,7 @@
 #include "CombatFixture.h"
 
+#include "stage/PoolResets.h"
+
 #include <vector>
 
 namespace {
@@ -10,7 +12,7 @@ class EnemyShipsTest : public CombatTest {
 protected:
     void clearPools() {
         for (vc::AIShip& s : w.ships) s.free = 1;
-        for (vc::Bullet& b : w.bullets) vc::freeBullet(b);
+        for (vc::Bullet& b : w.bullets) vc::releaseBullet(b);
         game.sound().forget();
     }
     void shipFrames(int count) {
