@@ -113,6 +113,8 @@ double meanOf(int n, const double* values) {
 }
 
 double medianOf(int n, const double* values) {
+    // A count below one still has the values it was given: take the first, never a slot before it.
+    if (n < 1) n = 1;
     if (n > maxListLength) n = maxListLength;
     double work[maxListLength];
     double sorted[maxListLength];
@@ -131,8 +133,10 @@ double medianOf(int n, const double* values) {
 
 double chooseOf(int n, const double* values) {
     int index = static_cast<int>(random(n));
-    // random(n) reaches n itself when the generator yields 32767; stay inside the list.
+    // random(n) reaches n itself when the generator yields 32767; stay inside the list, which
+    // holds at least the first value even for a count below one.
     if (index >= n) index = n - 1;
+    if (index < 0) index = 0;
     return values[index];
 }
 

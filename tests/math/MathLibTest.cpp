@@ -34,6 +34,16 @@ TEST_F(ForcedRandom, ChooseStaysInsideItsList) {
     EXPECT_EQ(vc::choose(3, 10, 20, 30), 20);
 }
 
+TEST_F(ForcedRandom, CountsBelowOneStillPickFromTheValuesGiven) {
+    // random(0) is 0 whatever the generator yields, so the first value; never a slot before it.
+    for (int count : {0, -1, -127}) {
+        SCOPED_TRACE(count);
+        vc::queueRandomForTest(32767);
+        EXPECT_EQ(vc::choose(count, 10, 20), 10);
+        EXPECT_EQ(vc::median(count, 10, 20), 10);
+    }
+}
+
 TEST(Generator, YieldsFifteenBitsAndEveryValueTurnsUp) {
     vc::seedRandom(1234u * 1000u);
     std::set<int> seen;
