@@ -33,14 +33,19 @@ constexpr int localNameRight = localScoreX;
 constexpr std::size_t lineSize = sizeof(ScreenText::text) / sizeof(wchar_t);
 
 // Names and scores are shown byte for byte, whatever the service or a save file holds; longer
-// texts than a line can take are cut.
+// texts than a row can take are cut.
 constexpr std::size_t shownTextLength = 40;
 
+// Copies up to `length` bytes (stopping at a NUL) into out, which always ends terminated.
 void widen(const char* bytes, std::size_t length, wchar_t* out, std::size_t outSize) {
     std::size_t n = 0;
-    for (; n < length && n < shownTextLength && n + 1 < outSize && bytes[n]; ++n)
+    for (; n < length && n + 1 < outSize && bytes[n]; ++n)
         out[n] = static_cast<wchar_t>(static_cast<unsigned char>(bytes[n]));
     out[n] = 0;
+}
+
+void widenShown(const std::string& text, wchar_t* out, std::size_t outSize) {
+    widen(text.c_str(), text.size() < shownTextLength ? text.size() : shownTextLength, out, outSize);
 }
 
 // Cuts the end of a row's text, after its first `keep` characters, and marks the cut with "...",
@@ -95,8 +100,10 @@ void layoutOnline(World& world, ScreenTextList& texts) {
             texts.add(onlineX, y, L"%ls", line);
             y += lineHeight;
         }
-        wchar_t page[64];
-        widen(scorePageAddress, std::strlen(scorePageAddress), page, 64);
+        // The player is sent there to look the table up, so the address is shown whole, as far
+        // as a line holds.
+        wchar_t page[lineSize];
+        widen(scorePageAddress, std::strlen(scorePageAddress), page, lineSize);
         texts.add(onlineX, y, L"%ls", page);
         return;
     }
@@ -110,8 +117,8 @@ void layoutOnline(World& world, ScreenTextList& texts) {
         const std::string& points = world.onlinePieces[static_cast<std::size_t>(3 * i + 2)];
         wchar_t wideName[48];
         wchar_t widePoints[48];
-        widen(name.c_str(), name.size(), wideName, 48);
-        widen(points.c_str(), points.size(), widePoints, 48);
+        widenShown(name, wideName, 48);
+        widenShown(points, widePoints, 48);
         addNameRow(world.font, texts, onlineX, y, i + 1, wideName, onlineNameRight);
         wchar_t scoreLine[lineSize];
         std::swprintf(scoreLine, lineSize, L" Score: %ls", widePoints);

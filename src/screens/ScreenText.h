@@ -10,7 +10,7 @@ namespace vc {
 struct ScreenText {
     int x = 0;
     int y = 0;
-    wchar_t text[64] = {};
+    wchar_t text[128] = {};
 };
 
 class ScreenTextList {

@@ -100,6 +100,37 @@ TEST_F(GameOverScreen, OkWithANameReturnsToTheMenuAndClearsTheScore) {
     EXPECT_EQ(world().gameFinishedImage->getColor().getAlpha(), 0u);
 }
 
+TEST_F(GameOverScreen, MenuMusicRisesBelowHalfAndConfirmingLiftsItToSixTenths) {
+    const struct {
+        bool musicOn;
+        float volume;
+        int frameTime;
+        bool confirm;
+        float expected;
+    } cases[] = {
+        {true, 0.0f, 16, false, 0.005f},   // rises by 0.0003125 per millisecond
+        {true, 0.49f, 1000, false, 0.6f},  // a long frame stops at 0.6
+        {true, 0.5f, 16, false, 0.5f},     // from 0.5 up it is left alone
+        {false, 0.0f, 16, false, 0.0f},    // music off: never touched
+        {true, 0.55f, 16, true, 0.6f},     // confirming lifts it to 0.6
+        {true, 0.7f, 16, true, 0.7f},      // but never lowers it
+        {false, 0.2f, 16, true, 0.2f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.volume << (c.confirm ? " confirm" : ""));
+        world().gameState = GameState::GameOver;
+        world().musicOn = c.musicOn;
+        world().menuMusic = game.sound().play2D("resources/menu_music.ogg", true, false, true);
+        world().menuMusic->setVolume(c.volume);
+        std::strcpy(world().playerName, "a");
+        world().nameCursor = vc::okCell;
+        if (c.confirm) game.tap(vc::KeyX);
+        game.frame(c.frameTime);
+        EXPECT_NEAR(world().menuMusic->getVolume(), c.expected, 1e-6);
+        EXPECT_EQ(world().gameState, c.confirm ? GameState::Menu : GameState::GameOver);
+    }
+}
+
 TEST_F(GameOverScreen, ConfirmingSavesNameStatisticsAndTableEvenWithoutTheService) {
     std::strcpy(world().playerName, "ace");
     for (int i = 0; i < 5; ++i) std::strcpy(world().topNames[i], "EMPTY");

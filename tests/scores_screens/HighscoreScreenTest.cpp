@@ -1,5 +1,6 @@
 #include "HeadlessGame.h"
 
+#include "persist/ScoreService.h"
 #include "screens/HighscoreScreen.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +85,9 @@ TEST_F(HighscoreScreen, EntryFrameShowsLoadingThenTheFailedFetchShowsTheErrorTex
     EXPECT_FALSE(world().onlineOk);
     EXPECT_EQ(textAt(60, 100), L"There was an error when attempting to get");
     EXPECT_EQ(textAt(60, 180), L"You can check the list at:");
-    EXPECT_NE(textAt(60, 200), L"<none>");
+    // The page address is the way to the table when the game cannot fetch it: shown whole.
+    const std::string page = vc::scorePageAddress;
+    EXPECT_EQ(textAt(60, 200), std::wstring(page.begin(), page.end()));
 }
 
 TEST_F(HighscoreScreen, LocalTableAndStatistics) {
