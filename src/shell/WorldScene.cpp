@@ -21,14 +21,14 @@ const char* const flameTextures[] = {
     "resources/fire_red.png", "resources/fire.png",
 };
 
-struct BossNodeSpec {
+struct BossNodePlace {
     IAnimatedMeshSceneNode* World::*node;
     const char* mesh;
     vector3df position;
     vector3df rotation;
 };
 
-const BossNodeSpec bossNodes[] = {
+const BossNodePlace bossNodes[] = {
     {&World::battleship, "resources/battleship/battleship.b3d", {-65, -2, -40}, {0, 180, 0}},
     {&World::destroyer, "resources/destroyer/Destroyer.b3d", {0, -35, -15}, {0, 180, 0}},
     {&World::station, "resources/station/station.b3d", {0, 30, -32}, {0, 45, 0}},
@@ -115,13 +115,13 @@ void createExplosions(World& world) {
 }
 
 void createBosses(World& world) {
-    for (const BossNodeSpec& spec : bossNodes) {
-        IAnimatedMeshSceneNode* node = addMeshNode(world, spec.mesh);
-        world.*spec.node = node;
+    for (const BossNodePlace& boss : bossNodes) {
+        IAnimatedMeshSceneNode* node = addMeshNode(world, boss.mesh);
+        world.*boss.node = node;
         scaleNode(node, shipScale);
         node->setVisible(false);
-        node->setPosition(spec.position);
-        node->setRotation(spec.rotation);
+        node->setPosition(boss.position);
+        node->setRotation(boss.rotation);
         node->setMaterialFlag(irr::video::EMF_NORMALIZE_NORMALS, true);
         node->setMaterialFlag(irr::video::EMF_LIGHTING, false);
     }

@@ -117,6 +117,45 @@ TEST_F(PlayerShip, LongFrameStillExplodesTheShip) {
     EXPECT_FALSE(w.playerShip->isVisible());
 }
 
+// Dying in a boss fight while every explosion burns: the wreck vanishes without a blast, and it is
+// the boss track, not the stage track, that fades out and is stopped at the game over.
+TEST_F(PlayerShip, DeathInABossFightWithEveryExplosionBurning) {
+    auto& sound = game.sound();
+    vc::Sound* stageTrack = w.soundEngine->play2D("resources/Redistributable_Framework.mp3", true, false, true);
+    stageTrack->setVolume(0.3f); // audible, so a fade of the wrong track would show
+    w.stageMusic = stageTrack;
+    w.bossMusic = w.soundEngine->play2D("resources/Get_In_The_Car.mp3", true, false, true);
+    w.bossMusic->setVolume(0.6f);
+    w.bossMusicOn = true;
+    w.stage = 3;
+    w.progress = -600;
+    for (vc::Explosion& explosion : w.explosions) explosion.life = 1000;
+    w.health = 0;
+
+    game.frames(41, 16); // 40 ticks of sinking, then the moment of the blast
+    EXPECT_EQ(w.deathTimer, -20);
+    EXPECT_FALSE(w.playerShip->isVisible());
+    EXPECT_FALSE(w.playerExhaust->isVisible());
+    EXPECT_FALSE(w.playerBurst->isVisible());
+    EXPECT_EQ(w.shake, 0);
+    const auto effects = sound.effects();
+    EXPECT_EQ(std::count(effects.begin(), effects.end(), "resources/explo.wav"), 0);
+
+    game.frame(16);
+    EXPECT_NEAR(w.bossMusic->getVolume(), 0.6 - 16 * 0.000625, 1e-6);
+    EXPECT_FLOAT_EQ(stageTrack->getVolume(), 0.3f);
+    while (w.gameState == vc::GameState::Play && w.deathTimer > -200) game.frame(16);
+    ASSERT_EQ(w.gameState, vc::GameState::GameOver);
+    EXPECT_TRUE(sound.sounds[1]->stopped);
+    EXPECT_FALSE(sound.sounds[0]->stopped);
+    EXPECT_FALSE(w.bossMusicOn);
+    EXPECT_EQ(w.destroyer->getPosition(), vector3df(0, -35, -15));
+    for (auto* station : {w.station, w.stationC1, w.stationC2}) {
+        EXPECT_EQ(station->getPosition(), vector3df(0, 30, -32));
+        EXPECT_EQ(station->getRotation(), vector3df(0, 45, 0));
+    }
+}
+
 TEST_F(PlayerShip, PauseFreezesEveryClockAndBlinksThePicture) {
     w.shake = 20;
     w.shakeSmall = true;
