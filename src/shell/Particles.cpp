@@ -7,32 +7,32 @@ constexpr float burstRadius = 0.01f;
 }
 
 void setBoxEmitter(irr::scene::IParticleSystemSceneNode* system, const irr::core::aabbox3df& box,
-                   const EmitterSpec& spec) {
+                   const EmitterSettings& settings) {
     if (!system) return;
-    const irr::core::dimension2df size(spec.size, spec.size);
+    const irr::core::dimension2df size(settings.size, settings.size);
     irr::scene::IParticleEmitter* emitter = system->createBoxEmitter(
-        box, spec.direction, spec.minPerSecond, spec.maxPerSecond, flameStartColour(), flameStartColour(),
-        spec.minLifeMs, spec.maxLifeMs, spec.maxAngleDegrees, size, size);
+        box, settings.direction, settings.minPerSecond, settings.maxPerSecond, flameStartColour(), flameStartColour(),
+        settings.minLifeMs, settings.maxLifeMs, settings.maxAngleDegrees, size, size);
     system->setEmitter(emitter);
     emitter->drop();
 }
 
-void setPointEmitter(irr::scene::IParticleSystemSceneNode* system, const EmitterSpec& spec) {
+void setPointEmitter(irr::scene::IParticleSystemSceneNode* system, const EmitterSettings& settings) {
     if (!system) return;
-    const irr::core::dimension2df size(spec.size, spec.size);
+    const irr::core::dimension2df size(settings.size, settings.size);
     irr::scene::IParticleEmitter* emitter = system->createPointEmitter(
-        spec.direction, spec.minPerSecond, spec.maxPerSecond, flameStartColour(), flameStartColour(),
-        spec.minLifeMs, spec.maxLifeMs, spec.maxAngleDegrees, size, size);
+        settings.direction, settings.minPerSecond, settings.maxPerSecond, flameStartColour(), flameStartColour(),
+        settings.minLifeMs, settings.maxLifeMs, settings.maxAngleDegrees, size, size);
     system->setEmitter(emitter);
     emitter->drop();
 }
 
-void setBurstEmitter(irr::scene::IParticleSystemSceneNode* system, const EmitterSpec& spec) {
+void setBurstEmitter(irr::scene::IParticleSystemSceneNode* system, const EmitterSettings& settings) {
     if (!system) return;
-    const irr::core::dimension2df size(spec.size, spec.size);
+    const irr::core::dimension2df size(settings.size, settings.size);
     irr::scene::IParticleEmitter* emitter = system->createSphereEmitter(
-        irr::core::vector3df(0, 0, 0), burstRadius, spec.direction, spec.minPerSecond, spec.maxPerSecond,
-        flameStartColour(), flameStartColour(), spec.minLifeMs, spec.maxLifeMs, spec.maxAngleDegrees, size, size);
+        irr::core::vector3df(0, 0, 0), burstRadius, settings.direction, settings.minPerSecond, settings.maxPerSecond,
+        flameStartColour(), flameStartColour(), settings.minLifeMs, settings.maxLifeMs, settings.maxAngleDegrees, size, size);
     system->setEmitter(emitter);
     emitter->drop();
 }

@@ -9,7 +9,7 @@
 
 namespace vc {
 
-struct EmitterSpec {
+struct EmitterSettings {
     irr::core::vector3df direction;
     irr::u32 minPerSecond;
     irr::u32 maxPerSecond;
@@ -25,13 +25,13 @@ constexpr irr::u32 fadeOutMs = 1000;
 
 // Gives the system a new box emitter (box in the node's own coordinates) and drops our reference.
 void setBoxEmitter(irr::scene::IParticleSystemSceneNode* system, const irr::core::aabbox3df& box,
-                   const EmitterSpec& spec);
+                   const EmitterSettings& settings);
 // The engine's point emitter: at most one particle per frame, whatever the rate asks for. Right for
 // the player's orbiting trail, whose nominal rate (20000 per second) would otherwise flood the scene.
-void setPointEmitter(irr::scene::IParticleSystemSceneNode* system, const EmitterSpec& spec);
+void setPointEmitter(irr::scene::IParticleSystemSceneNode* system, const EmitterSettings& settings);
 // A burst from one point at the full rate: a sphere of tiny radius. The point emitter would starve
 // short explosions at ordinary frame rates.
-void setBurstEmitter(irr::scene::IParticleSystemSceneNode* system, const EmitterSpec& spec);
+void setBurstEmitter(irr::scene::IParticleSystemSceneNode* system, const EmitterSettings& settings);
 void removeEmitter(irr::scene::IParticleSystemSceneNode* system);
 // Adds a fade-out affector toward transparent black over fadeOutMs and drops our reference.
 void addFadeOut(irr::scene::IParticleSystemSceneNode* system);

@@ -1,5 +1,6 @@
 #include "shell/WorldScene.h"
 
+#include "bosses/BossNodes.h"
 #include "shell/Particles.h"
 
 #include <string>
@@ -19,21 +20,6 @@ constexpr float explosionScale = 0.04f;
 const char* const flameTextures[] = {
     "resources/fire_orange.png", "resources/fire_green.png", "resources/fire_purple.png",
     "resources/fire_red.png", "resources/fire.png",
-};
-
-struct BossNodePlace {
-    IAnimatedMeshSceneNode* World::*node;
-    const char* mesh;
-    vector3df position;
-    vector3df rotation;
-};
-
-const BossNodePlace bossNodes[] = {
-    {&World::battleship, "resources/battleship/battleship.b3d", {-65, -2, -40}, {0, 180, 0}},
-    {&World::destroyer, "resources/destroyer/Destroyer.b3d", {0, -35, -15}, {0, 180, 0}},
-    {&World::station, "resources/station/station.b3d", {0, 30, -32}, {0, 45, 0}},
-    {&World::stationC1, "resources/station/stationC1.b3d", {0, 30, -32}, {0, 45, 0}},
-    {&World::stationC2, "resources/station/stationC2.b3d", {0, 30, -32}, {0, 45, 0}},
 };
 
 IParticleSystemSceneNode* addFlameSystem(World& world) {
@@ -115,7 +101,7 @@ void createExplosions(World& world) {
 }
 
 void createBosses(World& world) {
-    for (const BossNodePlace& boss : bossNodes) {
+    for (const BossNodePlace& boss : bossNodePlaces) {
         IAnimatedMeshSceneNode* node = addMeshNode(world, boss.mesh);
         world.*boss.node = node;
         scaleNode(node, shipScale);
@@ -139,7 +125,7 @@ void createPlayer(World& world) {
     world.playerExhaust = addFlameSystem(world);
     scaleNode(world.playerExhaust, shipScale);
     setBoxEmitter(world.playerExhaust, aabbox3df(-0.2f, 0, -0.2f, 0.2f, 1, 0.2f),
-                  EmitterSpec{vector3df(0, 0, 0.001f), 80, 100, 160, 320, 0, 0.2f});
+                  EmitterSettings{vector3df(0, 0, 0.001f), 80, 100, 160, 320, 0, 0.2f});
     addFadeOut(world.playerExhaust);
     world.playerExhaust->setMaterialFlag(irr::video::EMF_LIGHTING, false);
     setFlameTexture(world.playerExhaust, world.driver, "resources/fire.png");
@@ -148,7 +134,7 @@ void createPlayer(World& world) {
 
     world.playerBurst = addFlameSystem(world);
     scaleNode(world.playerBurst, shipScale);
-    setPointEmitter(world.playerBurst, EmitterSpec{vector3df(0, 0.0001f, 0), 20000, 20000, 500, 550, 180, 0.2f});
+    setPointEmitter(world.playerBurst, EmitterSettings{vector3df(0, 0.0001f, 0), 20000, 20000, 500, 550, 180, 0.2f});
     addFadeOut(world.playerBurst);
     world.playerBurst->setMaterialFlag(irr::video::EMF_LIGHTING, false);
     setFlameTexture(world.playerBurst, world.driver, "resources/fire_purple.png");

@@ -96,7 +96,7 @@ void launchShot(Bullet& bullet, const vector3df& position, const ShotLook& look)
     node->setMaterialTexture(0, look.texture);
     node->setPosition(position);
     setBoxEmitter(node, trailBox,
-                  EmitterSpec{trailFlow, look.minPerSecond, look.maxPerSecond, trailMinLifeMs, trailMaxLifeMs, 0,
+                  EmitterSettings{trailFlow, look.minPerSecond, look.maxPerSecond, trailMinLifeMs, trailMaxLifeMs, 0,
                               look.size});
 }
 

@@ -53,7 +53,7 @@ constexpr double minTrafficFps = 40;
 constexpr double lastTrafficProgress = -500;
 
 const irr::core::aabbox3df exhaustBox(-0.2f, 0, -0.2f, 0.2f, 1, 0.2f);
-const EmitterSpec exhaustFlame{vector3df(0, 0, -0.001f), 80, 100, 160, 320, 0, 0.2f};
+const EmitterSettings exhaustFlame{vector3df(0, 0, -0.001f), 80, 100, 160, 320, 0, 0.2f};
 
 bool isFighter(const AIShip& ship) { return ship.kind <= lastFighterKind; }
 int pattern(const AIShip& ship) { return ship.kind % 5; }

@@ -14,14 +14,14 @@ constexpr float blastLife = 20;
 constexpr double blastShake = 20;
 
 
-void ignite(Explosion& explosion, const vector3df& position, irr::video::ITexture* texture, const EmitterSpec& spec,
+void ignite(Explosion& explosion, const vector3df& position, irr::video::ITexture* texture, const EmitterSettings& settings,
             float life) {
     explosion.life = life;
     irr::scene::IParticleSystemSceneNode* node = explosion.node;
     if (!node) return;
     node->setMaterialTexture(0, texture);
     node->setPosition(position);
-    setBurstEmitter(node, spec);
+    setBurstEmitter(node, settings);
     // Each burst brings its own fade-out; the one of the slot's last burst goes, or they would pile up.
     node->removeAllAffectors();
     addFadeOut(node);
@@ -34,7 +34,7 @@ void hitBurst(World& world, const vector3df& position, irr::video::ITexture* tex
     Explosion* explosion = firstFreeExplosion(world);
     if (!explosion) return;
     playEffect(world, "resources/flare.wav");
-    ignite(*explosion, position, texture, EmitterSpec{vector3df(0, 0.0005f, 0), 40, 45, 300, 400, 180, 0.4f},
+    ignite(*explosion, position, texture, EmitterSettings{vector3df(0, 0.0005f, 0), 40, 45, 300, 400, 180, 0.4f},
            hitLife);
 }
 
@@ -46,7 +46,7 @@ void shipBlast(World& world, const vector3df& position) {
         world.shake = blastShake;
         world.shakeSmall = true;
     }
-    ignite(*explosion, position, world.fireTexture, EmitterSpec{vector3df(0, 0.003f, 0), 400, 450, 200, 300, 180, 0.8f},
+    ignite(*explosion, position, world.fireTexture, EmitterSettings{vector3df(0, 0.003f, 0), 400, 450, 200, 300, 180, 0.8f},
            blastLife);
 }
 

@@ -21,10 +21,10 @@ constexpr int fullRepairScore = 5000;
 
 struct PickupLook {
     float scale;
-    EmitterSpec glow;
+    EmitterSettings glow;
 };
-const PickupLook repairLook{0.025f, EmitterSpec{vector3df(0, 0.001f, 0), 200, 300, 600, 800, 180, 0.25f}};
-const PickupLook fullRepairLook{0.04f, EmitterSpec{vector3df(0, 0.002f, 0), 400, 500, 800, 1000, 180, 0.4f}};
+const PickupLook repairLook{0.025f, EmitterSettings{vector3df(0, 0.001f, 0), 200, 300, 600, 800, 180, 0.25f}};
+const PickupLook fullRepairLook{0.04f, EmitterSettings{vector3df(0, 0.002f, 0), 400, 500, 800, 1000, 180, 0.4f}};
 
 
 void collect(World& world, Pickup& pickup) {

@@ -1,5 +1,6 @@
 #include "stage/PlayerShip.h"
 
+#include "bosses/BossNodes.h"
 #include "math/MathLib.h"
 #include "shell/MyEventReceiver.h"
 #include "shell/SoundEngine.h"
@@ -47,12 +48,6 @@ constexpr double deathSpinRange = 10;
 constexpr double deathMusicFadeRate = 0.000625;
 
 const vector3df shipStartPosition(0, -2, -2);
-const vector3df battleshipStart(-65, -2, -40);
-const vector3df battleshipStartRotation(0, 180, 0);
-const vector3df destroyerStart(0, -35, -15);
-const vector3df destroyerStartRotation(0, 180, 0);
-const vector3df stationStart(0, 30, -32);
-const vector3df stationStartRotation(0, 45, 0);
 
 const char* const menuTrackFile = "resources/Defenestration.mp3";
 const char* const finishSoundFile = "resources/finish.mp3";
@@ -316,11 +311,7 @@ void endGame(World& world) {
     world.deathSpin = vector3df(0, 0, 0);
     world.shake = 0;
 
-    placeNode(world.battleship, battleshipStart, battleshipStartRotation);
-    placeNode(world.destroyer, destroyerStart, destroyerStartRotation);
-    placeNode(world.station, stationStart, stationStartRotation);
-    placeNode(world.stationC1, stationStart, stationStartRotation);
-    placeNode(world.stationC2, stationStart, stationStartRotation);
+    for (const BossNodePlace& boss : bossNodePlaces) placeNode(world.*boss.node, boss.position, boss.rotation);
     world.bossMusicOn = false;
 }
 

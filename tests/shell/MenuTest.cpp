@@ -145,6 +145,7 @@ TEST_F(Menu, StartFadesMenuAndMusicOutThenStartsStageOne) {
 
     w.statTimesPlayed = 4;
     w.playTime = 999;
+    w.bannerFade = 112; // the last game ended while its stage banner was showing
     for (int i = 1; i < fadeFrames; ++i) press({KeyRight, KeyX});
     EXPECT_EQ(w.gameState, GameState::Menu);
     EXPECT_EQ(w.fade, 1);
@@ -168,6 +169,7 @@ TEST_F(Menu, StartFadesMenuAndMusicOutThenStartsStageOne) {
     EXPECT_EQ(stage->volume, 0.0f);
     EXPECT_EQ(w.statTimesPlayed, 5);
     EXPECT_FALSE(w.bannerShown);
+    EXPECT_EQ(w.bannerFade, 0); // so stage 1's banner waits for its mark
     EXPECT_EQ(game.sound().effects(), std::vector<std::string>{beep});
 }
 
