@@ -11,72 +11,28 @@ game_exe=$(realpath "$1")
 game_dir=$(realpath "$2")
 shots_dir=$3
 
-step_timeout=${VELMOR_E2E_STEP_TIMEOUT:-90}  # seconds; generous for a loaded machine
-key_hold=0.3                                 # the game polls presses once per frame
+. "$(dirname "$0")/../support/e2e_session.sh"
+step_timeout=$E2E_STEP_TIMEOUT  # seconds; generous for a loaded machine
+E2E_KEY_HOLD=0.3                # the game polls presses once per frame
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/velmor-e2e-XXXXXX")
-xvfb_pid=""
-game_pid=""
+e2e_begin "$shots_dir"
+work=$E2E_WORK
+mkdir -p "$work/expected"
+e2e_link_game_files "$game_dir" "$work/game"
 
-cleanup() {
-    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+# --- a display of our own, and the game started as a player starts it ---------------------
+e2e_start_x "$step_timeout"
+e2e_start_game "$work/game" "$game_exe"
+e2e_wait_for_window "Velmor Corvane" "$step_timeout"
+e2e_keys_to_window
 
-fail() {
-    echo "FAIL: $*" >&2
-    if [ -f "$work/game.err" ]; then
-        echo "--- game stderr:" >&2
-        grep -v XGetInputFocus "$work/game.err" >&2 || true
-    fi
-    echo "screenshots: $shots_dir" >&2
-    exit 1
-}
-
-rm -rf "$shots_dir"
-mkdir -p "$shots_dir" "$work/game" "$work/expected"
-ln -s "$game_dir/resources" "$work/game/resources"
-ln -s "$game_dir/levels" "$work/game/levels"
-
-# --- a display of our own -------------------------------------------------------------------
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
-xvfb_pid=$!
-for _ in $(seq 1 $((step_timeout * 10))); do
-    [ -s "$work/display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.err")"
-    sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb gave no display number"
-export DISPLAY=":$(head -n 1 "$work/display")"
-
-# --- the game, started as a player starts it ---------------------------------------------
-(
-    set +e
-    cd "$work/game" || exit 1
-    printf 'n\n' | LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy "$game_exe" >"$work/game.out" 2>"$work/game.err"
-    echo $? >"$work/game.status"
-) &
-game_pid=$!
-
-window=""
-for _ in $(seq 1 $((step_timeout * 4))); do
-    window=$(xdotool search --name "Velmor Corvane" 2>/dev/null | head -n 1 || true)
-    [ -n "$window" ] && break
-    [ -f "$work/game.status" ] && fail "the game ended before opening its window (status $(cat "$work/game.status"))"
-    sleep 0.25
-done
-[ -n "$window" ] || fail "no window named Velmor Corvane appeared"
-
-title=$(xdotool getwindowname "$window")
+title=$(xdotool getwindowname "$E2E_WINDOW")
 case "$title" in
 "Velmor Corvane - FPS:"*) ;;
 *) fail "window title is '$title'" ;;
 esac
-width=$(xwininfo -id "$window" | awk '/Width:/ {print $2}')
-height=$(xwininfo -id "$window" | awk '/Height:/ {print $2}')
+width=$(xwininfo -id "$E2E_WINDOW" | awk '/Width:/ {print $2}')
+height=$(xwininfo -id "$E2E_WINDOW" | awk '/Height:/ {print $2}')
 [ "$width" = 640 ] && [ "$height" = 480 ] || fail "window is ${width}x${height}, not 640x480"
 
 # --- what each screen must look like, made from the game's own pictures ----------------------
@@ -168,10 +124,7 @@ wait_for_screen() { # name expected region...
 
 key() {
     last_key=$1
-    xdotool keydown --window "$window" "$1" 2>/dev/null
-    sleep "$key_hold"
-    # Quit closes the window while the key is still down.
-    xdotool keyup --window "$window" "$1" 2>/dev/null || true
+    e2e_press "$1"
 }
 
 e="$work/expected"
@@ -206,14 +159,8 @@ wait_for_screen menu-on-quit "$e/menu-quit.png" "$menu_region"
 key x
 
 # --- the end ---------------------------------------------------------------------------
-for _ in $(seq 1 $((step_timeout * 4))); do
-    [ -f "$work/game.status" ] && break
-    sleep 0.25
-done
-[ -f "$work/game.status" ] || fail "the game did not end after Quit"
-status=$(cat "$work/game.status")
-[ "$status" = 0 ] || fail "exit status $status after Quit"
-game_pid=""
+e2e_wait_for_exit "$step_timeout" || fail "the game did not end after Quit"
+[ "$E2E_STATUS" = 0 ] || fail "exit status $E2E_STATUS after Quit"
 
 question=$'Do you want the game to run in fullscreen mode?\n Press \'Y\', and then intro, if you do.\n Press any other key, and then intro, if you do not.'
 [ "$(cat "$work/game.out")" = "$question" ] || fail "console output was: $(cat "$work/game.out")"

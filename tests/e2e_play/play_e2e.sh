@@ -4,58 +4,58 @@
 # Usage: play_e2e.sh GAME_DIR SHOTS_DIR
 set -u
 GAME_DIR=$(cd "$1" && pwd)
-SHOTS_DIR=$2
-for tool in Xvfb xdotool import convert compare; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
-[ -x "$GAME_DIR/velmor-corvane" ] || { echo "FAIL: no game in $GAME_DIR" >&2; exit 1; }
-mkdir -p "$SHOTS_DIR"
-rm -f "$SHOTS_DIR"/*.png
+. "$(dirname "$0")/../support/e2e_session.sh"
 . "$(dirname "$0")/session.sh"
+e2e_need_tools Xvfb xdotool import convert compare
+[ -x "$GAME_DIR/velmor-corvane" ] || { echo "FAIL: no game in $GAME_DIR" >&2; exit 1; }
+play_session_begin "$2"
 
-start_x
-start_game
+e2e_link_game_files "$GAME_DIR" "$E2E_WORK"
+e2e_start_game "$E2E_WORK" "$GAME_DIR/velmor-corvane"
+e2e_wait_for_window "Velmor Corvane" 10
+e2e_wait_for_frames 30
+e2e_keys_follow_pointer
 
 sleep 2.6        # the menu fades in
-tap x            # start a game
+e2e_press x      # start a game
 sleep 4.8        # the menu fades out, the stage fades in
 shot play_start
 
-key_down x       # fire straight ahead for a second
+e2e_key_down x   # fire straight ahead for a second
 sleep 1
 shot fire_centre
-key_down Left
+e2e_key_down Left
 sleep 1.2
 shot fly_left
-key_up Left
-key_down Right
+e2e_key_up Left
+e2e_key_down Right
 sleep 2.4
 shot fly_right
 sleep 1.5
 shot firing_right
-key_up Right
-key_up x
+e2e_key_up Right
+e2e_key_up x
 sleep 2
 shot later
 
-tap c
+e2e_press c
 sleep 0.3
 shot paused_1
 sleep 0.7
 shot paused_2
 sleep 0.7
 shot paused_3
-tap c
+e2e_press c
 sleep 0.5
 shot resumed
 
-tap Escape
+e2e_press Escape
 sleep 0.3
 shot dying
 sleep 2.5
 shot game_over
 
-game_running || fail "the game ended by itself"
+e2e_game_running || fail "the game ended by itself"
 
 # Regions of the 640 by 480 window where the ship sits: bottom centre at the start, bottom left
 # and bottom right at the two edges of the field (positive x is on the left of the screen).
@@ -83,8 +83,4 @@ check "the paused picture blinks" 'above "$(awk -v a="$(mean paused_1 $PAUSED_AR
 check "play resumes after the pause" 'above "$(mean resumed 640 480 0 0)" 0.05 && above "$(mean resumed 160 1 76 4)" 0.9'
 check "Escape ends the game: the game-over screen replaces the stage" 'above "$(difference dying game_over)" 0.15 && below "$(mean game_over 160 1 76 4)" 0.9' 'echo $(difference dying game_over) $(mean game_over 160 1 76 4)'
 
-if [ -n "$FAILURES" ]; then
-    printf "failed checks:$FAILURES\nscreenshots in %s\n" "$SHOTS_DIR" >&2
-    exit 1
-fi
-echo "all on-screen checks passed; screenshots in $SHOTS_DIR"
+checks_done "all on-screen checks passed; screenshots in $E2E_SHOTS"

@@ -4,30 +4,15 @@
 set -u
 PROBE=$1
 GAME_DIR=$(cd "$2" && pwd)
-SHOTS_DIR=$3
-for tool in Xvfb xdotool import convert compare; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
-mkdir -p "$SHOTS_DIR"
-rm -f "$SHOTS_DIR"/*.png
+. "$(dirname "$0")/../support/e2e_session.sh"
 . "$(dirname "$0")/session.sh"
-start_x
-ln -s "$GAME_DIR/resources" "$WORK_DIR/resources"
-ln -s "$GAME_DIR/levels" "$WORK_DIR/levels"
+e2e_need_tools Xvfb xdotool import convert compare
+play_session_begin "$3"
+e2e_link_game_files "$GAME_DIR" "$E2E_WORK"
 
-(cd "$WORK_DIR" && exec "$PROBE" 16) &
-GAME_PID=$!
-WINDOW=""
-for _ in $(seq 100); do
-    WINDOW=$(xdotool search --name "Velmor Corvane" 2>/dev/null | head -n1)
-    [ -n "$WINDOW" ] && break
-    sleep 0.1
-done
-[ -n "$WINDOW" ] || fail "no probe window"
-for _ in $(seq 300); do
-    case "$(xdotool getwindowname "$WINDOW" 2>/dev/null)" in *FPS:*) break ;; esac
-    sleep 0.1
-done
+e2e_launch "$E2E_WORK" "" "$PROBE" 16
+e2e_wait_for_window "Velmor Corvane" 10
+e2e_wait_for_frames 30
 START=$(date +%s.%N)
 # at SECONDS: waits until that long after the first frame
 at() { sleep "$(awk -v s="$START" -v t="$1" -v now="$(date +%s.%N)" 'BEGIN { d = s + t - now; print (d > 0 ? d : 0) }')"; }
@@ -42,9 +27,8 @@ at 10.6
 shot black
 at 13.8
 shot stage_3_banner
-wait "$GAME_PID"
-status=$?
-GAME_PID=""
+e2e_wait_for_exit
+status=$E2E_STATUS
 
 STAGE_END_AREA="640 128 0 176"
 BANNER_AREA="400 120 120 175"
@@ -53,8 +37,4 @@ check "the screen goes black before the next stage" 'below "$(mean black 640 480
 check "stage 3 begins with its banner" 'above "$(max_of stage_3_banner $BANNER_AREA)" 0.9 && above "$(difference stage_2 stage_3_banner)" 0.05' 'echo $(max_of stage_3_banner $BANNER_AREA) $(difference stage_2 stage_3_banner)'
 check "the probe ended in stage 3" '[ "$status" -eq 0 ]' 'echo $status'
 
-if [ -n "$FAILURES" ]; then
-    printf "failed checks:$FAILURES\nscreenshots in %s\n" "$SHOTS_DIR" >&2
-    exit 1
-fi
-echo "all stage-end checks passed; screenshots in $SHOTS_DIR"
+checks_done "all stage-end checks passed; screenshots in $E2E_SHOTS"

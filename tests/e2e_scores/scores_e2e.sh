@@ -24,51 +24,26 @@ shots_dir=$5
 case "$mode" in online | offline) ;; *) echo "mode must be online or offline" >&2; exit 2 ;; esac
 : "${VELMOR_SUBMISSION_KEY:?the submission key of the build is needed in the environment}"
 
-step_timeout=${VELMOR_E2E_STEP_TIMEOUT:-90} # seconds; generous for a loaded machine
-key_hold=0.12                               # the game polls presses once per frame
+. "$(dirname "$0")/../support/e2e_session.sh"
+step_timeout=$E2E_STEP_TIMEOUT # seconds; generous for a loaded machine
+E2E_KEY_HOLD=0.12              # the game polls presses once per frame
 # The client gives up on a dead address after 3 s and on a silent service after 5 s; the menu must
 # be back within that plus room for a loaded machine to draw and photograph it.
 client_timeout=5
 return_slack=${VELMOR_E2E_RETURN_SLACK:-25}
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/velmor-scores-e2e-XXXXXX")
-xvfb_pid=""
-game_pid=""
+e2e_begin "$shots_dir"
+work=$E2E_WORK
 scored_pid=""
-
-cleanup() {
-    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
-    if [ -n "$scored_pid" ]; then
-        kill -CONT "$scored_pid" 2>/dev/null || true
-        kill "$scored_pid" 2>/dev/null || true
-    fi
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    if [ -f "$work/game.err" ]; then
-        echo "--- game stderr:" >&2
-        grep -v XGetInputFocus "$work/game.err" >&2 || true
-    fi
-    if [ -f "$work/scored.err" ]; then
-        echo "--- velmor-scored stderr:" >&2
-        cat "$work/scored.err" >&2 || true
-    fi
-    echo "screenshots: $shots_dir" >&2
-    exit 1
-}
+# A stopped service must be woken to take its end.
+e2e_on_exit '[ -z "$scored_pid" ] || { kill -CONT "$scored_pid"; kill "$scored_pid"; } 2>/dev/null'
+e2e_show_on_failure "velmor-scored stderr" "$work/scored.err"
 
 now() { date +%s.%N; }
 seconds_since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
 
-rm -rf "$shots_dir"
-mkdir -p "$shots_dir" "$work/game" "$work/expected"
-ln -s "$game_dir/resources" "$work/game/resources"
-ln -s "$game_dir/levels" "$work/game/levels"
+mkdir -p "$work/expected"
+e2e_link_game_files "$game_dir" "$work/game"
 res="$work/game/resources"
 for picture in corvane_logo.jpg menu01.png menu02.png game_finished.png stats_screen.png; do
     [ -f "$res/$picture" ] || fail "the game's picture $picture is missing: build the assets first"
@@ -88,41 +63,11 @@ done
 [ -n "$port" ] || fail "velmor-scored did not say where it listens"
 table() { curl -sS --max-time 20 "http://127.0.0.1:$port/files/corvane_online_score.php?modo=lectura"; }
 
-# --- a display of our own -------------------------------------------------------------------
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
-xvfb_pid=$!
-for _ in $(seq 1 $((step_timeout * 10))); do
-    [ -s "$work/display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.err")"
-    sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb gave no display number"
-export DISPLAY=":$(head -n 1 "$work/display")"
-
-# --- the game, started as a player starts it ---------------------------------------------
-(
-    cd "$work/game" || exit 1
-    printf 'n\n' | LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy VELMOR_SCORE_SERVICE="127.0.0.1:$port" \
-        "$game_exe" >"$work/game.out" 2>"$work/game.err" &
-    echo $! >"$work/game.pid"
-    set +e
-    wait $!
-    echo $? >"$work/game.status"
-) &
-for _ in $(seq 1 $((step_timeout * 10))); do
-    [ -s "$work/game.pid" ] && break
-    sleep 0.1
-done
-game_pid=$(cat "$work/game.pid")
-
-window=""
-for _ in $(seq 1 $((step_timeout * 4))); do
-    window=$(xdotool search --name "Velmor Corvane" 2>/dev/null | head -n 1 || true)
-    [ -n "$window" ] && break
-    [ -f "$work/game.status" ] && fail "the game ended before opening its window (status $(cat "$work/game.status"))"
-    sleep 0.25
-done
-[ -n "$window" ] || fail "no window named Velmor Corvane appeared"
+# --- a display of our own, and the game started as a player starts it ---------------------
+e2e_start_x "$step_timeout"
+e2e_start_game "$work/game" "$game_exe" VELMOR_SCORE_SERVICE="127.0.0.1:$port"
+e2e_wait_for_window "Velmor Corvane" "$step_timeout"
+e2e_keys_to_window
 
 # --- looking at the screen -------------------------------------------------------------------
 shot_count=0
@@ -180,12 +125,7 @@ wait_for_screen() { # name picture region...
     fail "the screen never showed '$name'"
 }
 
-key() {
-    xdotool keydown --window "$window" "$1" 2>/dev/null
-    sleep "$key_hold"
-    # Quit closes the window while the key is still down.
-    xdotool keyup --window "$window" "$1" 2>/dev/null || true
-}
+key() { e2e_press "$1"; }
 
 # --- the screens' pictures and regions ---------------------------------------------------------
 e="$work/expected"
@@ -281,19 +221,19 @@ play_one_game() { # number
     shoot
     keep "play-$n"
     # Fly and fire for a few seconds: X held, the ship weaving left and right.
-    xdotool keydown --window "$window" x 2>/dev/null
+    e2e_key_down x
     local i
     for i in 1 2 3 4; do
-        xdotool keydown --window "$window" Left 2>/dev/null
+        e2e_key_down Left
         sleep 0.6
-        xdotool keyup --window "$window" Left 2>/dev/null
-        xdotool keydown --window "$window" Right 2>/dev/null
+        e2e_key_up Left
+        e2e_key_down Right
         sleep 0.6
-        xdotool keyup --window "$window" Right 2>/dev/null
+        e2e_key_up Right
     done
     shoot
     keep "firing-$n"
-    xdotool keyup --window "$window" x 2>/dev/null
+    e2e_key_up x
     sleep 0.3
     key Escape
     # The ship breaks up, then the game-over screen; Escape again if the press was missed.
@@ -366,13 +306,8 @@ leave_scores_and_quit() {
     key Down
     wait_for_screen "menu-on-quit" "$e/menu-quit.png" "$menu_region"
     key x
-    for _ in $(seq 1 $((step_timeout * 4))); do
-        [ -f "$work/game.status" ] && break
-        sleep 0.25
-    done
-    [ -f "$work/game.status" ] || fail "the game did not end after Quit"
-    [ "$(cat "$work/game.status")" = 0 ] || fail "exit status $(cat "$work/game.status") after Quit"
-    game_pid=""
+    e2e_wait_for_exit "$step_timeout" || fail "the game did not end after Quit"
+    [ "$E2E_STATUS" = 0 ] || fail "exit status $E2E_STATUS after Quit"
 }
 # Text written in a region of the highscore screen, in pixels.
 scores_text() { written "$e/scores.png" "$1"; }
