@@ -1,5 +1,6 @@
 #include "ScoreServer.h"
 
+#include "BoundedHttpServer.h"
 #include "ScorePage.h"
 #include "SubmissionCheck.h"
 
@@ -47,10 +48,9 @@ void refuse(httplib::Response& response, int status, const char* reason) {
 } // namespace
 
 ScoreServer::ScoreServer(ScoreStore& store, RateLimiter& limiter, std::string key)
-    : store_(store), limiter_(limiter), key_(std::move(key)), http_(std::make_unique<httplib::Server>()) {
+    : store_(store), limiter_(limiter), key_(std::move(key)), http_(std::make_unique<BoundedHttpServer>()) {
     httplib::Server& http = *http_;
-    http.set_keep_alive_max_count(1); // one reply per connection: "Connection: close"
-    http.set_read_timeout(5, 0);
+    // One request per connection, with bounded size and time: BoundedHttpServer.
     http.set_write_timeout(5, 0);
     http.set_payload_max_length(maxRequestBody);
     http.set_logger(logRequest);

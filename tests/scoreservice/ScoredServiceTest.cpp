@@ -5,10 +5,18 @@
 
 #include <sqlite3.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <thread>
 
@@ -167,6 +175,79 @@ TEST_F(ScoredTest, OversizedRequestIsRefused) {
     EXPECT_GE(statusOf(reply), 400);
     EXPECT_THAT(reply, Not(HasSubstr("correctamente")));
     EXPECT_TRUE(table(*service).empty());
+}
+
+// A connection to the service on loopback, for clients that misbehave.
+int connectTo(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// True once the service has closed (or reset) the connection.
+bool peerClosed(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0) return false;
+    char chunk[4096];
+    const ssize_t n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+TEST_F(ScoredTest, EndlessRequestIsCutOffInsteadOfBuffered) {
+    auto service = start();
+    const struct {
+        const char* what;
+        std::string start, filler;
+    } cases[] = {
+        {"request line without an end", "GET /", std::string(4096, 'a')},
+        {"headers without an end", "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n", "X-Filler: " + std::string(100, 'f') + "\r\n"},
+    };
+    constexpr std::size_t offered = 8 << 20;
+    for (const auto& c : cases) {
+        const int fd = connectTo(service->port());
+        ASSERT_GE(fd, 0);
+        sendAll(fd, c.start);
+        std::size_t taken = 0;
+        const auto begin = std::chrono::steady_clock::now();
+        while (taken < offered && std::chrono::steady_clock::now() - begin < std::chrono::seconds(20)) {
+            pollfd p{fd, POLLOUT, 0};
+            if (::poll(&p, 1, 100) <= 0) continue;
+            const ssize_t n = ::send(fd, c.filler.data(), c.filler.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+            if (n <= 0) break; // the service hung up
+            taken += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+        // Socket buffers hold a few hundred kilobytes; the service itself must stop long before megabytes.
+        EXPECT_LT(taken, offered / 2) << c.what;
+    }
+    // And it still serves the game.
+    EXPECT_TRUE(ScoreService::write("ann", "500", service->endpoint()));
+}
+
+TEST_F(ScoredTest, ClientDrippingItsRequestIsHungUpOnWithinSeconds) {
+    auto service = start();
+    const int fd = connectTo(service->port());
+    ASSERT_GE(fd, 0);
+    sendAll(fd, "GET / HTTP/1.1\r\n");
+    const auto begin = std::chrono::steady_clock::now();
+    bool closed = false;
+    // Each line well inside the read time-out, so only a limit on the whole request can end it.
+    while (!closed && std::chrono::steady_clock::now() - begin < std::chrono::seconds(15)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        closed = peerClosed(fd) || ::send(fd, "X-Drip: 1\r\n", 11, MSG_NOSIGNAL) < 0;
+    }
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    ::close(fd);
+    EXPECT_TRUE(closed);
+    EXPECT_LT(took, 8.0);
 }
 
 TEST_F(ScoredTest, FiftyClientsSubmittingAtOnceAreAllStored) {

@@ -1,0 +1,118 @@
+#include "BoundedHttpServer.h"
+
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace vc::scored {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int msUntil(Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// Waits for events until the deadline; poll, so any descriptor number works.
+bool waitFor(int fd, short events, Clock::time_point deadline) {
+    for (;;) {
+        pollfd p{fd, events, 0};
+        const int r = ::poll(&p, 1, msUntil(deadline));
+        if (r > 0) return true;
+        if (r == 0 || errno != EINTR) return false;
+    }
+}
+
+void addressOf(int fd, bool peer, std::string& ip, int& port) {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    const int r = peer ? ::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length)
+                       : ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    if (r != 0) return;
+    char host[NI_MAXHOST];
+    char service[NI_MAXSERV];
+    if (::getnameinfo(reinterpret_cast<sockaddr*>(&address), length, host, sizeof host, service, sizeof service,
+                      NI_NUMERICHOST | NI_NUMERICSERV) != 0)
+        return;
+    ip = host;
+    port = std::atoi(service);
+}
+
+// The connection as the library reads it: buffered reads that fail once the request has taken its
+// bytes or its time; writes with the usual per-call time-out.
+class BoundedStream : public httplib::Stream {
+public:
+    BoundedStream(int fd, Clock::time_point deadline, std::chrono::milliseconds writeTimeout)
+        : fd_(fd), deadline_(deadline), writeTimeout_(writeTimeout) {}
+
+    bool is_readable() const override { return waitFor(fd_, POLLIN, deadline_); }
+    bool is_writable() const override { return waitFor(fd_, POLLOUT, Clock::now() + writeTimeout_); }
+
+    ssize_t read(char* ptr, size_t size) override {
+        if (offset_ == filled_) {
+            if (taken_ >= BoundedHttpServer::requestBytes || !is_readable()) return -1;
+            const std::size_t room = std::min(sizeof buffer_, BoundedHttpServer::requestBytes - taken_);
+            ssize_t n;
+            do n = ::recv(fd_, buffer_, room, 0);
+            while (n < 0 && errno == EINTR);
+            if (n <= 0) return n;
+            taken_ += static_cast<std::size_t>(n);
+            offset_ = 0;
+            filled_ = static_cast<std::size_t>(n);
+        }
+        const std::size_t count = std::min(size, filled_ - offset_);
+        std::memcpy(ptr, buffer_ + offset_, count);
+        offset_ += count;
+        return static_cast<ssize_t>(count);
+    }
+
+    ssize_t write(const char* ptr, size_t size) override {
+        if (!is_writable()) return -1;
+        ssize_t n;
+        do n = ::send(fd_, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+        while (n < 0 && errno == EINTR);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0; // the caller writes the rest
+        return n;
+    }
+
+    void get_remote_ip_and_port(std::string& ip, int& port) const override { addressOf(fd_, true, ip, port); }
+    void get_local_ip_and_port(std::string& ip, int& port) const override { addressOf(fd_, false, ip, port); }
+    socket_t socket() const override { return fd_; }
+
+private:
+    int fd_;
+    Clock::time_point deadline_;
+    std::chrono::milliseconds writeTimeout_;
+    char buffer_[4096];
+    std::size_t offset_ = 0, filled_ = 0, taken_ = 0;
+};
+
+} // namespace
+
+bool BoundedHttpServer::process_and_close_socket(socket_t sock) {
+    bool served = false;
+    // A stop closes the listening socket; connections still queued then are only closed.
+    if (svr_sock_ != INVALID_SOCKET) {
+        const auto deadline = Clock::now() + requestTime;
+        const auto writeTimeout = std::chrono::seconds(write_timeout_sec_) +
+                                  std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      std::chrono::microseconds(write_timeout_usec_));
+        BoundedStream stream(sock, deadline, writeTimeout);
+        // One request per connection, answered with "Connection: close".
+        bool closedByClient = false;
+        if (waitFor(sock, POLLIN, deadline)) served = process_request(stream, true, closedByClient, nullptr);
+    }
+    ::shutdown(sock, SHUT_RDWR);
+    ::close(sock);
+    return served;
+}
+
+} // namespace vc::scored

@@ -1,0 +1,23 @@
+#pragma once
+#include <httplib.h>
+
+#include <chrono>
+#include <cstddef>
+
+namespace vc::scored {
+
+// httplib's server with a bound on what one connection may cost. The library reads a request line
+// or header line until its end with no size limit, takes any number of header lines, and restarts
+// its read time-out at every byte: a client could fill memory, or hold a worker for as long as it
+// keeps dripping. Here a request must arrive whole within `requestBytes` and `requestTime` of the
+// connection being picked up, or the connection is dropped.
+class BoundedHttpServer : public httplib::Server {
+public:
+    static constexpr std::size_t requestBytes = 32 * 1024; // the game sends about 200
+    static constexpr std::chrono::seconds requestTime{5};   // the game sends it at once
+
+private:
+    bool process_and_close_socket(socket_t sock) override;
+};
+
+} // namespace vc::scored
