@@ -9,7 +9,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace vc::scored {
 namespace {
@@ -95,12 +101,74 @@ private:
     std::size_t offset_ = 0, filled_ = 0, taken_ = 0;
 };
 
+// Set while the accepting thread hands over a connection that found the queue full.
+thread_local bool turnedAway = false;
+
+// A fixed set of workers and a bounded queue of accepted connections.
+class BoundedQueue : public httplib::TaskQueue {
+public:
+    BoundedQueue(std::size_t workers, std::size_t waiting) : waiting_(waiting) {
+        for (std::size_t i = 0; i < workers; ++i) threads_.emplace_back([this] { work(); });
+    }
+
+    void enqueue(std::function<void()> job) override {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (jobs_.size() < waiting_) {
+                jobs_.push_back(std::move(job));
+                ready_.notify_one();
+                return;
+            }
+        }
+        // The library hands over only a job that serves and closes the connection; run it here
+        // in the mode that just closes it.
+        turnedAway = true;
+        job();
+        turnedAway = false;
+    }
+
+    void shutdown() override {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        ready_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+
+private:
+    void work() {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                ready_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+                if (jobs_.empty()) return; // stopping, and nothing left to close
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            job();
+        }
+    }
+
+    const std::size_t waiting_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::function<void()>> jobs_;
+    std::vector<std::thread> threads_;
+    bool stopping_ = false;
+};
+
 } // namespace
+
+BoundedHttpServer::BoundedHttpServer() {
+    new_task_queue = [] { return new BoundedQueue(workers, waiting); };
+}
 
 bool BoundedHttpServer::process_and_close_socket(socket_t sock) {
     bool served = false;
     // A stop closes the listening socket; connections still queued then are only closed.
-    if (svr_sock_ != INVALID_SOCKET) {
+    if (!turnedAway && svr_sock_ != INVALID_SOCKET) {
         const auto deadline = Clock::now() + requestTime;
         const auto writeTimeout = std::chrono::seconds(write_timeout_sec_) +
                                   std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -11,10 +11,18 @@ namespace vc::scored {
 // its read time-out at every byte: a client could fill memory, or hold a worker for as long as it
 // keeps dripping. Here a request must arrive whole within `requestBytes` and `requestTime` of the
 // connection being picked up, or the connection is dropped.
+//
+// The library's own pool has 8 workers and an endless queue: a few dozen idle connections would
+// keep the game waiting past its time-out, and a flood would queue for minutes. Here `workers`
+// serve, at most `waiting` more connections wait, and any beyond those are closed at once.
 class BoundedHttpServer : public httplib::Server {
 public:
     static constexpr std::size_t requestBytes = 32 * 1024; // the game sends about 200
     static constexpr std::chrono::seconds requestTime{5};   // the game sends it at once
+    static constexpr std::size_t workers = 64;
+    static constexpr std::size_t waiting = 256;
+
+    BoundedHttpServer();
 
 private:
     bool process_and_close_socket(socket_t sock) override;

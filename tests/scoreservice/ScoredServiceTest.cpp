@@ -250,6 +250,39 @@ TEST_F(ScoredTest, ClientDrippingItsRequestIsHungUpOnWithinSeconds) {
     EXPECT_LT(took, 8.0);
 }
 
+TEST_F(ScoredTest, IdleConnectionsHeldOpenDoNotLockTheGameOut) {
+    auto service = start();
+    std::vector<int> idle;
+    for (int i = 0; i < 40; ++i) {
+        const int fd = connectTo(service->port());
+        ASSERT_GE(fd, 0);
+        idle.push_back(fd);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // all taken in by the service
+    char reply[scoreReplySize];
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_TRUE(ScoreService::read(reply, service->endpoint()));
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count(), 2.0);
+    for (int fd : idle) ::close(fd);
+}
+
+TEST_F(ScoredTest, FloodOfConnectionsBeyondItsQueueIsClosedAtOnce) {
+    auto service = start();
+    constexpr int flood = 500; // more than its workers and waiting places together
+    std::vector<int> held;
+    for (int i = 0; i < flood; ++i) {
+        const int fd = connectTo(service->port());
+        if (fd >= 0) held.push_back(fd);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    int closed = 0;
+    for (int fd : held) closed += peerClosed(fd) ? 1 : 0;
+    for (int fd : held) ::close(fd);
+    // Instead of holding every one for seconds, the ones it has no place for are let go now.
+    EXPECT_GE(closed, flood - 400) << held.size() << " connected";
+    EXPECT_TRUE(ScoreService::write("ann", "500", service->endpoint()));
+}
+
 TEST_F(ScoredTest, FiftyClientsSubmittingAtOnceAreAllStored) {
     auto service = start();
     constexpr int clients = 50;
