@@ -1,5 +1,7 @@
 #include "RateLimiter.h"
 
+#include <algorithm>
+
 namespace vc::scored {
 
 void RateLimiter::refill(Bucket& bucket, Clock::time_point now) const {
@@ -13,12 +15,14 @@ void RateLimiter::refill(Bucket& bucket, Clock::time_point now) const {
 
 bool RateLimiter::take(const std::string& address, Clock::time_point now) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (buckets_.size() > pruneAbove) {
-        // A full bucket carries nothing a new one would not; forget those.
+    if (buckets_.size() > pruneAt_) {
+        // A full bucket carries nothing a new one would not; forget those. The next sweep waits
+        // until the table has doubled, so many live addresses do not cost a sweep per request.
         for (auto it = buckets_.begin(); it != buckets_.end();) {
             refill(it->second, now);
             it = it->second.tokens >= burst_ ? buckets_.erase(it) : std::next(it);
         }
+        pruneAt_ = std::max(pruneAbove, 2 * buckets_.size());
     }
     auto [it, added] = buckets_.try_emplace(address, Bucket{burst_, now});
     Bucket& bucket = it->second;

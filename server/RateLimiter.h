@@ -24,6 +24,7 @@ private:
     void refill(Bucket& bucket, Clock::time_point now) const;
 
     static constexpr std::size_t pruneAbove = 10000; // addresses remembered before full buckets are dropped
+    std::size_t pruneAt_ = pruneAbove;
 
     double burst_;
     double perMinute_;

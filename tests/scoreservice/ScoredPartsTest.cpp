@@ -56,6 +56,20 @@ TEST(RateLimiter, ForgetsIdleAddressesButNotEmptyBuckets) {
     EXPECT_FALSE(limiter.take("busy", t0 + std::chrono::seconds(1)));
 }
 
+TEST(RateLimiter, ManyAddressesWithinTheRefillTimeStayCheapAndTheirLimitHolds) {
+    // Each address spends a token and comes back later than one refill would take; at first it
+    // is still short of its burst, so it cannot be forgotten.
+    RateLimiter limiter(2, 1);
+    const auto t0 = RateLimiter::Clock::now();
+    constexpr int addresses = 60000;
+    const auto begin = std::chrono::steady_clock::now();
+    for (int i = 0; i < addresses; ++i) EXPECT_TRUE(limiter.take("10." + std::to_string(i), t0));
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    EXPECT_LT(took, 2.0);
+    EXPECT_TRUE(limiter.take("10.7", t0));
+    EXPECT_FALSE(limiter.take("10.7", t0));
+}
+
 TEST(ScorePage, TableBodyIsOneGroupPerRow) {
     EXPECT_EQ(tableBody({}), "");
     EXPECT_EQ(tableBody({{"ann", 500}, {"bob", 300}}), "@ann@500@@bob@300@");
