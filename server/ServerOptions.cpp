@@ -1,5 +1,8 @@
 #include "ServerOptions.h"
 
+#include <arpa/inet.h>
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -17,7 +20,8 @@ const char* const usageText =
     "  --db PATH               SQLite database file, created when missing (default velmor-scores.sqlite3)\n"
     "  --key-file PATH         file holding the submission key (trailing newline ignored); without it\n"
     "                          the key comes from the environment variable VELMOR_SUBMISSION_KEY.\n"
-    "                          The service refuses to start without a key.\n"
+    "                          The service refuses to start without a key, or with one shorter\n"
+    "                          than 12 characters.\n"
     "  --submit-burst N        submissions one client address may make at once (default 100)\n"
     "  --submit-per-minute N   rate at which that allowance refills (default 30)\n"
     "  --help                  show this text\n"
@@ -42,6 +46,10 @@ bool parseListen(const std::string& text, std::string& host, int& port) {
         value = value * 10 + (text[i] - '0');
         if (value > 65535) return false;
     }
+    // An IPv4 address only: the submission limit counts per client address, and over IPv6 one
+    // host holds more addresses than it could ever count.
+    in_addr address{};
+    if (::inet_pton(AF_INET, text.substr(0, colon).c_str(), &address) != 1) return false;
     host = text.substr(0, colon);
     port = static_cast<int>(value);
     return true;
@@ -70,7 +78,7 @@ bool parseOptions(int argc, char** argv, ServerOptions& options, std::string& er
         const std::string value = argv[++i];
         if (option == "--listen") {
             if (!parseListen(value, options.listenHost, options.listenPort)) {
-                error = "--listen wants ADDRESS:PORT, got " + value;
+                error = "--listen wants IPV4-ADDRESS:PORT, got " + value;
                 return false;
             }
         } else if (option == "--db") {
@@ -102,11 +110,20 @@ bool parseOptions(int argc, char** argv, ServerOptions& options, std::string& er
         std::ostringstream text;
         text << in.rdbuf();
         options.key = trimmedKey(text.str());
+        struct stat status {};
+        if (::stat(keyFile.c_str(), &status) == 0 && (status.st_mode & S_IROTH))
+            options.warning = "the key file " + keyFile + " is readable by other users; chmod o-r it";
     } else if (const char* fromEnvironment = std::getenv("VELMOR_SUBMISSION_KEY")) {
         options.key = trimmedKey(fromEnvironment);
     }
     if (options.key.empty()) {
         error = "no submission key: set VELMOR_SUBMISSION_KEY or pass --key-file PATH";
+        return false;
+    }
+    // Never the key itself in a message: only how long it is.
+    if (options.key.size() < minKeyLength) {
+        error = "the submission key has " + std::to_string(options.key.size()) + " characters; it needs at least " +
+                std::to_string(minKeyLength) + ", as the game's own";
         return false;
     }
     return true;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 
 namespace vc::scored {
@@ -11,7 +12,11 @@ struct ServerOptions {
     double submitBurst = 100;    // submissions one address may make at once
     double submitPerMinute = 30; // and the rate its allowance comes back at
     bool help = false;
+    std::string warning; // something the operator should fix, though the service can run
 };
+
+// The game's key is 12 letters and digits; a much shorter one could be found by trying them all.
+constexpr std::size_t minKeyLength = 12;
 
 extern const char* const usageText;
 

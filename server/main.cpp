@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
         std::fputs(usageText, stdout);
         return 0;
     }
+    if (!options.warning.empty()) std::fprintf(stderr, "velmor-scored: warning: %s\n", options.warning.c_str());
 
     // Stop signals go to one waiting thread, not to whichever request thread they hit: stopping
     // the server from a signal handler is not safe.

@@ -1,11 +1,14 @@
 // The service's own pieces, driven directly.
 #include "RateLimiter.h"
 #include "ScorePage.h"
+#include "ServerOptions.h"
 #include "SubmissionCheck.h"
 #include "persist/Rc4Digits.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace vc::scored {
 namespace {
@@ -68,6 +71,26 @@ TEST(RateLimiter, ManyAddressesWithinTheRefillTimeStayCheapAndTheirLimitHolds) {
     EXPECT_LT(took, 2.0);
     EXPECT_TRUE(limiter.take("10.7", t0));
     EXPECT_FALSE(limiter.take("10.7", t0));
+}
+
+TEST(ServerOptions, ListensOnlyOnAnIPv4Address) {
+    // The submission limit is per client address: over IPv6 one host owns billions of them.
+    ::setenv("VELMOR_SUBMISSION_KEY", "abcdefghijkl", 1);
+    const struct {
+        const char* listen;
+        bool accepted;
+    } cases[] = {{"0.0.0.0:80", true}, {"127.0.0.1:0", true}, {":::80", false}, {"::1:8765", false},
+                 {"localhost:80", false}, {"1.2.3:80", false}, {"127.0.0.1:65536", false}};
+    for (const auto& c : cases) {
+        std::string listen = c.listen;
+        char program[] = "velmor-scored";
+        char option[] = "--listen";
+        char* argv[] = {program, option, listen.data(), nullptr};
+        ServerOptions options;
+        std::string error;
+        EXPECT_EQ(parseOptions(3, argv, options, error), c.accepted) << c.listen << ": " << error;
+    }
+    ::unsetenv("VELMOR_SUBMISSION_KEY");
 }
 
 TEST(ScorePage, TableBodyIsOneGroupPerRow) {

@@ -389,6 +389,32 @@ TEST_F(ScoredTest, LogHasOneLinePerRequestWithoutKeyOrSignature) {
     EXPECT_EQ(requests, 4) << log;
 }
 
+TEST_F(ScoredTest, ShortKeyIsRefusedAndAKeyFileOthersCanReadIsWarnedAbout) {
+    // A few characters of key can be found by trying them all against one captured submission.
+    ScoredProcess shortKey(database(), log(), "Zq81xw");
+    EXPECT_FALSE(shortKey.started());
+    EXPECT_EQ(shortKey.waitExit(5000), 2);
+    EXPECT_THAT(readFile(log()), HasSubstr("at least 12"));
+    EXPECT_THAT(readFile(log()), Not(HasSubstr("Zq81xw")));
+
+    const std::filesystem::path keyFile = dir.path() / "key";
+    for (const auto& [mode, warned] : {std::pair{0644, true}, std::pair{0600, false}}) {
+        {
+            std::FILE* f = std::fopen(keyFile.c_str(), "w");
+            std::fprintf(f, "%s\n", key.c_str());
+            std::fclose(f);
+        }
+        std::filesystem::permissions(keyFile, static_cast<std::filesystem::perms>(mode));
+        const std::filesystem::path runLog = dir.path() / ("run" + std::to_string(mode) + ".log");
+        ScoredProcess service(dir.path() / "scores.sqlite3", runLog, "", {"--key-file", keyFile.string()});
+        ASSERT_TRUE(service.started()) << readFile(runLog);
+        EXPECT_EQ(service.stop(), 0);
+        const std::string text = readFile(runLog);
+        EXPECT_EQ(text.find("readable by other users") != std::string::npos, warned) << mode << "\n" << text;
+        EXPECT_THAT(text, Not(HasSubstr(key)));
+    }
+}
+
 TEST_F(ScoredTest, RefusesToStartWithoutKeyAndExplainsItsOptions) {
     ScoredProcess keyless(database(), log(), "");
     EXPECT_FALSE(keyless.started());
