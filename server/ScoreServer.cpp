@@ -64,19 +64,27 @@ ScoreServer::ScoreServer(ScoreStore& store, RateLimiter& limiter, std::string ke
         refuse(response, 500, "internal error\n");
     });
 
-    const auto page = [this](const httplib::Request&, httplib::Response& response) {
-        response.set_content(scorePage(store_.top(tableSize)), "text/html; charset=utf-8");
+    // A table that could not be read is an error, never an empty or a partial table.
+    const auto readTable = [this](httplib::Response& response, std::vector<ScoreRow>& rows) {
+        if (store_.top(tableSize, rows)) return true;
+        refuse(response, 503, "the score table cannot be read just now, try again later\n");
+        return false;
+    };
+    const auto page = [readTable](const httplib::Request&, httplib::Response& response) {
+        std::vector<ScoreRow> rows;
+        if (readTable(response, rows)) response.set_content(scorePage(rows), "text/html; charset=utf-8");
     };
     http.Get("/", page);
 
-    http.Get(scriptPath, [this, page](const httplib::Request& request, httplib::Response& response) {
+    http.Get(scriptPath, [this, page, readTable](const httplib::Request& request, httplib::Response& response) {
         if (!request.has_param("modo")) {
             page(request, response);
             return;
         }
         const std::string modo = request.get_param_value("modo");
         if (modo == "lectura") {
-            response.set_content(tableBody(store_.top(tableSize)), "text/plain; charset=utf-8");
+            std::vector<ScoreRow> rows;
+            if (readTable(response, rows)) response.set_content(tableBody(rows), "text/plain; charset=utf-8");
             return;
         }
         if (modo != "escritura") {

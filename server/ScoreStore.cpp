@@ -143,19 +143,20 @@ bool ScoreStore::addSubmission(const std::string& name, std::int64_t score) {
     return ok;
 }
 
-std::vector<ScoreRow> ScoreStore::top(int limit) {
+bool ScoreStore::top(int limit, std::vector<ScoreRow>& rows) {
     std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<ScoreRow> rows;
+    rows.clear();
     Reset reset(selectTop_);
     sqlite3_bind_int(selectTop_, 1, limit);
-    while (sqlite3_step(selectTop_) == SQLITE_ROW) {
+    int step;
+    while ((step = sqlite3_step(selectTop_)) == SQLITE_ROW) {
         ScoreRow row;
         const unsigned char* name = sqlite3_column_text(selectTop_, 0);
         row.name = name ? reinterpret_cast<const char*>(name) : "";
         row.score = sqlite3_column_int64(selectTop_, 1);
         rows.push_back(std::move(row));
     }
-    return rows;
+    return step == SQLITE_DONE;
 }
 
 } // namespace vc::scored

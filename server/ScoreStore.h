@@ -29,8 +29,9 @@ public:
     // Stores a submission; a name keeps its best score, an equal later score does not replace it.
     bool addSubmission(const std::string& name, std::int64_t score);
 
-    // Best first, one row per name, ties by the earlier submission.
-    std::vector<ScoreRow> top(int limit);
+    // Best first, one row per name, ties by the earlier submission. False when the database
+    // could not be read to the end: rows is then not the table.
+    bool top(int limit, std::vector<ScoreRow>& rows);
 
     static int schemaVersion();
 

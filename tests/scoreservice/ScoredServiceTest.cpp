@@ -369,6 +369,30 @@ TEST_F(ScoredTest, DatabaseIsVersionedAndInWalMode) {
     EXPECT_THAT(readFile(log()), HasSubstr("newer"));
 }
 
+TEST_F(ScoredTest, DatabaseThatFailsGivesErrorRepliesNeverASuccess) {
+    auto service = start();
+    ASSERT_TRUE(ScoreService::write("ann", "500", service->endpoint()));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(database().c_str(), &db), SQLITE_OK);
+
+    // Locked by another writer (an operator's shell, a stuck job): the submission is not stored.
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const std::string locked = rawGet(service->port(), submissionTarget("bob", "900", signatureFor("bob", "900", key)));
+    EXPECT_EQ(statusOf(locked), 503) << locked;
+    EXPECT_THAT(locked, Not(HasSubstr("correctamente")));
+    ASSERT_EQ(sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_THAT(table(*service), ::testing::ElementsAre(Row{"ann", "500"}));
+
+    // Unreadable: the table is an error, not an empty table.
+    ASSERT_EQ(sqlite3_exec(db, "DROP TABLE best_scores", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    const std::string broken = rawGet(service->port(), "/files/corvane_online_score.php?modo=lectura");
+    EXPECT_EQ(statusOf(broken), 503) << broken;
+    EXPECT_THAT(broken, Not(HasSubstr("@")));
+    EXPECT_EQ(statusOf(rawGet(service->port(), "/")), 503);
+    EXPECT_EQ(statusOf(rawGet(service->port(), submissionTarget("cyd", "1", signatureFor("cyd", "1", key)))), 503);
+}
+
 TEST_F(ScoredTest, LogHasOneLinePerRequestWithoutKeyOrSignature) {
     auto service = start();
     ASSERT_TRUE(ScoreService::write("ann", "500", service->endpoint()));
