@@ -132,6 +132,41 @@ TEST(Exchange, BigSubmissionReplyWithTheWordNearTheEndOfTheBuffer) {
     EXPECT_TRUE(ScoreService::write("ann", "1", service.endpoint()));
 }
 
+TEST(Exchange, HostileSubmissionRepliesAreReadWithinTheTimeAndOnlyTheWordCounts) {
+    using Parts = std::vector<std::string>;
+    const struct {
+        const char* what;
+        Parts parts; // sent with a pause between them, the connection then held open
+        bool accepted;
+    } cases[] = {
+        {"word split across segments", {"HTTP/1.1 200 OK\r\n\r\nPuntuacion guardada correc", "tamente\n"}, true},
+        {"NUL bytes before the word", {std::string("HTTP/1.1 200 OK\r\n\r\n\0\0x\0", 24) + "correctamente"}, true},
+        {"chunked, never finished", {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n"}, false},
+        {"word in a body longer than the buffer",
+         {"HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\n" + std::string(12000, 'x') +
+          "correctamente"},
+         false},
+        {"one byte at a time", Parts(40, "x"), false},
+    };
+    for (const auto& c : cases) {
+        FakeService service([&](int fd) {
+            int on = 1;
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+            for (const std::string& part : c.parts) {
+                sendAll(fd, part);
+                ::usleep(50000);
+            }
+            waitForPeerClose(fd, 4000);
+        });
+        const int before = openFileCount();
+        const auto start = Clock::now();
+        EXPECT_EQ(ScoreService::write("ann", "500", service.endpoint(3000, 2500)), c.accepted) << c.what;
+        EXPECT_LT(secondsSince(start), 3.5) << c.what;
+        service.join();
+        EXPECT_EQ(openFileCount(), before) << c.what;
+    }
+}
+
 // Each failure: read and write return false, in bounded time, and leave no descriptor open.
 struct FailureCase {
     const char* what;
