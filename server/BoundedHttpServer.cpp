@@ -23,7 +23,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 int msUntil(Clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    // Rounded up, so a wait that times out has reached the deadline.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
@@ -62,9 +63,19 @@ public:
     bool is_readable() const override { return waitFor(fd_, POLLIN, deadline_); }
     bool is_writable() const override { return waitFor(fd_, POLLOUT, Clock::now() + writeTimeout_); }
 
+    // Why reading stopped short, or nullptr.
+    const char* cutOff() const { return cutOff_; }
+
     ssize_t read(char* ptr, size_t size) override {
         if (offset_ == filled_) {
-            if (taken_ >= BoundedHttpServer::requestBytes || !is_readable()) return -1;
+            if (taken_ >= BoundedHttpServer::requestBytes) {
+                cutOff_ = "request over 32 KiB";
+                return -1;
+            }
+            if (!is_readable()) {
+                if (Clock::now() >= deadline_) cutOff_ = "request not complete within 5 s";
+                return -1;
+            }
             const std::size_t room = std::min(sizeof buffer_, BoundedHttpServer::requestBytes - taken_);
             ssize_t n;
             do n = ::recv(fd_, buffer_, room, 0);
@@ -99,6 +110,7 @@ private:
     std::chrono::milliseconds writeTimeout_;
     char buffer_[4096];
     std::size_t offset_ = 0, filled_ = 0, taken_ = 0;
+    const char* cutOff_ = nullptr;
 };
 
 // Set while the accepting thread hands over a connection that found the queue full.
@@ -165,8 +177,17 @@ BoundedHttpServer::BoundedHttpServer() {
     new_task_queue = [] { return new BoundedQueue(workers, waiting); };
 }
 
+void BoundedHttpServer::dropped(socket_t sock, const char* reason) const {
+    if (!droppedLogger_) return;
+    std::string address = "?";
+    int port = 0;
+    addressOf(sock, true, address, port);
+    droppedLogger_(address, reason);
+}
+
 bool BoundedHttpServer::process_and_close_socket(socket_t sock) {
     bool served = false;
+    if (turnedAway) dropped(sock, "no free worker");
     // A stop closes the listening socket; connections still queued then are only closed.
     if (!turnedAway && svr_sock_ != INVALID_SOCKET) {
         const auto deadline = Clock::now() + requestTime;
@@ -177,6 +198,8 @@ bool BoundedHttpServer::process_and_close_socket(socket_t sock) {
         // One request per connection, answered with "Connection: close".
         bool closedByClient = false;
         if (waitFor(sock, POLLIN, deadline)) served = process_request(stream, true, closedByClient, nullptr);
+        // A connection that never sent a byte (a browser's spare one) goes unmentioned.
+        if (stream.cutOff()) dropped(sock, stream.cutOff());
     }
     ::shutdown(sock, SHUT_RDWR);
     ::close(sock);

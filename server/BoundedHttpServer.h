@@ -3,6 +3,8 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
+#include <string>
 
 namespace vc::scored {
 
@@ -24,8 +26,15 @@ public:
 
     BoundedHttpServer();
 
+    // Told of each connection dropped for a limit, with the client's address and the reason.
+    using DroppedLogger = std::function<void(const std::string& address, const char* reason)>;
+    void setDroppedLogger(DroppedLogger logger) { droppedLogger_ = std::move(logger); }
+
 private:
     bool process_and_close_socket(socket_t sock) override;
+    void dropped(socket_t sock, const char* reason) const;
+
+    DroppedLogger droppedLogger_;
 };
 
 } // namespace vc::scored

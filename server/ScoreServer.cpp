@@ -24,14 +24,18 @@ std::string forLog(const std::string& text, std::size_t limit = 24) {
     return out;
 }
 
-void logRequest(const httplib::Request& request, const httplib::Response& response) {
+std::string timestamp() {
     char when[32];
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
     gmtime_r(&now, &utc);
     std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return when;
+}
+
+void logRequest(const httplib::Request& request, const httplib::Response& response) {
     // The signature ("val") is never logged, nor the key.
-    std::string line = std::string(when) + " " + forLog(request.remote_addr) + " " + forLog(request.method) + " " +
+    std::string line = timestamp() + " " + forLog(request.remote_addr) + " " + forLog(request.method) + " " +
                        forLog(request.path, 64);
     if (request.has_param("modo")) line += " modo=" + forLog(request.get_param_value("modo"));
     if (request.has_param("user")) line += " user=" + forLog(request.get_param_value("user"));
@@ -48,7 +52,12 @@ void refuse(httplib::Response& response, int status, const char* reason) {
 } // namespace
 
 ScoreServer::ScoreServer(ScoreStore& store, RateLimiter& limiter, std::string key)
-    : store_(store), limiter_(limiter), key_(std::move(key)), http_(std::make_unique<BoundedHttpServer>()) {
+    : store_(store), limiter_(limiter), key_(std::move(key)) {
+    auto bounded = std::make_unique<BoundedHttpServer>();
+    bounded->setDroppedLogger([](const std::string& address, const char* reason) {
+        std::fputs((timestamp() + " " + forLog(address) + " dropped: " + reason + "\n").c_str(), stderr);
+    });
+    http_ = std::move(bounded);
     httplib::Server& http = *http_;
     // One request per connection, with bounded size and time: BoundedHttpServer.
     http.set_write_timeout(5, 0);

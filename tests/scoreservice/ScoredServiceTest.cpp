@@ -228,8 +228,9 @@ TEST_F(ScoredTest, EndlessRequestIsCutOffInsteadOfBuffered) {
         // Socket buffers hold a few hundred kilobytes; the service itself must stop long before megabytes.
         EXPECT_LT(taken, offered / 2) << c.what;
     }
-    // And it still serves the game.
+    // And it still serves the game, and says why it hung up.
     EXPECT_TRUE(ScoreService::write("ann", "500", service->endpoint()));
+    EXPECT_THAT(readFile(log()), HasSubstr("127.0.0.1 dropped: request over 32 KiB"));
 }
 
 TEST_F(ScoredTest, ClientDrippingItsRequestIsHungUpOnWithinSeconds) {
@@ -248,6 +249,7 @@ TEST_F(ScoredTest, ClientDrippingItsRequestIsHungUpOnWithinSeconds) {
     ::close(fd);
     EXPECT_TRUE(closed);
     EXPECT_LT(took, 8.0);
+    EXPECT_THAT(readFile(log()), HasSubstr("127.0.0.1 dropped: request not complete within 5 s"));
 }
 
 TEST_F(ScoredTest, IdleConnectionsHeldOpenDoNotLockTheGameOut) {
@@ -280,6 +282,7 @@ TEST_F(ScoredTest, FloodOfConnectionsBeyondItsQueueIsClosedAtOnce) {
     for (int fd : held) ::close(fd);
     // Instead of holding every one for seconds, the ones it has no place for are let go now.
     EXPECT_GE(closed, flood - 400) << held.size() << " connected";
+    EXPECT_THAT(readFile(log()), HasSubstr("dropped: no free worker"));
     EXPECT_TRUE(ScoreService::write("ann", "500", service->endpoint()));
 }
 
