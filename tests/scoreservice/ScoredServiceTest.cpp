@@ -337,6 +337,29 @@ TEST_F(ScoredTest, ScoresSurviveARestartAndSigtermStopsCleanly) {
     EXPECT_EQ(again->stop(), 0);
 }
 
+TEST_F(ScoredTest, SigtermDuringAWriteFinishesItAndTheReplyTellsTheTruth) {
+    auto service = start();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(database().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK); // the write waits
+    std::string reply;
+    std::thread submitter([&] {
+        reply = rawGet(service->port(), submissionTarget("ann", "500", signatureFor("ann", "500", key)));
+    });
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(service->stop(), 0);
+    submitter.join();
+    releaser.join();
+    sqlite3_close(db);
+    EXPECT_THAT(reply, HasSubstr("correctamente")) << reply;
+    auto again = start();
+    EXPECT_THAT(table(*again), ::testing::ElementsAre(Row{"ann", "500"}));
+}
+
 TEST_F(ScoredTest, SigtermRightAfterStartStillStopsIt) {
     for (int i = 0; i < 5; ++i) {
         auto service = start();
