@@ -1,6 +1,11 @@
 // A level file from hostile bytes: loading never crashes, a foreign file leaves the table as it
 // was, and levelCount is exactly the number of whole entries the file holds, at most the table.
+// The level compiler's strict reader (its --dump) takes the same bytes: what it accepts is
+// exactly what the game loads, and writes back to the same bytes.
 #include "FuzzSupport.h"
+
+#include "KindNames.h"
+#include "LevelBinary.h"
 
 #include "stage/LevelFile.h"
 
@@ -42,6 +47,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::int32_t expected = expectedCount(data, size);
     VCFUZZ_CHECK(world->levelCount == expected);
+
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const levelc::DecodeResult decoded = levelc::decodeLevel(bytes);
+    if (decoded.ok) {
+        VCFUZZ_CHECK(levelc::encodeLevel(decoded.entries) == bytes);
+        if (decoded.entries.size() <= static_cast<std::size_t>(vc::levelTableSize))
+            VCFUZZ_CHECK(world->levelCount == static_cast<std::int32_t>(decoded.entries.size()));
+        for (const levelc::Entry& entry : decoded.entries) VCFUZZ_CHECK(!levelc::kindName(entry.kind).empty());
+    } else {
+        VCFUZZ_CHECK(!decoded.error.empty());
+    }
+
     if (expected == untouchedCount) return 0;
     VCFUZZ_CHECK(world->levelCount >= 0 && world->levelCount <= vc::levelTableSize);
     for (std::int32_t i = 0; i < world->levelCount; ++i) {
