@@ -3,6 +3,7 @@
 #include "persist/SaveFiles.h"
 #include "persist/ScoreService.h"
 #include "shell/MyEventReceiver.h"
+#include "shell/SoundEffects.h"
 #include "shell/SoundEngine.h"
 #include "math/MathLib.h"
 
@@ -24,10 +25,6 @@ constexpr float musicVolume = 0.6f;
 
 constexpr int scoreX = 300, scoreY = 106;
 constexpr int nameX = 43, nameY = 187;
-
-void playEffect(World& world, const char* file) {
-    if (world.soundOn) world.soundEngine->play2D(file, false, false, false);
-}
 
 std::int32_t wholeScore(double score) { return static_cast<std::int32_t>(score); }
 

@@ -2,6 +2,7 @@
 
 #include "persist/ScoreService.h"
 #include "shell/MyEventReceiver.h"
+#include "shell/SoundEffects.h"
 #include "shell/SoundEngine.h"
 
 #include <cstring>
@@ -77,10 +78,6 @@ void addNameRow(irr::gui::IGUIFont* font, ScreenTextList& texts, int x, int y, i
     std::swprintf(line, lineSize, L"%d- Name: %ls", row, name);
     fitText(font, line, prefix > 0 ? static_cast<std::size_t>(prefix) : 0, x, right);
     texts.add(x, y, L"%ls", line);
-}
-
-void playEffect(World& world, const char* file) {
-    if (world.soundOn) world.soundEngine->play2D(file, false, false, false);
 }
 
 void layoutOnline(World& world, ScreenTextList& texts) {

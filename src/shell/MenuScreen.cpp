@@ -3,6 +3,7 @@
 #include "math/MathLib.h"
 #include "persist/SaveFiles.h"
 #include "shell/MyEventReceiver.h"
+#include "shell/SoundEffects.h"
 #include "shell/SoundEngine.h"
 #include "stage/LevelFile.h"
 
@@ -68,11 +69,6 @@ void applyFirstRule(World& world, const CursorRule (&rules)[N], std::uint8_t& cu
 
 bool pressed(const World& world, int key) { return world.receiver->isKeyPressed(key); }
 
-void playEffect(World& world, const char* file) { world.soundEngine->play2D(file, false, false, false); }
-void beepIfSoundOn(World& world, const char* file) {
-    if (world.soundOn) playEffect(world, file);
-}
-
 Sound* startMusic(World& world, const char* file) { return world.soundEngine->play2D(file, true, false, true); }
 
 void setAlpha(irr::gui::IGUIImage* image, int alpha) {
@@ -123,11 +119,11 @@ void startFirstStage(World& world) {
 void chooseMenuItem(World& world) {
     switch (world.menuCursor) {
     case StartItem:
-        beepIfSoundOn(world, chooseBeep);
+        playEffect(world, chooseBeep);
         world.menuLeaving = true;
         break;
     case ScoresItem:
-        beepIfSoundOn(world, chooseBeep);
+        playEffect(world, chooseBeep);
         setAlpha(world.logoImage, 0);
         setAlpha(world.menuImage, 0);
         setAlpha(world.menuCursorImage, 0);
@@ -137,7 +133,7 @@ void chooseMenuItem(World& world) {
         world.gameState = GameState::Highscores;
         break;
     case SettingsItem:
-        beepIfSoundOn(world, chooseBeep);
+        playEffect(world, chooseBeep);
         setAlpha(world.menuImage, 0);
         setAlpha(world.settingsImage, 255);
         setAlpha(world.musicMarkImage, 255);
@@ -155,7 +151,7 @@ void chooseMenuItem(World& world) {
 }
 
 void leaveSettings(World& world) {
-    beepIfSoundOn(world, chooseBeep);
+    playEffect(world, chooseBeep);
     setAlpha(world.menuImage, 255);
     setAlpha(world.settingsImage, 0);
     setAlpha(world.musicMarkImage, 0);
@@ -173,13 +169,13 @@ void switchSettings(World& world) {
             world.soundEngine->stopAllSounds();
             world.musicOn = false;
             world.musicMarkImage->move(position2di(+markStep, 0));
-            beepIfSoundOn(world, stepBeep);
+            playEffect(world, stepBeep);
         } else if (left && !world.musicOn) {
             world.menuMusic = startMusic(world, menuMusicFile);
             setVolumeOf(world.menuMusic, settingsMusicVolume);
             world.musicOn = true;
             world.musicMarkImage->move(position2di(-markStep, 0));
-            beepIfSoundOn(world, stepBeep);
+            playEffect(world, stepBeep);
         }
     } else if (world.settingsCursor == SoundRow) {
         if (right && world.soundOn) {
@@ -201,7 +197,7 @@ bool answersKeys(const World& world) { return !world.menuLeaving && world.fade >
 void menuStep(World& world) {
     const std::uint8_t cursorBefore = world.menuCursor;
     if (answersKeys(world)) applyFirstRule(world, menuRules, world.menuCursor);
-    if (world.menuCursor != cursorBefore) beepIfSoundOn(world, stepBeep);
+    if (world.menuCursor != cursorBefore) playEffect(world, stepBeep);
     fadeMenu(world);
     if (world.fade <= 0 && world.menuLeaving) startFirstStage(world);
     // Asked again: the fade-in may have completed in this very frame.
@@ -212,7 +208,7 @@ void settingsStep(World& world) {
     if (pressed(world, KeyX) && world.settingsCursor == BackRow) leaveSettings(world);
     const std::uint8_t rowBefore = world.settingsCursor;
     applyFirstRule(world, settingsRules, world.settingsCursor);
-    if (world.settingsCursor != rowBefore) beepIfSoundOn(world, stepBeep);
+    if (world.settingsCursor != rowBefore) playEffect(world, stepBeep);
     switchSettings(world);
 }
 

@@ -2,6 +2,7 @@
 #include "math/MathLib.h"
 #include "shell/MyEventReceiver.h"
 #include "shell/Particles.h"
+#include "shell/SoundEffects.h"
 #include "shell/SoundEngine.h"
 #include "stage/Combat.h"
 #include "stage/PoolResets.h"
@@ -79,10 +80,6 @@ void hitPlayer(World& world, Bullet& shot, const vector3df& p) {
 }
 
 } // namespace
-
-void playEffect(World& world, const char* file) {
-    if (world.soundOn && world.soundEngine) world.soundEngine->play2D(file, false, false, false);
-}
 
 void launchShot(Bullet& bullet, const vector3df& position, const ShotLook& look) {
     bullet.x = position.X;

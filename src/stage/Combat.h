@@ -37,7 +37,4 @@ constexpr double fighterRepairAbove = 20;
 double fighterDropChance(const World& world);
 void dropPickup(World& world, float x, float z, double chance, double repairAbove);
 
-// A one-shot effect, only while sound is on.
-void playEffect(World& world, const char* file);
-
 } // namespace vc

@@ -3,6 +3,7 @@
 
 #include "math/MathLib.h"
 #include "shell/Particles.h"
+#include "shell/SoundEffects.h"
 #include "stage/Combat.h"
 #include "stage/PoolResets.h"
 #include "stage/ShipKinds.h"

@@ -1,5 +1,6 @@
 // Bursts in the explosion pool: the small flash of a hit and the blast of an exploding ship.
 #include "shell/Particles.h"
+#include "shell/SoundEffects.h"
 #include "stage/Combat.h"
 #include "stage/PoolResets.h"
 

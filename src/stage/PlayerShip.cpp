@@ -3,6 +3,7 @@
 #include "bosses/BossNodes.h"
 #include "math/MathLib.h"
 #include "shell/MyEventReceiver.h"
+#include "shell/SoundEffects.h"
 #include "shell/SoundEngine.h"
 #include "stage/Combat.h"
 #include "stage/MusicRamp.h"
@@ -38,7 +39,6 @@ constexpr float orbitRadius = 0.5f;
 constexpr double smallShakeAmplitude = 0.02;
 constexpr double smallShakeRate = 0.000625;
 constexpr double shakeEndBand = 0.01;
-constexpr double explosionShake = 20;
 
 constexpr double deathSinkTicks = 40;
 constexpr double deathExplodedMark = -20;
@@ -281,7 +281,7 @@ void endGame(World& world) {
         world.menuMusic = world.soundEngine->play2D(menuTrackFile, true, false, true);
         setVolumeOf(world.menuMusic, 0);
     }
-    if (world.soundOn) world.soundEngine->play2D(finishSoundFile, false, false, false);
+    playEffect(world, finishSoundFile);
     resetPoolsForGameOver(world);
 
     setVisible(world.playerShip, false);
