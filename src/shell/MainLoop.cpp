@@ -52,15 +52,24 @@ void drawFrame(World& world) {
     driver->endScene();
 }
 
-void runFrame(World& world) {
-    world.frameStart = nowMs(world);
+void runFrameSteps(World& world) {
     runGameStateLogic(world);
     if (world.quitRequested) return;
     drawFrame(world);
     setCaption(world);
     world.receiver->clear();
-    world.frameTime = static_cast<std::int32_t>(nowMs(world) - world.frameStart);
+}
+
+void countPlayTime(World& world) {
     if (world.gameState == GameState::Play) world.playTime += world.frameTime;
+}
+
+void runFrame(World& world) {
+    world.frameStart = nowMs(world);
+    runFrameSteps(world);
+    if (world.quitRequested) return;
+    world.frameTime = static_cast<std::int32_t>(nowMs(world) - world.frameStart);
+    countPlayTime(world);
 }
 
 int runMainLoop(World& world) {

@@ -7,6 +7,10 @@ namespace vc {
 void runGameStateLogic(World& world);
 // Begins the scene, draws the 3D scene and the 2D layers in their fixed order, ends the scene.
 void drawFrame(World& world);
+// The frame's own work between the two timer readings: logic, drawing, caption, key presses cleared.
+void runFrameSteps(World& world);
+// Adds the frame's time to playTime when the frame ended in Play.
+void countPlayTime(World& world);
 // One whole frame after the device has run: timer, logic, drawing, caption, key presses, frameTime.
 void runFrame(World& world);
 // Runs frames until the window is closed or the game asks to quit; returns the exit status.

@@ -79,10 +79,8 @@ void HeadlessGame::releaseTapped() {
 void HeadlessGame::frame(int frameTimeMs) {
     vc::World& w = *worldRecord;
     w.frameTime = frameTimeMs;
-    vc::runGameStateLogic(w);
-    vc::drawFrame(w);
-    keys.clear();
-    if (w.gameState == vc::GameState::Play) w.playTime += w.frameTime;
+    vc::runFrameSteps(w);
+    vc::countPlayTime(w);
     releaseTapped();
 }
 
