@@ -20,6 +20,12 @@ sleep 2.6        # the menu fades in
 e2e_press x      # start a game
 sleep 4.8        # the menu fades out, the stage fades in
 shot play_start
+# The orbiting flame over one second, about two turns: the emitter gives one particle a frame, so
+# how dense the ring looks depends on the frame rate; where it is seen does not.
+for n in 1 2 3 4 5 6 7; do
+    sleep 0.13
+    shot orbit_$n
+done
 
 e2e_key_down x   # fire straight ahead for a second
 sleep 1
@@ -68,7 +74,16 @@ ship_not_here() { below "$(mean "$1" $2 $3 $4 $5)" 0.045; }
 check "the hull bar frame of the HUD is drawn" 'above "$(mean play_start 160 1 76 4)" 0.9' 'mean play_start 160 1 76 4'
 check "the score line of the HUD is drawn" 'above "$(max_of play_start 100 14 80 44)" 0.8'
 check "the ship starts at the bottom centre" 'ship_here play_start $CENTRE && ship_not_here play_start $LEFT && ship_not_here play_start $RIGHT' 'echo $(mean play_start $CENTRE) $(mean play_start $LEFT) $(mean play_start $RIGHT)'
-check "the orbiting flame circles the ship" '[ "$(count play_start $CENTRE "$PURPLE")" -gt 150 ]' 'count play_start $CENTRE "$PURPLE"'
+# Flame pixels left and right of the ship in the orbit shots, added up. Counted by hue, not by
+# brightness: a lone particle is dimmer than the overlapping ones of a fast frame rate.
+ORBIT_LEFT="80 110 240 320"
+ORBIT_RIGHT="80 110 320 320"
+orbit_pixels() {
+    local total=0 n
+    for n in 1 2 3 4 5 6 7; do total=$(( total + $(count orbit_$n $1 $2 $3 $4 "$FLAME") )); done
+    echo $total
+}
+check "the orbiting flame circles the ship" '[ "$(orbit_pixels $ORBIT_LEFT)" -gt 150 ] && [ "$(orbit_pixels $ORBIT_RIGHT)" -gt 150 ] && [ "$(count later $CENTRE "$FLAME")" -lt 20 ]' 'echo left $(orbit_pixels $ORBIT_LEFT) right $(orbit_pixels $ORBIT_RIGHT) without the ship $(count later $CENTRE "$FLAME")'
 check "Left flies to the left edge" 'ship_here fly_left $LEFT && ship_not_here fly_left $CENTRE' 'echo $(mean fly_left $LEFT) $(mean fly_left $CENTRE)'
 check "Right flies to the right edge" 'ship_here fly_right $RIGHT && ship_not_here fly_right $CENTRE' 'echo $(mean fly_right $RIGHT) $(mean fly_right $CENTRE)'
 SHOT_LANE="80 170 280 140" # above the ship at the bottom centre

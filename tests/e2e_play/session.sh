@@ -29,6 +29,7 @@ count() {
 }
 RED='r>0.55 && g<0.35 && b<0.35'
 PURPLE='b>0.5 && g<0.45 && r>0.3 && b>g+0.15'
+FLAME='b>g+0.12 && r>g+0.05 && b>0.2'   # the purple flame's hue, at any brightness of its particles
 
 # difference A B: root mean square difference 0..1 of two whole screenshots
 difference() {

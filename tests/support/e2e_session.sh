@@ -217,10 +217,22 @@ e2e_keys_follow_pointer() {
 e2e_key_down() { xdotool keydown ${E2E_KEY_ARGS[@]+"${E2E_KEY_ARGS[@]}"} "$1" 2>/dev/null; }
 e2e_key_up() { xdotool keyup ${E2E_KEY_ARGS[@]+"${E2E_KEY_ARGS[@]}"} "$1" 2>/dev/null; }
 
-# e2e_press KEY: down, held for E2E_KEY_HOLD seconds, up.
+# e2e_hold_time: seconds a press is held: E2E_KEY_HOLD, or longer when the caption's frame rate says
+# that would not span two frames (a key pressed and let go within one frame is never seen), kept
+# under the X server's auto-repeat delay.
+e2e_hold_time() {
+    local fps
+    fps=$(xdotool getwindowname "$E2E_WINDOW" 2>/dev/null | sed -n 's/.*FPS: *\([0-9][0-9]*\).*/\1/p')
+    awk -v hold="$E2E_KEY_HOLD" -v fps="${fps:-0}" 'BEGIN {
+        need = fps > 0 ? 2.5 / fps : 0.5
+        if (need > 0.5) need = 0.5
+        print (hold > need ? hold : need) }'
+}
+
+# e2e_press KEY: down, held for e2e_hold_time seconds, up.
 e2e_press() {
     e2e_key_down "$1"
-    sleep "$E2E_KEY_HOLD"
+    sleep "$(e2e_hold_time)"
     # Quit closes the window while the key is still down.
     e2e_key_up "$1" || true
 }
