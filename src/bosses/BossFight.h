@@ -3,6 +3,5 @@
 
 namespace vc {
 // The boss routine of the current boss stage (1, 3 or 5), run from the boss mark on.
-// The battles themselves are not built yet: the seam does nothing.
 void bossStep(World& world);
 } // namespace vc

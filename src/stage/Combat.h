@@ -1,5 +1,6 @@
 #pragma once
 // Shots, hits, bursts, pickups and the kill charge of stage play.
+#include "shell/Particles.h"
 #include "stage/World.h"
 
 namespace vc {
@@ -13,6 +14,10 @@ void bulletStep(World& world);
 void hitBurst(World& world, const irr::core::vector3df& position, irr::video::ITexture* texture);
 // The large blast of an exploding ship (the player's or a fighter's), with sound and camera shake.
 void shipBlast(World& world, const irr::core::vector3df& position);
+// Lights an explosion slot: texture, a full-rate burst emitter and a fresh fade-out, shown at the
+// position for life ticks of 16 ms.
+void igniteExplosion(Explosion& explosion, const irr::core::vector3df& position, irr::video::ITexture* texture,
+                     const EmitterSettings& settings, float life);
 // A shot-down fighter starts its dying spin.
 void startDying(World& world, AIShip& ship);
 // Adds kill charge (at most 100); a full charge turns into power time.

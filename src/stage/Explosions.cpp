@@ -14,9 +14,10 @@ constexpr float hitLife = 10;  // ticks
 constexpr float blastLife = 20;
 constexpr double blastShake = 20;
 
+} // namespace
 
-void ignite(Explosion& explosion, const vector3df& position, irr::video::ITexture* texture, const EmitterSettings& settings,
-            float life) {
+void igniteExplosion(Explosion& explosion, const vector3df& position, irr::video::ITexture* texture,
+                     const EmitterSettings& settings, float life) {
     explosion.life = life;
     irr::scene::IParticleSystemSceneNode* node = explosion.node;
     if (!node) return;
@@ -29,13 +30,11 @@ void ignite(Explosion& explosion, const vector3df& position, irr::video::ITextur
     node->setVisible(true);
 }
 
-} // namespace
-
 void hitBurst(World& world, const vector3df& position, irr::video::ITexture* texture) {
     Explosion* explosion = firstFreeExplosion(world);
     if (!explosion) return;
     playEffect(world, "resources/flare.wav");
-    ignite(*explosion, position, texture, EmitterSettings{vector3df(0, 0.0005f, 0), 40, 45, 300, 400, 180, 0.4f},
+    igniteExplosion(*explosion, position, texture, EmitterSettings{vector3df(0, 0.0005f, 0), 40, 45, 300, 400, 180, 0.4f},
            hitLife);
 }
 
@@ -47,7 +46,7 @@ void shipBlast(World& world, const vector3df& position) {
         world.shake = blastShake;
         world.shakeSmall = true;
     }
-    ignite(*explosion, position, world.fireTexture, EmitterSettings{vector3df(0, 0.003f, 0), 400, 450, 200, 300, 180, 0.8f},
+    igniteExplosion(*explosion, position, world.fireTexture, EmitterSettings{vector3df(0, 0.003f, 0), 400, 450, 200, 300, 180, 0.8f},
            blastLife);
 }
 

@@ -1,0 +1,5 @@
+#include "bosses/Battleship.h"
+
+namespace vc {
+void bossStage1Step(World& /*world*/) {}
+} // namespace vc

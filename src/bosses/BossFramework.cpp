@@ -1,0 +1,143 @@
+#include "bosses/BossFramework.h"
+
+#include "math/MathLib.h"
+#include "shell/SoundEffects.h"
+#include "stage/Combat.h"
+#include "stage/GameRules.h"
+#include "stage/PoolResets.h"
+
+namespace vc {
+
+namespace {
+
+using irr::core::vector3df;
+
+constexpr int bossHitScore = 100;
+constexpr int bossHitCharge = 2;
+// Nine boss drops in ten are a Repair, against eight in ten for a fighter's.
+constexpr double bossRepairAbove = 10;
+
+constexpr double sinkSpeed = 0.00625; // units per ms
+constexpr float sunkBelowY = -30.0f;
+constexpr float wreckBlastLife = 20;
+constexpr double wreckBlastShake = 20;
+
+constexpr float heavyShotScale = 0.04f;
+constexpr float enemyShotSize = 0.2f;
+constexpr float heavyShotSize = 0.4f;
+constexpr irr::u32 bossShotMinPerSecond = 600;
+constexpr irr::u32 bossShotMaxPerSecond = 700;
+
+const BossParameters battleshipParameters{0.1, 1, 20, 1.6f, 1, {&World::battleship}};
+const BossParameters destroyerParameters{0.12, 4, 20, 1.6f, 1, {&World::destroyer}};
+const BossParameters stationParameters{0.1, 1, 15, 1.8f, 3, {&World::station, &World::stationC1, &World::stationC2}};
+
+bool isPlayerShot(const Bullet& bullet) { return bullet.kind == PlayerShot || bullet.kind == PowerShot; }
+
+bool inSphere(const Bullet& bullet, const HitSphere& sphere) {
+    return point_distance3d(bullet.x, bullet.y, bullet.z, sphere.centre.X, sphere.centre.Y, sphere.centre.Z) <
+           sphere.radius;
+}
+
+bool shootBossBullet(World& world, float x, float z, const ShotLook& look) {
+    Bullet* bullet = firstFreeBullet(world);
+    if (!bullet) return false;
+    launchShot(*bullet, vector3df(x, fieldY, z), look);
+    return true;
+}
+
+} // namespace
+
+const BossParameters& bossParameters(std::uint8_t stage) {
+    if (stage == 3) return destroyerParameters;
+    if (stage == 5) return stationParameters;
+    return battleshipParameters;
+}
+
+void bossHitTest(World& world, const HitSphere* shape, int sphereCount) {
+    for (Bullet& bullet : world.bullets) {
+        if (bullet.free != 0 || !isPlayerShot(bullet)) continue;
+        for (int i = 0; i < sphereCount; ++i) {
+            if (!inSphere(bullet, shape[i])) continue;
+            bossHit(world, bullet);
+            break;
+        }
+    }
+}
+
+void bossHit(World& world, Bullet& bullet) {
+    const BossParameters& boss = bossParameters(world.stage);
+    // The slot is given back first, so what the rest needs of the shot is read now.
+    const bool power = bullet.kind == PowerShot;
+    const vector3df at(bullet.x, bullet.y, bullet.z);
+    releaseBullet(bullet);
+    world.bossHealth = max(2, 0.0, world.bossHealth - boss.damage);
+    world.score += bossHitScore;
+    // Adds the charge; a full charge turns into power time at once.
+    chargePower(world, bossHitCharge);
+    if (power) world.bossHealth = max(2, 0.0, world.bossHealth - boss.damage);
+    if (world.bossHealth <= 0) {
+        world.bossTimer = 0;
+        world.bossCount = 0;
+        world.bossPhase = BossDestroyed;
+        world.bossHealth = 0;
+    }
+    dropPickup(world, at.X, at.Z, boss.dropChance, bossRepairAbove);
+    hitBurst(world, at, power ? world.fireGreenTexture : world.firePurpleTexture);
+}
+
+bool bossVolleyShot(World& world, float x, float z) {
+    return shootBossBullet(world, x, z,
+                           ShotLook{EnemyShot, world.fireOrangeTexture, shipScale, enemyShotSize, bossShotMinPerSecond,
+                                    bossShotMaxPerSecond});
+}
+
+bool heavyShot(World& world, float x, float z) {
+    return shootBossBullet(world, x, z,
+                           ShotLook{HeavyShot, world.fireRedTexture, heavyShotScale, heavyShotSize, bossShotMinPerSecond,
+                                    bossShotMaxPerSecond});
+}
+
+int bossVolley(World& world, const float* xs, int count, float z) {
+    int fired = 0;
+    while (fired < count && bossVolleyShot(world, xs[fired], z)) ++fired;
+    if (fired == count) playEffect(world, "resources/shoot.wav");
+    return fired;
+}
+
+void wreckBlast(World& world, const vector3df& position) {
+    Explosion* explosion = firstFreeExplosion(world);
+    if (!explosion) return;
+    playEffect(world, "resources/explo.wav");
+    if (world.shake == 0) {
+        world.shake = wreckBlastShake;
+        world.shakeSmall = true;
+    }
+    const float size = bossParameters(world.stage).blastSize;
+    igniteExplosion(*explosion, position, world.fireTexture,
+                    EmitterSettings{vector3df(0, 0.006f, 0), 800, 900, 400, 500, 180, size}, wreckBlastLife);
+}
+
+void destroyedStep(World& world, WreckPosition wreckPosition) {
+    const BossParameters& boss = bossParameters(world.stage);
+    const double t = world.frameTime;
+    world.bossShotTimer += bossUnits(world);
+    for (int i = 0; i < boss.nodeCount; ++i) {
+        irr::scene::IAnimatedMeshSceneNode* node = world.*boss.nodes[i];
+        if (!node) continue;
+        vector3df position = node->getPosition();
+        position.Y = static_cast<float>(position.Y - t * sinkSpeed);
+        node->setPosition(position);
+        vector3df rotation = node->getRotation();
+        rotation.Y = static_cast<float>(rotation.Y + bossUnits(world));
+        node->setRotation(rotation);
+    }
+    irr::scene::IAnimatedMeshSceneNode* first = world.*boss.nodes[0];
+    if (first && first->getPosition().Y < sunkBelowY) world.stageClear = true;
+    if (world.bossShotTimer > boss.wreckInterval) {
+        wreckBlast(world, wreckPosition(world));
+        world.bossShotTimer = 0;
+    }
+}
+
+} // namespace vc

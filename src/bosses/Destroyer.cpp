@@ -1,0 +1,5 @@
+#include "bosses/Destroyer.h"
+
+namespace vc {
+void bossStage3Step(World& /*world*/) {}
+} // namespace vc
