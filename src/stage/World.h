@@ -206,6 +206,8 @@ struct World {
     double bossSwayVel = 0;
     std::int32_t bossCount = 0;
     double bossBarFade = 0;
+    // The explosion slot the destroyer's bow glow holds and renews during a charge; -1 for none.
+    std::int32_t bossGlowSlot = -1;
 
     // Saved values.
     char playerName[nameSlotSize] = {};
