@@ -38,8 +38,9 @@ constexpr CycleWindow liftWindow{120, 500};
 constexpr CycleWindow dropWindow{3000, 3200};
 
 constexpr CycleWindow swayWindows[] = {{400, 3000}, {3400, 6200}};
-constexpr double swayAccel = 0.0003125; // units per frame, gained per ms
-constexpr double swayTop = 0.05;        // units per 16 ms
+// The sway velocity is in units per 16 ms.
+constexpr double swayAccel = 0.0003125; // velocity gained per ms
+constexpr double swayTop = 0.05;
 constexpr float swayTurnX = 3;
 
 // The core spins up from its window's start, runs at full rate, slows to rest over its last 300
@@ -55,8 +56,8 @@ constexpr int settleWithin = 3;
 // A core crossing the middle in these windows (ends included) is put back on x 0; from the
 // second one's start that also restarts the cycle, as does reaching the cycle's end.
 constexpr CycleWindow recentreWindows[] = {{2900, 3000}, {6100, 6200}};
-constexpr double restartFrom = 6100;
-constexpr double cycleEnd = 6200;
+constexpr double restartFrom = recentreWindows[1].from;
+constexpr double cycleEnd = recentreWindows[1].to;
 constexpr double centreWithin = 0.1;
 
 constexpr CycleWindow fireWindows[] = {{300, 3000}, {3200, 6200}};

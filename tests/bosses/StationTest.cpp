@@ -5,6 +5,7 @@
 #include "bosses/Station.h"
 #include "stage/PoolResets.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -20,7 +21,6 @@ struct Sample {
     double t = 0;        // the cycle clock
     double tBefore = 0;  // ... at the start of the frame
     double units = 0;    // this frame's 16 ms units
-    int phase = 0;
     vector3df core, part1, part2;
     float rc = 0, rcBefore = 0;
     float partTurn = 0;  // how far stationC1 turned this frame
@@ -48,7 +48,6 @@ protected:
         frame(ms);
         s.t = w.bossTimer;
         s.units = ms / 16.0;
-        s.phase = w.bossPhase;
         s.core = w.station->getPosition();
         s.part1 = w.stationC1->getPosition();
         s.part2 = w.stationC2->getPosition();
@@ -332,15 +331,12 @@ TEST_F(StationFight, RestartsAtTheCycleEndWhereverTheCoreIs) {
 // The sway's step is scaled by the frame's length, so a fast machine does not fling the station
 // off the field.
 TEST_F(StationFight, SwayReachesTheSameExtremesAtAnyFrameRate) {
-    struct Case {
-        int ms;
-    };
-    for (const Case& c : {Case{1}, Case{16}, Case{50}}) {
-        SCOPED_TRACE(c.ms);
-        arrive(c.ms);
+    for (int ms : {1, 16, 50}) {
+        SCOPED_TRACE(ms);
+        arrive(ms);
         float left = 0, right = 0;
         while (w.bossTimer < 2000) {
-            const Sample s = step(c.ms);
+            const Sample s = step(ms);
             if (s.t < 500) continue;
             left = std::max(left, s.core.X);
             right = std::min(right, s.core.X);
@@ -360,7 +356,10 @@ TEST_F(StationFight, ArmsOfTheHitShapeTurnWithTheCore) {
         vector3df at; // from the core at (2, 1.5, -32)
         bool hits;
     };
-    const float d = 14 * std::cos(vc::degtorad(45));
+    const float d = static_cast<float>(14 * std::cos(vc::degtorad(45)));
+    // Off the diagonals the arms are not their own mirror image, so a wrong turn shows.
+    const float tipX30 = static_cast<float>(14 * std::cos(vc::degtorad(30)));
+    const float tipZ30 = static_cast<float>(14 * std::sin(vc::degtorad(30)));
     const Case cases[] = {
         {"core", 0, {0, 0, 0}, true},
         {"top of the core", 0, {0, 5.9f, 0}, true},
@@ -374,6 +373,8 @@ TEST_F(StationFight, ArmsOfTheHitShapeTurnWithTheCore) {
         {"between the arms", 0, {-d, 0, d}, false},
         {"turned onto the diagonal", 45, {-d, 0, d}, true},
         {"turned off the -x tip", 45, {-16.9f, 0, 0}, false},
+        {"a third of the way round", 30, {-tipX30, 0, tipZ30}, true},
+        {"its mirror image", 30, {tipX30, 0, tipZ30}, false},
         {"quarter turn", 90, {-16.9f, 0, 0}, true},
         {"quarter turn, between", 90, {-d, 0, d}, false},
     };
@@ -403,9 +404,8 @@ TEST_F(StationFight, DestroyedStationSinksSpinningAndClearsTheStage) {
     ASSERT_EQ(w.bossPhase, vc::BossDestroyed);
     const int blastsBefore = played("resources/explo.wav");
     const float rc = w.station->getRotation().Y;
-    int frames = 0;
     const double seconds = secondsUntil([&] { return w.stageClear; }, 16, 10);
-    frames = static_cast<int>(seconds * 1000 / 16);
+    const int frames = static_cast<int>(seconds * 1000 / 16);
     EXPECT_NEAR(seconds, 28 / 0.00625 / 1000, 0.04);
     for (auto* node : {w.station, w.stationC1, w.stationC2}) EXPECT_LT(node->getPosition().Y, -30);
     EXPECT_NEAR(w.station->getRotation().Y - rc, frames, 0.01);
