@@ -99,7 +99,7 @@ protected:
     }
 };
 
-// Frames needed for a clock starting at `from` units to pass `units` more, at u units per frame.
+// Frames a clock needs to advance by `units`, at u units per frame.
 long framesFor(double units, double u) { return static_cast<long>(std::ceil(units / u)); }
 
 // The x of each bullet of a volley pattern, as the fans are laid out about the bow.
@@ -118,61 +118,68 @@ std::vector<float> volleyXs(const char* pattern, float bx) {
     return xs;
 }
 
-class BattleshipCycle : public BattleshipFight, public ::testing::WithParamInterface<int> {};
+// A fight from the boss mark to the second attack, at one frame time.
+class BattleshipCycle : public BattleshipFight, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        BattleshipFight::SetUp();
+        ms = GetParam();
+        u = ms / 16.0;
+        enterBossStage(1);
+        ASSERT_NE(w.battleship, nullptr);
+        // Each slot remembers a sideways speed of its own; a launched fighter keeps it.
+        for (int i = 0; i < vc::shipPoolSize; ++i) w.ships[i].vx = 0.001f * static_cast<float>(i + 1);
+        log = record(ms, 200, [](const FightLog& l) { return l.turnsDone.size() == 2; });
+        ASSERT_EQ(log.turnsDone.size(), 2u);
+    }
+    double seconds(long frames) const { return frames * ms / 1000.0; }
+    // Two frames' slack, for where a clamp or a clock ends within a frame.
+    double slack() const { return 2 * ms / 1000.0; }
 
-// Arrival, a full cycle and the start of the second, at one frame time.
-TEST_P(BattleshipCycle, PhasesVolleysAndWavesKeepTheirTimesAndClamps) {
-    const int ms = GetParam();
-    const double u = ms / 16.0;
-    enterBossStage(1);
-    ASSERT_NE(w.battleship, nullptr);
-    ASSERT_NE(w.enemyLowMesh, nullptr);
-    ASSERT_NE(w.enemyLowMesh, w.enemyMlowMesh);
-    // Each slot remembers a sideways speed of its own; a launched fighter keeps it.
-    for (int i = 0; i < vc::shipPoolSize; ++i) w.ships[i].vx = 0.001f * static_cast<float>(i + 1);
-    int vxChecked = 0;
+    int ms = 16;
+    double u = 1;
+    FightLog log;
+};
 
-    const FightLog log = record(ms, 200, [](const FightLog& l) { return l.turnsDone.size() == 2; });
-    ASSERT_EQ(log.turnsDone.size(), 2u);
-    const auto seconds = [ms](long frames) { return frames * ms / 1000.0; };
-
+TEST_P(BattleshipCycle, PhasesTakeTheirTimesAndEndOnExactClamps) {
     // Arrival: 62.6 units at 0.00625 per ms, settled exactly on its station.
     const Moment arrived = start(log, waves);
-    EXPECT_NEAR(seconds(arrived.frame), 10.0, 0.05 + 2 * ms / 1000.0);
+    EXPECT_NEAR(seconds(arrived.frame), 10.0, 0.05 + slack());
     EXPECT_EQ(arrived.at, vector3df(-2.4f, -2, -40));
     EXPECT_EQ(arrived.heading, 270);
 
-    // Waves: 33 fighters, each wave 10 or 120 units after the one before.
+    // Waves: 1340 units; each wave's clock loses what it ran past its mark.
     const Moment attackStart = start(log, attack);
-    std::vector<Launch> cycle1;
-    for (const Launch& l : log.launches)
-        if (l.frame <= attackStart.frame) cycle1.push_back(l);
-    ASSERT_EQ(cycle1.size(), 33u);
     EXPECT_NEAR(seconds(attackStart.frame - arrived.frame), 21.44, 20 * ms / 1000.0);
 
     // Attack: the turn from 270 takes 14.4 s; x is already 0 by then and both are set exactly.
     const Moment turned = log.turnsDone[0];
-    EXPECT_NEAR(seconds(turned.frame - attackStart.frame), 14.4, 2 * ms / 1000.0);
+    EXPECT_NEAR(seconds(turned.frame - attackStart.frame), 14.4, slack());
     EXPECT_EQ(turned.at.X, 0.0f);
     EXPECT_EQ(turned.at.Z, -40.0f);
-    ASSERT_FALSE(log.volleys.empty());
-    EXPECT_EQ(log.volleys[0].frame - turned.frame, 1 + framesFor(10, u)) << "first volley 10 units after the turn";
 
     const Moment retreatStart = start(log, retreat);
-    EXPECT_NEAR(seconds(retreatStart.frame - turned.frame), 16.0, 2 * ms / 1000.0);
+    EXPECT_NEAR(seconds(retreatStart.frame - turned.frame), 16.0, slack());
     EXPECT_EQ(retreatStart.at.Z, -26.0f);
     const Moment turnBackStart = start(log, turnBack);
-    EXPECT_NEAR(seconds(turnBackStart.frame - retreatStart.frame), 16.0, 2 * ms / 1000.0);
+    EXPECT_NEAR(seconds(turnBackStart.frame - retreatStart.frame), 16.0, slack());
     EXPECT_EQ(turnBackStart.at.Z, -46.0f);
 
     // Turn back, then the second cycle from where the retreat left the hull.
     const Moment wavesAgain = start(log, waves, 1);
-    EXPECT_NEAR(seconds(wavesAgain.frame - turnBackStart.frame), 14.4, 2 * ms / 1000.0);
+    EXPECT_NEAR(seconds(wavesAgain.frame - turnBackStart.frame), 14.4, slack());
     EXPECT_EQ(wavesAgain.at, vector3df(-2.4f, -2, -46));
     EXPECT_EQ(wavesAgain.heading, 270);
     const Moment attackAgain = start(log, attack, 1);
     EXPECT_EQ(attackAgain.at.Z, -46.0f);
     EXPECT_EQ(log.turnsDone[1].at, vector3df(0, -2, -46));
+}
+
+TEST_P(BattleshipCycle, VolleysFollowTheFansInTurnEveryThirtyUnits) {
+    const Moment turned = log.turnsDone[0];
+    const Moment turnBackStart = start(log, turnBack);
+    ASSERT_FALSE(log.volleys.empty());
+    EXPECT_EQ(log.volleys[0].frame - turned.frame, 1 + framesFor(10, u)) << "first volley 10 units after the turn";
 
     // Volleys of the first attack and retreat: the fans in turn, the count running on into the
     // retreat, one every 30 units, just off the bow in the field.
@@ -203,6 +210,18 @@ TEST_P(BattleshipCycle, PhasesVolleysAndWavesKeepTheirTimesAndClamps) {
     EXPECT_TRUE(std::none_of(log.volleys.begin(), log.volleys.end(), [&](const Volley& v) {
         return v.frame <= turned.frame || (v.frame > turnBackStart.frame && v.frame <= log.turnsDone[1].frame);
     })) << "no volleys while turning or launching";
+}
+
+TEST_P(BattleshipCycle, WavesLaunchTheTableFightersCloseInKeepingTheirSidewaysSpeed) {
+    ASSERT_NE(w.enemyLowMesh, nullptr);
+    ASSERT_NE(w.enemyLowMesh, w.enemyMlowMesh);
+    const Moment arrived = start(log, waves);
+    const Moment attackStart = start(log, attack);
+    std::vector<Launch> cycle1;
+    for (const Launch& l : log.launches)
+        if (l.frame <= attackStart.frame) cycle1.push_back(l);
+    ASSERT_EQ(cycle1.size(), 33u);
+    int vxChecked = 0;
 
     // The first cycle's fighters, by the wave tables: z -35, the detailed mesh, the slot's own vx.
     struct Fighter {
