@@ -298,7 +298,12 @@ void shipStep(World& world) {
         if (ship.free == 0) updateShip(world, ship);
 }
 
-bool spawnFighter(World& world, float x, float y, float z, std::int8_t kind) {
+namespace {
+
+// What a fighter from the level table and one launched by the battleship share. The sideways speed
+// and the dying spin are left to the caller.
+bool setUpFighter(World& world, float x, float y, float z, std::int8_t kind, irr::scene::IAnimatedMesh* mesh,
+                  bool keepSidewaysSpeed) {
     AIShip* ship = firstFreeShip(world);
     if (!ship) return false;
     ship->x = x;
@@ -310,15 +315,25 @@ bool spawnFighter(World& world, float x, float y, float z, std::int8_t kind) {
     ship->reload = static_cast<float>(setReloading(kind));
     ship->dirX = 1;
     ship->dirY = 1;
-    ship->vx = 0;
+    if (!keepSidewaysSpeed) ship->vx = 0;
     ship->dying = 0;
     ship->drift = vector3df(0, 0, 0);
-    showShipNode(*ship, world.enemyMlowMesh, vector3df(0, 180, 0));
+    showShipNode(*ship, mesh, vector3df(0, 180, 0));
     if (ship->exhaust) {
         setBoxEmitter(ship->exhaust, exhaustBox, exhaustFlame);
         ship->exhaust->setVisible(true);
     }
     return true;
+}
+
+} // namespace
+
+bool spawnFighter(World& world, float x, float y, float z, std::int8_t kind) {
+    return setUpFighter(world, x, y, z, kind, world.enemyMlowMesh, false);
+}
+
+bool spawnWaveFighter(World& world, float x, float y, float z, std::int8_t kind) {
+    return setUpFighter(world, x, y, z, kind, world.enemyLowMesh, true);
 }
 
 } // namespace vc

@@ -10,4 +10,7 @@ void trafficStep(World& world, irr::s32 framesPerSecond);
 void shipStep(World& world);
 // Sets up a free ship slot as a fighter of the given kind entering at (x, y, z); false if the pool is full.
 bool spawnFighter(World& world, float x, float y, float z, std::int8_t kind);
+// The same for a fighter launched by the battleship: launched close, it has the detailed mesh from
+// the start, and it keeps the sideways speed its slot's last ship had.
+bool spawnWaveFighter(World& world, float x, float y, float z, std::int8_t kind);
 } // namespace vc
