@@ -114,8 +114,9 @@ void wreckBlast(World& world, const vector3df& position) {
         world.shakeSmall = true;
     }
     const float size = bossParameters(world.stage).blastSize;
+    // The blasts go off inside the wreck (the station's all do): drawn over its hull, or unseen.
     igniteExplosion(*explosion, position, world.fireTexture,
-                    EmitterSettings{vector3df(0, 0.006f, 0), 800, 900, 400, 500, 180, size}, wreckBlastLife);
+                    EmitterSettings{vector3df(0, 0.006f, 0), 800, 900, 400, 500, 180, size}, wreckBlastLife, true);
 }
 
 void destroyedStep(World& world, WreckPosition wreckPosition) {

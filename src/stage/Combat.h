@@ -15,9 +15,10 @@ void hitBurst(World& world, const irr::core::vector3df& position, irr::video::IT
 // The large blast of an exploding ship (the player's or a fighter's), with sound and camera shake.
 void shipBlast(World& world, const irr::core::vector3df& position);
 // Lights an explosion slot: texture, a full-rate burst emitter and a fresh fade-out, shown at the
-// position for life ticks of 16 ms.
+// position for life ticks of 16 ms. overHull draws it over any hull in front of it, for blasts
+// that go off inside a wreck.
 void igniteExplosion(Explosion& explosion, const irr::core::vector3df& position, irr::video::ITexture* texture,
-                     const EmitterSettings& settings, float life);
+                     const EmitterSettings& settings, float life, bool overHull = false);
 // A shot-down fighter starts its dying spin.
 void startDying(World& world, AIShip& ship);
 // Adds kill charge (at most 100); a full charge turns into power time.

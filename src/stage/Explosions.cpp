@@ -17,11 +17,12 @@ constexpr double blastShake = 20;
 } // namespace
 
 void igniteExplosion(Explosion& explosion, const vector3df& position, irr::video::ITexture* texture,
-                     const EmitterSettings& settings, float life) {
+                     const EmitterSettings& settings, float life, bool overHull) {
     explosion.life = life;
     irr::scene::IParticleSystemSceneNode* node = explosion.node;
     if (!node) return;
     node->setMaterialTexture(0, texture);
+    node->setMaterialFlag(irr::video::EMF_ZBUFFER, !overHull);
     node->setPosition(position);
     setBurstEmitter(node, settings);
     // Each burst brings its own fade-out; the one of the slot's last burst goes, or they would pile up.

@@ -476,4 +476,16 @@ TEST_F(WreckTest, ABlastShakesOnlyAStillCameraAndBurnsWithTheBossSize) {
     }
 }
 
+// A wreck blast goes off inside the hull (the station's always do), so it is drawn over it; the
+// next burst in the same slot is hidden behind hulls again.
+TEST_F(WreckTest, ABlastShowsOverTheWreckAndTheSlotsNextBurstDoesNot) {
+    destroyedOn(5);
+    for (vc::Explosion& e : w.explosions) e.life = 0;
+    vc::wreckBlast(w, vector3df(0, -2, -32));
+    EXPECT_FALSE(w.explosions[0].node->getMaterial(0).ZBuffer);
+    vc::releaseExplosion(w.explosions[0]);
+    vc::hitBurst(w, vector3df(0, -2, -27), w.firePurpleTexture);
+    EXPECT_TRUE(w.explosions[0].node->getMaterial(0).ZBuffer);
+}
+
 } // namespace
