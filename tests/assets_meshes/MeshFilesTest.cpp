@@ -160,10 +160,10 @@ TEST_F(MeshFiles, BossHullsMatchTheirHitSpheres) {
         {"battleship turning", "resources/battleship/battleship.b3d", {-1, -2, -40}, 225, battleshipSpheres({-1, -2, -40}, 225)},
         {"destroyer", "resources/destroyer/Destroyer.b3d", {0, -2, -15}, 180, destroyerSpheres({0, -2, -15})},
     };
-    // The station fights at y 1.5 and -6 and passes -2 on its way down, swaying up to 3 to each
-    // side while its core turns through every angle; the shot plane cuts its arms' forks at the
-    // two fighting heights and the arms themselves on the way down.
-    const float stationHeights[] = {1.5f, -2, -6};
+    // The station fights at y 1.5 and -6, swaying up to 3 to each side while its core turns through
+    // every angle, and passes -2 on its way down and the heights between as it lifts and drops; the
+    // shot plane cuts its arms' forks at the two fighting heights and the arms themselves between.
+    const float stationHeights[] = {1.5f, 0, -2, -4, -6};
     const float stationRotations[] = {0, 20, 45, 70, 90, 110, 135, 160, 200, 250, 300, 340};
     const float stationSways[] = {0, 2, -3};
     int sway = 0;

@@ -97,6 +97,15 @@ MeshBuilder buildStationCore() {
                               {-nearR, y, halfWidth}});
         };
         mesh.loft({armRing(230, 70, 62), armRing(420, 58, 50), armRing(740, 50, 44)}, armPaint);
+        // A girder web and chords along the arm, as deep as its spheres reach while the station
+        // rises and sinks through the shot plane.
+        auto chord = [&](float r, float halfWidth, float low, float high) {
+            return place(swapXZ(Ring{{-halfWidth, low, -r}, {halfWidth, low, -r}, {halfWidth, high, -r},
+                                     {-halfWidth, high, -r}}));
+        };
+        mesh.loft({armRing(240, 18, 138), armRing(600, 18, 128)}, forkPanel);
+        for (float side : {1.0f, -1.0f})
+            mesh.loft({chord(240, 42, side * 112, side * 138), chord(600, 36, side * 104, side * 128)}, forkPaint);
         // The fork: a panel in a frame, narrow where it crosses the arm, widest at the crossbar spheres
         // (3 to 5 units up and down), tapering to the tips at 7.5. Only its outline matters to the
         // shots, so the panel between the rails stays thin.
