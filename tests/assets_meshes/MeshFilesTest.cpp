@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -138,7 +141,7 @@ std::vector<Sphere> stationSpheres(core::vector3df at, float rc) {
 }
 
 struct BossPose {
-    const char* name;
+    std::string name;
     const char* path;
     core::vector3df position;
     float rotationY;
@@ -150,16 +153,27 @@ struct BossPose {
 // and most shots that pass through the spheres must meet the hull, so hits are not scored on
 // empty space.
 TEST_F(MeshFiles, BossHullsMatchTheirHitSpheres) {
-    const std::vector<BossPose> poses = {
+    std::vector<BossPose> poses = {
         {"battleship bow on", "resources/battleship/battleship.b3d", {0, -2, -26}, 180, battleshipSpheres({0, -2, -26}, 180)},
         {"battleship broadside", "resources/battleship/battleship.b3d", {-2.4f, -2, -40}, 270,
          battleshipSpheres({-2.4f, -2, -40}, 270)},
         {"battleship turning", "resources/battleship/battleship.b3d", {-1, -2, -40}, 225, battleshipSpheres({-1, -2, -40}, 225)},
         {"destroyer", "resources/destroyer/Destroyer.b3d", {0, -2, -15}, 180, destroyerSpheres({0, -2, -15})},
-        {"station at 45", "resources/station/station.b3d", {0, -2, -32}, 45, stationSpheres({0, -2, -32}, 45)},
-        {"station at 0", "resources/station/station.b3d", {2, -2, -32}, 0, stationSpheres({2, -2, -32}, 0)},
-        {"station at 70", "resources/station/station.b3d", {0, -2, -32}, 70, stationSpheres({0, -2, -32}, 70)},
     };
+    // The station fights at y 1.5 and -6, swaying up to 3 to each side while its core turns through
+    // every angle, and passes -2 on its way down and the heights between as it lifts and drops; the
+    // shot plane cuts its arms' forks at the two fighting heights and the arms themselves between.
+    const float stationHeights[] = {1.5f, 0, -2, -4, -6};
+    const float stationRotations[] = {0, 20, 45, 70, 90, 110, 135, 160, 200, 250, 300, 340};
+    const float stationSways[] = {0, 2, -3};
+    int sway = 0;
+    for (float y : stationHeights)
+        for (float rc : stationRotations) {
+            const core::vector3df at(stationSways[sway++ % 3], y, -32);
+            std::ostringstream name;
+            name << "station at x " << at.X << " y " << y << " turned " << rc;
+            poses.push_back({name.str(), "resources/station/station.b3d", at, rc, stationSpheres(at, rc)});
+        }
     const float reach = 0.4f; // a shot moves less than this between two frames at 60 frames per second
     for (const BossPose& pose : poses) {
         SCOPED_TRACE(pose.name);

@@ -1,6 +1,8 @@
 #include "ShipModels.h"
 
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 namespace meshgen {
 
@@ -10,6 +12,26 @@ constexpr float kFullTurn = 6.28318530718f;
 
 // A ring around the y axis at height y: roundSection stands upright by swapping y and z.
 Ring level(float y, float radius, int sides, float phase = 0) { return swapYZ(roundSection(y, radius, radius, sides, 0, 0, phase)); }
+
+// The outline of an arm's fork (model units): at height y it reaches from nearR to farR out along
+// the arm. It stays within the fork's hit spheres (radius 150, centred 650 out at 150 up and down
+// and 600 out at 250 up and down) and spans nearly all of them at the heights the shot plane cuts.
+struct ForkLevel {
+    float y, nearR, farR;
+};
+constexpr ForkLevel kForkOutline[] = {{-375, 520, 680}, {-300, 465, 735}, {-200, 465, 785},
+                                      {-150, 495, 795}, {0, 530, 720},    {150, 495, 795},
+                                      {200, 465, 785},  {300, 465, 735},  {375, 520, 680}};
+
+ForkLevel forkAt(float y) {
+    for (auto f = std::begin(kForkOutline); std::next(f) != std::end(kForkOutline); ++f) {
+        const ForkLevel& above = *std::next(f);
+        if (y > above.y) continue;
+        const float t = (y - f->y) / (above.y - f->y);
+        return {y, f->nearR + (above.nearR - f->nearR) * t, f->farR + (above.farR - f->farR) * t};
+    }
+    return kForkOutline[std::size(kForkOutline) - 1];
+}
 } // namespace
 
 void ringBlock(MeshBuilder& mesh, float angle0, float angle1, float innerRadius, float outerRadius, float low,
@@ -25,20 +47,28 @@ void ringBlock(MeshBuilder& mesh, float angle0, float angle1, float innerRadius,
 }
 
 // The stage 5 station core: a domed drum with four arms along the model axes (the fight turns the
-// hit spheres with the core: arm k points along -x turned by 90k degrees). Each arm carries an
-// upright crossbar at 12 to 13 world units and ends in a lit pod at 16; the spheres reach 17.
+// hit spheres with the core: arm k points along -x turned by 90k degrees). The fight's shot plane
+// cuts the core anywhere from 3.5 world units below its middle to 4 above, so there the drum keeps
+// inside its two hit spheres, and each arm ends in an upright fork as long as its fork spheres
+// reach (9.3 to 15.9 units out at the cutting heights) and a lit pod at 16.
 MeshBuilder buildStationCore() {
     MeshBuilder mesh(160.0f, {0.3f, 1.0f, 0.5f});
     const Paint plating = hull(0.76f, 0.78f, 0.82f);
     const Paint armPaint = hull(0.50f, 0.58f, 0.74f);
+    const Paint forkPaint = hull(0.62f, 0.66f, 0.74f);
+    const Paint forkPanel = hull(0.26f, 0.33f, 0.52f);
     const Paint metal = hull(0.44f, 0.46f, 0.50f);
     const Paint band = glow(0.55f, 0.85f, 1.0f);
     const Paint beacon = glow(1.0f, 0.35f, 0.25f);
     const Paint lamp = glow(1.0f, 0.85f, 0.5f);
 
+    // The drum rounds off with the hit spheres above and below the band; the domes beyond are
+    // never in the shot plane while the station fights.
     const float step = kFullTurn / 32.0f; // half a face of the 16-sided drum
-    mesh.loft({level(-390, 50, 16, step), level(-300, 190, 16, step), level(-220, 250, 16, step),
-               level(220, 250, 16, step), level(300, 190, 16, step), level(390, 50, 16, step)},
+    mesh.loft({level(-390, 50, 16, step), level(-300, 140, 16, step), level(-220, 183, 16, step),
+               level(-175, 216, 16, step), level(-125, 238, 16, step), level(-50, 250, 16, step),
+               level(50, 250, 16, step), level(125, 238, 16, step), level(175, 216, 16, step),
+               level(220, 183, 16, step), level(300, 140, 16, step), level(390, 50, 16, step)},
               plating);
     mesh.rod({0, 390, 0}, {0, 470, 0}, 14, 8, 6, metal);
     // Lit window band in eight pieces around the middle.
@@ -50,7 +80,7 @@ MeshBuilder buildStationCore() {
     // Two rows of windows, one on each drum face above and below the band.
     for (int i = 0; i < 16; ++i) {
         const float a = kFullTurn * static_cast<float>(i) / 16.0f;
-        for (float y : {110.0f, -135.0f}) ringBlock(mesh, a - 0.07f, a + 0.07f, 236, 252, y, y + 25, lamp);
+        for (float y : {100.0f, -125.0f}) ringBlock(mesh, a - 0.07f, a + 0.07f, 226, 244, y, y + 25, lamp);
     }
 
     for (int k = 0; k < 4; ++k) {
@@ -61,12 +91,42 @@ MeshBuilder buildStationCore() {
             return place(swapXZ(Ring{{-halfWidth, -halfHeight, -r}, {halfWidth, -halfHeight, -r},
                                      {halfWidth, halfHeight, -r}, {-halfWidth, halfHeight, -r}}));
         };
+        // A level cut through the fork at height y, from near to far out along the arm.
+        auto forkLevel = [&](float y, float nearR, float farR, float halfWidth) {
+            return place(Ring{{-nearR, y, -halfWidth}, {-farR, y, -halfWidth}, {-farR, y, halfWidth},
+                              {-nearR, y, halfWidth}});
+        };
         mesh.loft({armRing(230, 70, 62), armRing(420, 58, 50), armRing(740, 50, 44)}, armPaint);
-        mesh.loft({armRing(590, 44, 340), armRing(660, 44, 300)}, plating);
+        // A girder web and chords along the arm, as deep as its spheres reach while the station
+        // rises and sinks through the shot plane.
+        auto chord = [&](float r, float halfWidth, float low, float high) {
+            return place(swapXZ(Ring{{-halfWidth, low, -r}, {halfWidth, low, -r}, {halfWidth, high, -r},
+                                     {-halfWidth, high, -r}}));
+        };
+        mesh.loft({armRing(240, 18, 138), armRing(600, 18, 128)}, forkPanel);
+        for (float side : {1.0f, -1.0f})
+            mesh.loft({chord(240, 42, side * 112, side * 138), chord(600, 36, side * 104, side * 128)}, forkPaint);
+        // The fork: a panel in a frame, narrow where it crosses the arm, widest at the crossbar spheres
+        // (3 to 5 units up and down), tapering to the tips at 7.5. Only its outline matters to the
+        // shots, so the panel between the rails stays thin.
+        std::vector<Ring> panel, nearRail, farRail;
+        for (const ForkLevel& f : kForkOutline) {
+            panel.push_back(forkLevel(f.y, f.nearR, f.farR, 22));
+            nearRail.push_back(forkLevel(f.y, f.nearR, f.nearR + 40, 55));
+            farRail.push_back(forkLevel(f.y, f.farR - 40, f.farR, 55));
+        }
+        mesh.loft(panel, forkPanel);
+        mesh.loft(nearRail, forkPaint);
+        mesh.loft(farRail, forkPaint);
+        for (float y : {-360.0f, -250.0f, -100.0f, 100.0f, 250.0f, 360.0f}) {
+            const ForkLevel f = forkAt(y);
+            mesh.loft({forkLevel(y - 8, f.nearR + 20, f.farR - 20, 40), forkLevel(y + 8, f.nearR + 20, f.farR - 20, 40)},
+                      forkPaint);
+        }
+        // Lamps on the fork tips.
+        for (float y : {-386.0f, 370.0f}) mesh.loft({forkLevel(y, 560, 640, 30), forkLevel(y + 16, 560, 640, 30)}, lamp);
         mesh.loft({armRing(720, 60, 60), armRing(790, 48, 48), armRing(830, 22, 22)}, metal);
         mesh.loft({armRing(830, 18, 18), armRing(842, 12, 12)}, beacon);
-        // Lamps on the crossbar ends and along the arm top.
-        mesh.loft({armRing(600, 30, 352), armRing(650, 30, 352)}, lamp);
         for (float r : {320.0f, 470.0f}) mesh.loft({armRing(r, 30, 62), armRing(r + 36, 30, 62)}, lamp);
     }
     return mesh;
