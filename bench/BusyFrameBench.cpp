@@ -80,7 +80,7 @@ void fillField(vc::World& w, bool withHits) {
         const float z = withHits ? target.z : -38.0f + static_cast<float>(i) * 0.5f;
         const float y = playerShot || withHits ? target.y : -1.0f; // enemy shots pass above the player
         vc::launchShot(w.bullets[i], vector3df(x, y, z),
-                       vc::ShotLook{playerShot ? vc::PlayerShot : vc::EnemyShot, w.fireTexture, 0.02f, 0.2f, 500, 600});
+                       vc::ShotLook{playerShot ? vc::PlayerShot : vc::EnemyShot, w.fireTexture, vc::shipScale, 0.2f, 500, 600});
     }
 }
 

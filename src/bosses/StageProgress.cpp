@@ -2,6 +2,7 @@
 
 #include "bosses/BossFight.h"
 #include "math/MathLib.h"
+#include "stage/GameRules.h"
 #include "stage/LevelFile.h"
 #include "stage/MusicRamp.h"
 #include "stage/PoolResets.h"
@@ -13,18 +14,12 @@ namespace {
 
 using irr::core::vector3df;
 
-constexpr double fadeRatePerMs = 1.0 / 16.0;
 constexpr double bossBarFull = 255;
 constexpr double healthBarCatchUp = 0.0125;  // per ms
 constexpr double powerTimeRate = 1.0 / 64.0; // per ms
 
 // Finishing the game reaches the end of the death sequence at once, without its explosion.
-constexpr double deathOverMark = -80;
 const vector3df finishedSpin(1, 0, 0);
-const vector3df shipStartPosition(0, -2, -2);
-
-const char* const bossTrackFile = "resources/Get_In_The_Car.mp3";
-const char* const stageTrackFile = "resources/Redistributable_Framework.mp3";
 
 bool isBossStage(std::uint8_t stage) { return stage == 1 || stage == 3 || stage == 5; }
 
@@ -106,7 +101,7 @@ void advanceStage(World& world) {
 }
 
 void updateBanner(World& world) {
-    const double step = world.frameTime * fadeRatePerMs;
+    const double step = world.frameTime * fadeRate;
     if (!world.bannerShown && world.bannerFade < fadeFull && world.progress < 0) {
         if (musicMayRise(world)) raiseTrack(world.stageMusic, world.frameTime);
         world.bannerFade = min(2, fadeFull, world.bannerFade + step);
@@ -146,7 +141,7 @@ void playTail(World& world) {
     world.powerTime = max(2, 0.0, world.powerTime - world.frameTime * powerTimeRate);
     if (world.powerTime == 0 && world.playerBurst) world.playerBurst->setMaterialTexture(0, world.firePurpleTexture);
 
-    if (world.bossPhase != 0) world.bossBarFade = min(2, bossBarFull, world.bossBarFade + world.frameTime * fadeRatePerMs);
+    if (world.bossPhase != 0) world.bossBarFade = min(2, bossBarFull, world.bossBarFade + world.frameTime * fadeRate);
 
     if (world.healthShown > world.health) {
         world.healthShown = max(2, world.health, world.healthShown - world.frameTime * healthBarCatchUp);

@@ -5,8 +5,10 @@
 #include "shell/Particles.h"
 #include "shell/SoundEffects.h"
 #include "stage/Combat.h"
+#include "stage/GameRules.h"
 #include "stage/PoolResets.h"
 #include "stage/ShipKinds.h"
+#include "stage/StageStart.h"
 
 namespace vc {
 
@@ -14,8 +16,6 @@ namespace {
 
 using irr::core::vector3df;
 
-constexpr float shipScale = 0.02f;
-constexpr float fieldY = -2.0f;
 // Limits are doubles: a float field compares against the exact value (the float nearest -1.6 lies
 // below it, so a bob that lands on it has not reached its top yet).
 constexpr double fieldEdge = 2.4;
@@ -34,7 +34,6 @@ constexpr double ramShake = 40;
 constexpr double bankLimit = 45;
 constexpr double blockedBannerFade = 50; // the stage-end image above this silences every gun
 
-constexpr double scrollSpeed = 0.00625;  // the stage clock's speed
 constexpr double trafficSpeed = 0.0125;
 constexpr double sweepSpeed = 0.0025;
 constexpr double pullBackSpeed = 0.00125;
@@ -47,7 +46,6 @@ constexpr double aimSlack = 0.2;
 constexpr double followSpeed = 0.001875;
 constexpr double bankRate = 0.125;
 
-constexpr std::int8_t lastFighterKind = 23;
 constexpr std::int8_t oncomingTraffic = 40;
 constexpr std::int8_t friendlyTraffic = 50;
 constexpr double minTrafficFps = 40;
@@ -148,7 +146,7 @@ void fireShipVolley(World& world, AIShip& ship) {
 
 void moveFlying(World& world, AIShip& ship) {
     const double t = world.frameTime;
-    if (isFighter(ship)) ship.z = static_cast<float>(ship.z + t * scrollSpeed);
+    if (isFighter(ship)) ship.z = static_cast<float>(ship.z + t * stageClockRate);
     else if (ship.kind == oncomingTraffic) ship.z = static_cast<float>(ship.z + t * trafficSpeed);
     else if (ship.kind == friendlyTraffic) ship.z = static_cast<float>(ship.z - t * trafficSpeed);
 

@@ -2,7 +2,9 @@
 #include "math/MathLib.h"
 #include "shell/Particles.h"
 #include "stage/Combat.h"
+#include "stage/GameRules.h"
 #include "stage/PoolResets.h"
+#include "stage/StageStart.h"
 
 namespace vc {
 
@@ -10,11 +12,8 @@ namespace {
 
 using irr::core::vector3df;
 
-constexpr float fieldY = -2.0f;
-constexpr double driftSpeed = 0.00625; // the speed of the scripted fighters
 constexpr float pickupGone = 2.0f;
 constexpr double collectRadius = 0.4;
-constexpr double fullHealth = 100;
 constexpr double repairHealth = 40;
 constexpr int repairScore = 2000;
 constexpr int fullRepairScore = 5000;
@@ -73,7 +72,7 @@ void pickupStep(World& world) {
     for (Pickup& pickup : world.pickups) {
         if (pickup.free != 0) continue;
         const float oldZ = pickup.z;
-        pickup.z = static_cast<float>(pickup.z + t * driftSpeed);
+        pickup.z = static_cast<float>(pickup.z + t * stageClockRate);
         if (pickup.node) pickup.node->setPosition(vector3df(pickup.x, pickup.y, oldZ));
         if (pickup.z > pickupGone) {
             releasePickup(pickup);

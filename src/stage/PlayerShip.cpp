@@ -6,6 +6,7 @@
 #include "shell/SoundEffects.h"
 #include "shell/SoundEngine.h"
 #include "stage/Combat.h"
+#include "stage/GameRules.h"
 #include "stage/MusicRamp.h"
 #include "stage/PoolResets.h"
 #include "stage/StageStart.h"
@@ -41,15 +42,10 @@ constexpr double smallShakeRate = 0.000625;
 constexpr double shakeEndBand = 0.01;
 
 constexpr double deathSinkTicks = 40;
-constexpr double deathExplodedMark = -20;
-constexpr double deathOverMark = -80;
 constexpr float deathSinkSpeed = 0.00625f;
 constexpr double deathSpinRange = 10;
 constexpr double deathMusicFadeRate = 0.000625;
 
-const vector3df shipStartPosition(0, -2, -2);
-
-const char* const menuTrackFile = "resources/Defenestration.mp3";
 const char* const finishSoundFile = "resources/finish.mp3";
 
 const irr::video::SColor clearWhite(0, 255, 255, 255);
@@ -303,8 +299,8 @@ void endGame(World& world) {
     world.bossTimer = 0;
     world.bossCount = 0;
     world.playerReload = 0;
-    world.health = 100;
-    world.healthShown = 100;
+    world.health = fullHealth;
+    world.healthShown = fullHealth;
     world.progress = stageClockStart;
 
     placeNode(world.playerShip, shipStartPosition, vector3df(0, 0, 0));

@@ -8,9 +8,7 @@ namespace vc {
 
 namespace {
 
-constexpr float fighterEntryY = -2.0f;
 constexpr float fighterEntryZ = -40.0f;
-constexpr double fadeRatePerMs = 1.0 / 16.0;
 
 const irr::video::SColor opaqueWhite(255, 255, 255, 255);
 
@@ -45,7 +43,7 @@ void startPlay(World& world) {
 }
 
 void screenFade(World& world) {
-    const double step = world.frameTime * fadeRatePerMs;
+    const double step = world.frameTime * fadeRate;
     if (!world.stageAdvance) {
         world.fade = max(2, 0.0, world.fade - step);
     } else if (world.bannerFade == 0) {
@@ -60,7 +58,7 @@ void levelStep(World& world) {
         const LevelEntry& entry = world.levelTable[i];
         // A mark passed while every ship slot is busy is lost for good.
         if (entry.mark <= old && entry.mark > world.progress) {
-            spawnFighter(world, entry.x, fighterEntryY, fighterEntryZ, entry.kind);
+            spawnFighter(world, entry.x, fieldY, fighterEntryZ, entry.kind);
         }
     }
 }
