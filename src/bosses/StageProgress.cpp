@@ -1,6 +1,7 @@
 #include "bosses/StageProgress.h"
 
 #include "bosses/BossFight.h"
+#include "bosses/BossReset.h"
 #include "math/MathLib.h"
 #include "stage/GameRules.h"
 #include "stage/LevelFile.h"
@@ -26,10 +27,6 @@ bool isBossStage(std::uint8_t stage) { return stage == 1 || stage == 3 || stage 
 // While the ship is going down its death sequence fades the music out; nothing may raise it again.
 bool musicMayRise(const World& world) { return world.musicOn && world.health > 0; }
 
-void hide(irr::scene::ISceneNode* node) {
-    if (node) node->setVisible(false);
-}
-
 Sound* startTrack(World& world, const char* file) {
     Sound* track = world.soundEngine->play2D(file, true, false, true);
     setVolumeOf(track, 0);
@@ -48,14 +45,7 @@ void enterNextStage(World& world) {
     if (world.stage < stageCount && world.skyBox[world.stage]) world.skyBox[world.stage]->setVisible(true);
     world.stageAdvance = false;
     world.stageClear = false;
-    world.bossBarFade = 0;
-    world.bossHealth = 100;
-    world.bossPhase = 0;
-    hide(world.battleship);
-    hide(world.destroyer);
-    hide(world.station);
-    hide(world.stationC1);
-    hide(world.stationC2);
+    resetBosses(world);
     world.powerTime = 0;
     world.bannerShown = false;
     if (world.playerShip) world.playerShip->setPosition(shipStartPosition);

@@ -1,6 +1,6 @@
 #include "stage/PlayerShip.h"
 
-#include "bosses/BossNodes.h"
+#include "bosses/BossReset.h"
 #include "math/MathLib.h"
 #include "shell/MyEventReceiver.h"
 #include "shell/SoundEffects.h"
@@ -284,20 +284,11 @@ void endGame(World& world) {
     setVisible(world.playerExhaust, false);
     setVisible(world.playerBurst, false);
     for (irr::scene::ISceneNode* box : world.skyBox) setVisible(box, false);
-    setVisible(world.battleship, false);
-    setVisible(world.destroyer, false);
-    setVisible(world.station, false);
-    setVisible(world.stationC1, false);
-    setVisible(world.stationC2, false);
     hideStageImages(world);
 
     world.stage = 1;
     world.stageAdvance = false;
     world.stageClear = false;
-    world.bossBarFade = 0;
-    world.bossPhase = 0;
-    world.bossTimer = 0;
-    world.bossCount = 0;
     world.playerReload = 0;
     world.health = fullHealth;
     world.healthShown = fullHealth;
@@ -307,7 +298,7 @@ void endGame(World& world) {
     world.deathSpin = vector3df(0, 0, 0);
     world.shake = 0;
 
-    for (const BossNodePlace& boss : bossNodePlaces) placeNode(world.*boss.node, boss.position, boss.rotation);
+    resetBossesForGameOver(world);
     world.bossMusicOn = false;
 }
 

@@ -1,5 +1,6 @@
 #include "stage/StageStart.h"
 
+#include "bosses/BossReset.h"
 #include "math/MathLib.h"
 #include "stage/EnemyShips.h"
 #include "stage/PoolResets.h"
@@ -16,10 +17,6 @@ void show(irr::scene::ISceneNode* node) {
     if (node) node->setVisible(true);
 }
 
-void hide(irr::scene::ISceneNode* node) {
-    if (node) node->setVisible(false);
-}
-
 } // namespace
 
 void startPlay(World& world) {
@@ -28,16 +25,9 @@ void startPlay(World& world) {
     show(world.playerShip);
     show(world.playerExhaust);
     show(world.playerBurst);
-    world.bossPhase = 0;
-    world.bossHealth = 100;
+    resetBosses(world);
     world.powerTime = 0;
     world.stageClear = false;
-    world.bossBarFade = 0;
-    hide(world.battleship);
-    hide(world.destroyer);
-    hide(world.station);
-    hide(world.stationC1);
-    hide(world.stationC2);
     world.powerCharge = 0;
     resetPoolsForPlay(world);
 }
