@@ -41,7 +41,7 @@ using irr::core::vector3df;
 struct BenchWorld {
     BenchWorld() : world(std::make_unique<vc::World>()) {
         if (chdir(VELMOR_GAME_DIR) != 0) {
-            // Without the folder the nodes of missing meshes are absent; the logic still runs.
+            // Without the folder the ships show empty meshes; the logic still runs.
         }
         irr::SIrrlichtCreationParameters params;
         params.DriverType = irr::video::EDT_NULL;

@@ -42,13 +42,13 @@ void finishGame(World& world) {
 
 void enterNextStage(World& world) {
     // Sky boxes draw in creation order, so the next stage's box covers the earlier ones.
-    if (world.stage < stageCount && world.skyBox[world.stage]) world.skyBox[world.stage]->setVisible(true);
+    if (world.stage < stageCount) world.skyBox[world.stage]->setVisible(true);
     world.stageAdvance = false;
     world.stageClear = false;
     resetBosses(world);
     world.powerTime = 0;
     world.bannerShown = false;
-    if (world.playerShip) world.playerShip->setPosition(shipStartPosition);
+    world.playerShip->setPosition(shipStartPosition);
     world.progress = stageClockStart;
     resetPoolsForNextStage(world);
     world.stage += 1;
@@ -102,8 +102,8 @@ void updateBanner(World& world) {
 
     const irr::video::SColor colour(static_cast<irr::u32>(2 * static_cast<int>(world.bannerFade)), 255, 255, 255);
     if (world.stageAdvance) {
-        if (world.stageEndImage) world.stageEndImage->setColor(colour);
-    } else if (world.stage >= 1 && world.stage <= stageCount && world.stageImage[world.stage - 1]) {
+        world.stageEndImage->setColor(colour);
+    } else if (world.stage >= 1 && world.stage <= stageCount) {
         world.stageImage[world.stage - 1]->setColor(colour);
     }
 }
@@ -129,7 +129,7 @@ void playTail(World& world) {
     if ((world.progress > bossMark || world.stageClear) && world.musicOn) stageMusicBack(world);
 
     world.powerTime = max(2, 0.0, world.powerTime - world.frameTime * powerTimeRate);
-    if (world.powerTime == 0 && world.playerBurst) world.playerBurst->setMaterialTexture(0, world.firePurpleTexture);
+    if (world.powerTime == 0) world.playerBurst->setMaterialTexture(0, world.firePurpleTexture);
 
     if (world.bossPhase != 0) world.bossBarFade = min(2, bossBarFull, world.bossBarFade + world.frameTime * fadeRate);
 

@@ -158,7 +158,7 @@ void drawHud(World& world) {
     layoutHud(world, layout);
     if (!layout.visible) return;
     irr::video::IVideoDriver* driver = world.driver;
-    if (world.weaponImage && layout.weaponPicture) world.weaponImage->setImage(layout.weaponPicture);
+    if (layout.weaponPicture) world.weaponImage->setImage(layout.weaponPicture);
     for (int i = 0; i <= layout.count; ++i) {
         if (i == layout.shapesBeforeScore && world.font) {
             const recti box(layout.scoreAt.X, layout.scoreAt.Y, 640, 480);

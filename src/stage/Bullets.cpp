@@ -84,7 +84,6 @@ void launchShot(Bullet& bullet, const vector3df& position, const ShotLook& look)
     bullet.free = 0;
     bullet.kind = look.kind;
     irr::scene::IParticleSystemSceneNode* node = bullet.node;
-    if (!node) return;
     node->setScale(vector3df(look.scale, look.scale, look.scale));
     node->setMaterialTexture(0, look.texture);
     node->setPosition(position);
@@ -98,7 +97,7 @@ void chargePower(World& world, int amount) {
     world.powerCharge = static_cast<std::int32_t>(min(2, fullCharge, world.powerCharge + amount));
     if (world.powerCharge != fullCharge) return;
     world.powerTime = powerTimeFull;
-    if (world.playerBurst) world.playerBurst->setMaterialTexture(0, world.fireGreenTexture);
+    world.playerBurst->setMaterialTexture(0, world.fireGreenTexture);
     world.powerCharge = 0;
 }
 
@@ -133,7 +132,7 @@ void bulletStep(World& world) {
         const bool playerSide = isPlayerSide(shot.kind);
         shot.z = static_cast<float>(shot.z + t * shotSpeed);
         if (playerSide) shot.z = static_cast<float>(shot.z - t * 2 * shotSpeed);
-        if (shot.node) shot.node->setPosition(p);
+        shot.node->setPosition(p);
 
         if ((playerSide && shot.z < playerShotGone) || (!playerSide && shot.z > enemyShotGone)) {
             releaseBullet(shot);

@@ -53,10 +53,8 @@ void dropPickup(World& world, float x, float z, double chance, double repairAbov
     pickup->y = fieldY;
     pickup->z = z;
     pickup->free = 0;
-    if (pickup->node) {
-        pickup->node->setPosition(vector3df(x, fieldY, z));
-        pickup->node->setMaterialTexture(0, world.fireRedTexture);
-    }
+    pickup->node->setPosition(vector3df(x, fieldY, z));
+    pickup->node->setMaterialTexture(0, world.fireRedTexture);
     const bool repair = random(100) > repairAbove;
     pickup->kind = repair ? Repair : FullRepair;
     const PickupLook& look = repair ? repairLook : fullRepairLook;
@@ -68,12 +66,12 @@ void dropPickup(World& world, float x, float z, double chance, double repairAbov
 
 void pickupStep(World& world) {
     const double t = world.frameTime;
-    const vector3df ship = world.playerShip ? world.playerShip->getPosition() : world.playerPos;
+    const vector3df ship = world.playerShip->getPosition();
     for (Pickup& pickup : world.pickups) {
         if (pickup.free != 0) continue;
         const float oldZ = pickup.z;
         pickup.z = static_cast<float>(pickup.z + t * stageClockRate);
-        if (pickup.node) pickup.node->setPosition(vector3df(pickup.x, pickup.y, oldZ));
+        pickup.node->setPosition(vector3df(pickup.x, pickup.y, oldZ));
         if (pickup.z > pickupGone) {
             releasePickup(pickup);
             continue;

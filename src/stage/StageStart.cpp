@@ -13,18 +13,14 @@ constexpr float fighterEntryZ = -40.0f;
 
 const irr::video::SColor opaqueWhite(255, 255, 255, 255);
 
-void show(irr::scene::ISceneNode* node) {
-    if (node) node->setVisible(true);
-}
-
 } // namespace
 
 void startPlay(World& world) {
-    if (world.weaponImage) world.weaponImage->setColor(opaqueWhite);
-    show(world.skyBox[0]);
-    show(world.playerShip);
-    show(world.playerExhaust);
-    show(world.playerBurst);
+    world.weaponImage->setColor(opaqueWhite);
+    world.skyBox[0]->setVisible(true);
+    world.playerShip->setVisible(true);
+    world.playerExhaust->setVisible(true);
+    world.playerBurst->setVisible(true);
     resetBosses(world);
     world.powerTime = 0;
     world.stageClear = false;

@@ -27,7 +27,7 @@ protected:
     void placePlayer(const irr::core::vector3df& at) {
         w.shipPos = at;
         w.playerPos = at;
-        if (w.playerShip) w.playerShip->setPosition(at);
+        w.playerShip->setPosition(at);
     }
 
     // A shot in flight placed by hand, so a test decides exactly where it is.
