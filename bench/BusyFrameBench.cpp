@@ -41,7 +41,7 @@ using irr::core::vector3df;
 struct BenchWorld {
     BenchWorld() : world(std::make_unique<vc::World>()) {
         if (chdir(VELMOR_GAME_DIR) != 0) {
-            // Without the folder the nodes of missing meshes are absent; the logic still runs.
+            // Without the folder the ships show empty meshes; the logic still runs.
         }
         irr::SIrrlichtCreationParameters params;
         params.DriverType = irr::video::EDT_NULL;
@@ -80,7 +80,7 @@ void fillField(vc::World& w, bool withHits) {
         const float z = withHits ? target.z : -38.0f + static_cast<float>(i) * 0.5f;
         const float y = playerShot || withHits ? target.y : -1.0f; // enemy shots pass above the player
         vc::launchShot(w.bullets[i], vector3df(x, y, z),
-                       vc::ShotLook{playerShot ? vc::PlayerShot : vc::EnemyShot, w.fireTexture, 0.02f, 0.2f, 500, 600});
+                       vc::ShotLook{playerShot ? vc::PlayerShot : vc::EnemyShot, w.fireTexture, vc::shipScale, 0.2f, 500, 600});
     }
 }
 

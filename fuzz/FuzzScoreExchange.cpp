@@ -6,6 +6,7 @@
 // is a table read or a submission; the rest is what the service sends before it closes.
 #include "FuzzSupport.h"
 
+#include "persist/ScoreProtocol.h"
 #include "persist/ScoreService.h"
 
 #include <arpa/inet.h>
@@ -80,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::thread service(serveOnce, listenFd, reply, segment);
     if (submission) {
         const bool stored = vc::ScoreService::write("pilot", "1234", endpoint);
-        if (reply.find("correctamente") == std::string_view::npos) VCFUZZ_CHECK(!stored);
+        if (reply.find(vc::scoreAcceptedWord) == std::string_view::npos) VCFUZZ_CHECK(!stored);
     } else {
         static char buffer[vc::scoreReplySize];
         std::memset(buffer, 'X', sizeof buffer);

@@ -6,6 +6,7 @@
 // the first two are the reply.
 #include "FuzzSupport.h"
 
+#include "persist/ScoreProtocol.h"
 #include "persist/ScoreService.h"
 #include "screens/HighscoreScreen.h"
 
@@ -62,8 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkExplode(reply);
     const std::string_view pattern = reply.substr(0, patternLength);
     VCFUZZ_CHECK(vc::ScoreService::contains(pattern, reply));
-    VCFUZZ_CHECK(vc::ScoreService::contains("correctamente", reply) ==
-                 (reply.find("correctamente") != std::string_view::npos));
+    VCFUZZ_CHECK(vc::ScoreService::contains(vc::scoreAcceptedWord, reply) ==
+                 (reply.find(vc::scoreAcceptedWord) != std::string_view::npos));
 
     // As the screen gets it: the reply NUL-terminated in its buffer, cut to the buffer, exploded.
     const auto world = std::make_unique<vc::World>();

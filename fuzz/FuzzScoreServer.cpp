@@ -1,6 +1,6 @@
 // The score service itself from hostile requests: any bytes sent to it get an HTTP answer or a
 // closed connection, never a crash; the table only ever holds valid names and scores, and a
-// reply that says "correctamente" means the row is really there.
+// reply that says the acceptance word means the row is really there.
 //
 // Input: the raw request bytes. The service runs in this process on a free port with its
 // database in the harness's scratch folder (put TMPDIR on tmpfs: SQLite syncs every write).
@@ -10,6 +10,7 @@
 #include "ScoreServer.h"
 #include "ScoreStore.h"
 #include "SubmissionCheck.h"
+#include "persist/ScoreProtocol.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -91,6 +92,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         VCFUZZ_CHECK(vc::scored::validName(row.name));
         VCFUZZ_CHECK(row.score >= 0 && row.score <= vc::scored::maxScore);
     }
-    if (reply.find("correctamente") != std::string::npos) VCFUZZ_CHECK(reply.rfind("HTTP/1.1 200", 0) == 0);
+    if (reply.find(vc::scoreAcceptedWord) != std::string::npos) VCFUZZ_CHECK(reply.rfind("HTTP/1.1 200", 0) == 0);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "ScorePage.h"
 #include "SubmissionCheck.h"
 #include "persist/Rc4Digits.h"
+#include "persist/ScoreProtocol.h"
 #include "persist/ScoreService.h"
 
 #include <algorithm>
@@ -47,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const CheckedSubmission checked = checkSubmission(user, punt, val, key);
     const std::string refusal = refusalText(checked.verdict);
-    VCFUZZ_CHECK(refusal.find("correctamente") == std::string::npos);
+    VCFUZZ_CHECK(refusal.find(vc::scoreAcceptedWord) == std::string::npos);
     if (checked.verdict != Verdict::Accepted) {
         VCFUZZ_CHECK(!refusal.empty());
         return 0;

@@ -3,6 +3,7 @@
 #include "BoundedHttpServer.h"
 #include "ScorePage.h"
 #include "SubmissionCheck.h"
+#include "persist/ScoreProtocol.h"
 
 #include <httplib.h>
 
@@ -15,7 +16,6 @@ namespace vc::scored {
 namespace {
 
 constexpr std::size_t maxRequestBody = 1024; // the game sends none
-constexpr const char* acceptedText = "Puntuacion guardada correctamente\n";
 
 // Printable and short, so a hostile name cannot forge log lines.
 std::string forLog(const std::string& text, std::size_t limit = 24) {
@@ -85,7 +85,7 @@ ScoreServer::ScoreServer(ScoreStore& store, RateLimiter& limiter, std::string ke
     };
     http.Get("/", page);
 
-    http.Get(scriptPath, [this, page, readTable](const httplib::Request& request, httplib::Response& response) {
+    http.Get(std::string(scoreScriptPath), [this, page, readTable](const httplib::Request& request, httplib::Response& response) {
         if (!request.has_param("modo")) {
             page(request, response);
             return;
@@ -115,7 +115,7 @@ ScoreServer::ScoreServer(ScoreStore& store, RateLimiter& limiter, std::string ke
             refuse(response, 503, "refused: the score could not be stored, try again later\n");
             return;
         }
-        response.set_content(acceptedText, "text/plain; charset=utf-8");
+        response.set_content(std::string(scoreAcceptedReply) + "\n", "text/plain; charset=utf-8");
     });
 }
 

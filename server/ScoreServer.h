@@ -11,7 +11,6 @@ class Server;
 
 namespace vc::scored {
 
-constexpr const char* scriptPath = "/files/corvane_online_score.php";
 constexpr int tableSize = 100;
 
 // The HTTP side: the game's script path, the public page, one log line per request.

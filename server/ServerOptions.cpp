@@ -1,5 +1,7 @@
 #include "ServerOptions.h"
 
+#include "persist/ScoreProtocol.h"
+
 #include <arpa/inet.h>
 #include <sys/stat.h>
 
@@ -9,11 +11,11 @@
 
 namespace vc::scored {
 
-const char* const usageText =
+const std::string usageText =
     "Usage: velmor-scored --listen ADDRESS:PORT --db PATH [--key-file PATH] [options]\n"
     "\n"
-    "The online score service of Velmor Corvane. Serves the game's table and submissions on\n"
-    "/files/corvane_online_score.php and the public score page on /.\n"
+    "The online score service of Velmor Corvane. Serves the game's table and submissions on\n" +
+    std::string(scoreScriptPath) + " and the public score page on /.\n"
     "\n"
     "  --listen ADDRESS:PORT   IPv4 address and TCP port to listen on (default 127.0.0.1:8765);\n"
     "                          port 0 takes a free port. The bound address is printed on stdout.\n"

@@ -18,7 +18,7 @@ struct ServerOptions {
 // The game's key is 12 letters and digits; a much shorter one could be found by trying them all.
 constexpr std::size_t minKeyLength = 12;
 
-extern const char* const usageText;
+extern const std::string usageText;
 
 // Reads the command line and the key (VELMOR_SUBMISSION_KEY, or --key-file). False with a
 // message in error when something is missing or malformed.

@@ -19,11 +19,11 @@ int main(int argc, char** argv) {
     ServerOptions options;
     std::string error;
     if (!parseOptions(argc, argv, options, error)) {
-        std::fprintf(stderr, "velmor-scored: %s\n\n%s", error.c_str(), usageText);
+        std::fprintf(stderr, "velmor-scored: %s\n\n%s", error.c_str(), usageText.c_str());
         return 2;
     }
     if (options.help) {
-        std::fputs(usageText, stdout);
+        std::fputs(usageText.c_str(), stdout);
         return 0;
     }
     if (!options.warning.empty()) std::fprintf(stderr, "velmor-scored: warning: %s\n", options.warning.c_str());

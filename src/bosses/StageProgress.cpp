@@ -1,7 +1,9 @@
 #include "bosses/StageProgress.h"
 
 #include "bosses/BossFight.h"
+#include "bosses/BossReset.h"
 #include "math/MathLib.h"
+#include "stage/GameRules.h"
 #include "stage/LevelFile.h"
 #include "stage/MusicRamp.h"
 #include "stage/PoolResets.h"
@@ -13,27 +15,17 @@ namespace {
 
 using irr::core::vector3df;
 
-constexpr double fadeRatePerMs = 1.0 / 16.0;
 constexpr double bossBarFull = 255;
 constexpr double healthBarCatchUp = 0.0125;  // per ms
 constexpr double powerTimeRate = 1.0 / 64.0; // per ms
 
 // Finishing the game reaches the end of the death sequence at once, without its explosion.
-constexpr double deathOverMark = -80;
 const vector3df finishedSpin(1, 0, 0);
-const vector3df shipStartPosition(0, -2, -2);
-
-const char* const bossTrackFile = "resources/Get_In_The_Car.mp3";
-const char* const stageTrackFile = "resources/Redistributable_Framework.mp3";
 
 bool isBossStage(std::uint8_t stage) { return stage == 1 || stage == 3 || stage == 5; }
 
 // While the ship is going down its death sequence fades the music out; nothing may raise it again.
 bool musicMayRise(const World& world) { return world.musicOn && world.health > 0; }
-
-void hide(irr::scene::ISceneNode* node) {
-    if (node) node->setVisible(false);
-}
 
 Sound* startTrack(World& world, const char* file) {
     Sound* track = world.soundEngine->play2D(file, true, false, true);
@@ -50,20 +42,13 @@ void finishGame(World& world) {
 
 void enterNextStage(World& world) {
     // Sky boxes draw in creation order, so the next stage's box covers the earlier ones.
-    if (world.stage < stageCount && world.skyBox[world.stage]) world.skyBox[world.stage]->setVisible(true);
+    if (world.stage < stageCount) world.skyBox[world.stage]->setVisible(true);
     world.stageAdvance = false;
     world.stageClear = false;
-    world.bossBarFade = 0;
-    world.bossHealth = 100;
-    world.bossPhase = 0;
-    hide(world.battleship);
-    hide(world.destroyer);
-    hide(world.station);
-    hide(world.stationC1);
-    hide(world.stationC2);
+    resetBosses(world);
     world.powerTime = 0;
     world.bannerShown = false;
-    if (world.playerShip) world.playerShip->setPosition(shipStartPosition);
+    world.playerShip->setPosition(shipStartPosition);
     world.progress = stageClockStart;
     resetPoolsForNextStage(world);
     world.stage += 1;
@@ -106,7 +91,7 @@ void advanceStage(World& world) {
 }
 
 void updateBanner(World& world) {
-    const double step = world.frameTime * fadeRatePerMs;
+    const double step = world.frameTime * fadeRate;
     if (!world.bannerShown && world.bannerFade < fadeFull && world.progress < 0) {
         if (musicMayRise(world)) raiseTrack(world.stageMusic, world.frameTime);
         world.bannerFade = min(2, fadeFull, world.bannerFade + step);
@@ -117,8 +102,8 @@ void updateBanner(World& world) {
 
     const irr::video::SColor colour(static_cast<irr::u32>(2 * static_cast<int>(world.bannerFade)), 255, 255, 255);
     if (world.stageAdvance) {
-        if (world.stageEndImage) world.stageEndImage->setColor(colour);
-    } else if (world.stage >= 1 && world.stage <= stageCount && world.stageImage[world.stage - 1]) {
+        world.stageEndImage->setColor(colour);
+    } else if (world.stage >= 1 && world.stage <= stageCount) {
         world.stageImage[world.stage - 1]->setColor(colour);
     }
 }
@@ -144,9 +129,9 @@ void playTail(World& world) {
     if ((world.progress > bossMark || world.stageClear) && world.musicOn) stageMusicBack(world);
 
     world.powerTime = max(2, 0.0, world.powerTime - world.frameTime * powerTimeRate);
-    if (world.powerTime == 0 && world.playerBurst) world.playerBurst->setMaterialTexture(0, world.firePurpleTexture);
+    if (world.powerTime == 0) world.playerBurst->setMaterialTexture(0, world.firePurpleTexture);
 
-    if (world.bossPhase != 0) world.bossBarFade = min(2, bossBarFull, world.bossBarFade + world.frameTime * fadeRatePerMs);
+    if (world.bossPhase != 0) world.bossBarFade = min(2, bossBarFull, world.bossBarFade + world.frameTime * fadeRate);
 
     if (world.healthShown > world.health) {
         world.healthShown = max(2, world.health, world.healthShown - world.frameTime * healthBarCatchUp);

@@ -5,6 +5,7 @@
 #include "shell/MyEventReceiver.h"
 #include "shell/SoundEffects.h"
 #include "shell/SoundEngine.h"
+#include "stage/MusicRamp.h"
 #include "math/MathLib.h"
 
 #include <cstdio>
@@ -19,9 +20,7 @@ const irr::video::SColor opaque(255, 255, 255, 255);
 const irr::video::SColor transparent(0, 255, 255, 255);
 const irr::video::SColor highlightColour(90, 255, 255, 255);
 
-constexpr double musicRiseStep = 0.0003125;
 constexpr float musicSettleVolume = 0.5f;
-constexpr float musicVolume = 0.6f;
 
 constexpr int scoreX = 300, scoreY = 106;
 constexpr int nameX = 43, nameY = 187;
@@ -116,7 +115,7 @@ bool insertTopScore(World& world, double finalScore) {
 
 void gameOverStep(World& world) {
     if (world.musicOn && volumeOf(world.menuMusic) < musicSettleVolume) {
-        const double raised = volumeOf(world.menuMusic) + world.frameTime * musicRiseStep;
+        const double raised = volumeOf(world.menuMusic) + world.frameTime * musicFadeStep;
         setVolumeOf(world.menuMusic, static_cast<float>(min(2, raised, musicVolume)));
     }
     world.gameFinishedImage->setColor(opaque);

@@ -3,6 +3,7 @@
 #include "ScoreServiceSettings.h"
 #include "math/MathLib.h"
 #include "persist/Rc4Digits.h"
+#include "persist/ScoreProtocol.h"
 #include "stage/World.h"
 
 #include <arpa/inet.h>
@@ -29,7 +30,6 @@ static_assert(scoreReplySize == static_cast<std::size_t>(onlineReplySize),
 
 namespace {
 
-constexpr const char* scriptPath = "/files/corvane_online_score.php";
 constexpr std::size_t signatureMinLength = 60;
 
 // The key lives in the binary only XOR-masked; the clear bytes exist in a local buffer while a
@@ -255,7 +255,7 @@ std::string percentEncode(std::string_view text) {
 
 std::string tableRequest(std::string_view host) {
     std::string request = "GET ";
-    request += scriptPath;
+    request += scoreScriptPath;
     request += "?modo=lectura HTTP/1.1\r\nHost: ";
     request += host;
     request += "\r\n\r\n";
@@ -265,7 +265,7 @@ std::string tableRequest(std::string_view host) {
 std::string submissionRequest(std::string_view host, std::string_view name, std::string_view scoreText,
                               std::string_view signature) {
     std::string request = "GET ";
-    request += scriptPath;
+    request += scoreScriptPath;
     request += "?modo=escritura&user=";
     request += percentEncode(name);
     request += "&punt=";
@@ -326,7 +326,7 @@ bool write(std::string_view name, std::string_view scoreText, const ScoreService
     char reply[scoreReplySize];
     const Exchange result = exchange(endpoint, submissionRequest(endpoint.host, name, scoreText, signature),
                                      reply, sizeof reply);
-    return result.sent && contains("correctamente", std::string_view(reply, result.received));
+    return result.sent && contains(scoreAcceptedWord, std::string_view(reply, result.received));
 }
 
 } // namespace ScoreService

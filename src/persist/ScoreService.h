@@ -34,7 +34,7 @@ namespace ScoreService {
 bool read(char (&reply)[scoreReplySize], const ScoreServiceEndpoint& endpoint = scoreServiceEndpoint());
 
 // Submits a finished game's name and score text, signed with the submission key.
-// True only when the service's reply contains "correctamente".
+// True only when the service's reply contains its acceptance word.
 bool write(std::string_view name, std::string_view scoreText,
            const ScoreServiceEndpoint& endpoint = scoreServiceEndpoint());
 

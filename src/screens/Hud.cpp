@@ -34,7 +34,6 @@ constexpr double fadedOut = 127;
 constexpr double barPixelsPerPoint = 1.56; // 156 pixels at 100
 constexpr double powerPixelsPerPoint = 0.66;
 constexpr double bossPixelsPerPoint = 1.94;
-constexpr int fullCharge = 100;
 constexpr irr::u32 trailingAlpha = 200;
 const SColor white(255, 255, 255, 255);
 
@@ -105,7 +104,7 @@ void bossBar(const World& world, Builder& draw) {
     const SColor frameColour(alpha, 255, 255, 255);
     draw.frame(436, 4, 636, 20, frameColour);
     if (!(world.bossHealth > 0)) return;
-    const double lost = (100 - world.bossHealth) * bossPixelsPerPoint;
+    const double lost = (fullBossHealth - world.bossHealth) * bossPixelsPerPoint;
     draw.fill(static_cast<int>(min(2, 635, lost + 438)), 6, 635, 19, frameColour);
     for (int row = 1; row <= barRows; ++row)
         draw.line(static_cast<int>(lost) + 439, 6 + row, 633, 6 + row, shade(redRows[row - 1], alpha));
@@ -159,7 +158,7 @@ void drawHud(World& world) {
     layoutHud(world, layout);
     if (!layout.visible) return;
     irr::video::IVideoDriver* driver = world.driver;
-    if (world.weaponImage && layout.weaponPicture) world.weaponImage->setImage(layout.weaponPicture);
+    if (layout.weaponPicture) world.weaponImage->setImage(layout.weaponPicture);
     for (int i = 0; i <= layout.count; ++i) {
         if (i == layout.shapesBeforeScore && world.font) {
             const recti box(layout.scoreAt.X, layout.scoreAt.Y, 640, 480);

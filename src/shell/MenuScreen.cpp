@@ -6,6 +6,8 @@
 #include "shell/SoundEffects.h"
 #include "shell/SoundEngine.h"
 #include "stage/LevelFile.h"
+#include "stage/MusicRamp.h"
+#include "stage/StageStart.h"
 
 namespace vc {
 
@@ -13,16 +15,10 @@ namespace {
 
 using irr::core::position2di;
 
-constexpr double fadeLimit = 127;
-constexpr double fadeRate = 0.0625;          // per ms: 2032 ms from 0 to 127
-constexpr double musicRampRate = 0.0003125;  // per ms
 constexpr double menuMusicFadeInBelow = 0.5;
-constexpr double menuMusicFadeInCap = 0.6;
 constexpr float settingsMusicVolume = 0.5f;
 constexpr int markStep = 110;                // on and off positions of the settings marks
 
-constexpr const char* menuMusicFile = "resources/Defenestration.mp3";
-constexpr const char* stageMusicFile = "resources/Redistributable_Framework.mp3";
 constexpr const char* chooseBeep = "resources/beep.wav";
 constexpr const char* stepBeep = "resources/beep2.wav";
 
@@ -78,7 +74,7 @@ void setAlpha(irr::gui::IGUIImage* image, int alpha) {
 int fadeAlpha(double fade) { return 2 * static_cast<int>(fade); }
 
 void fadeMenu(World& world) {
-    const double step = world.frameTime * musicRampRate;
+    const double step = world.frameTime * musicFadeStep;
     if (world.menuLeaving) {
         if (world.musicOn && volumeOf(world.menuMusic) > 0)
             setVolumeOf(world.menuMusic, static_cast<float>(max(2, volumeOf(world.menuMusic) - step, 0)));
@@ -87,10 +83,10 @@ void fadeMenu(World& world) {
         setAlpha(world.logoImage, alpha);
         setAlpha(world.menuCursorImage, alpha);
         setAlpha(world.menuImage, alpha);
-    } else if (world.fade < fadeLimit) {
+    } else if (world.fade < fadeFull) {
         if (world.musicOn && volumeOf(world.menuMusic) < menuMusicFadeInBelow)
-            setVolumeOf(world.menuMusic, static_cast<float>(min(2, volumeOf(world.menuMusic) + step, menuMusicFadeInCap)));
-        world.fade = min(2, fadeLimit, world.fade + world.frameTime * fadeRate);
+            setVolumeOf(world.menuMusic, static_cast<float>(min(2, volumeOf(world.menuMusic) + step, musicVolume)));
+        world.fade = min(2, fadeFull, world.fade + world.frameTime * fadeRate);
         setAlpha(world.logoImage, fadeAlpha(world.fade));
     } else {
         setAlpha(world.menuCursorImage, 255);
@@ -100,11 +96,11 @@ void fadeMenu(World& world) {
 
 // The menu has faded out: stage 1 begins under a full black overlay that the stage fades away.
 void startFirstStage(World& world) {
-    world.fade = fadeLimit;
+    world.fade = fadeFull;
     world.gameState = GameState::Play;
     if (world.musicOn) {
         stopSound(world.menuMusic);
-        world.stageMusic = startMusic(world, stageMusicFile);
+        world.stageMusic = startMusic(world, stageTrackFile);
         setVolumeOf(world.stageMusic, 0);
     }
     world.playTime = 0;
@@ -171,7 +167,7 @@ void switchSettings(World& world) {
             world.musicMarkImage->move(position2di(+markStep, 0));
             playEffect(world, stepBeep);
         } else if (left && !world.musicOn) {
-            world.menuMusic = startMusic(world, menuMusicFile);
+            world.menuMusic = startMusic(world, menuTrackFile);
             setVolumeOf(world.menuMusic, settingsMusicVolume);
             world.musicOn = true;
             world.musicMarkImage->move(position2di(-markStep, 0));
@@ -190,7 +186,7 @@ void switchSettings(World& world) {
 }
 
 // The menu reacts to keys only when fully faded in and not leaving for a game.
-bool answersKeys(const World& world) { return !world.menuLeaving && world.fade >= fadeLimit; }
+bool answersKeys(const World& world) { return !world.menuLeaving && world.fade >= fadeFull; }
 
 } // namespace
 

@@ -8,7 +8,6 @@ constexpr float burstRadius = 0.01f;
 
 void setBoxEmitter(irr::scene::IParticleSystemSceneNode* system, const irr::core::aabbox3df& box,
                    const EmitterSettings& settings) {
-    if (!system) return;
     const irr::core::dimension2df size(settings.size, settings.size);
     irr::scene::IParticleEmitter* emitter = system->createBoxEmitter(
         box, settings.direction, settings.minPerSecond, settings.maxPerSecond, flameStartColour(), flameStartColour(),
@@ -18,7 +17,6 @@ void setBoxEmitter(irr::scene::IParticleSystemSceneNode* system, const irr::core
 }
 
 void setPointEmitter(irr::scene::IParticleSystemSceneNode* system, const EmitterSettings& settings) {
-    if (!system) return;
     const irr::core::dimension2df size(settings.size, settings.size);
     irr::scene::IParticleEmitter* emitter = system->createPointEmitter(
         settings.direction, settings.minPerSecond, settings.maxPerSecond, flameStartColour(), flameStartColour(),
@@ -28,7 +26,6 @@ void setPointEmitter(irr::scene::IParticleSystemSceneNode* system, const Emitter
 }
 
 void setBurstEmitter(irr::scene::IParticleSystemSceneNode* system, const EmitterSettings& settings) {
-    if (!system) return;
     const irr::core::dimension2df size(settings.size, settings.size);
     irr::scene::IParticleEmitter* emitter = system->createSphereEmitter(
         irr::core::vector3df(0, 0, 0), burstRadius, settings.direction, settings.minPerSecond, settings.maxPerSecond,
@@ -38,11 +35,10 @@ void setBurstEmitter(irr::scene::IParticleSystemSceneNode* system, const Emitter
 }
 
 void removeEmitter(irr::scene::IParticleSystemSceneNode* system) {
-    if (system) system->setEmitter(nullptr);
+    system->setEmitter(nullptr);
 }
 
 void addFadeOut(irr::scene::IParticleSystemSceneNode* system) {
-    if (!system) return;
     irr::scene::IParticleAffector* affector =
         system->createFadeOutParticleAffector(irr::video::SColor(0, 0, 0, 0), fadeOutMs);
     system->addAffector(affector);

@@ -1,5 +1,7 @@
 #include "shell/SdlSoundEngine.h"
 
+#include "stage/GameRules.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -38,9 +40,9 @@ const std::vector<std::string>& gameSoundFiles() {
         "resources/explo.wav",
         "resources/flare.wav",
         "resources/finish.mp3",
-        "resources/Defenestration.mp3",
-        "resources/Redistributable_Framework.mp3",
-        "resources/Get_In_The_Car.mp3",
+        menuTrackFile,
+        stageTrackFile,
+        bossTrackFile,
     };
     return files;
 }

@@ -6,6 +6,7 @@
 #include "shell/MainLoop.h"
 #include "shell/SdlSoundEngine.h"
 #include "shell/WorldScene.h"
+#include "stage/GameRules.h"
 
 #include <ctime>
 #include <istream>
@@ -21,7 +22,6 @@ const char* const fullscreenQuestion =
 
 namespace {
 constexpr const char* loadingImageFile = "resources/intro_screen.PNG";
-constexpr const char* menuMusicFile = "resources/Defenestration.mp3";
 const irr::core::dimension2du windowSize(640, 480);
 constexpr int exitNoDevice = 1;
 } // namespace
@@ -71,7 +71,7 @@ void seedRandomFromClock() {
 
 void startMenuMusic(World& world) {
     if (!world.musicOn) return;
-    world.menuMusic = world.soundEngine->play2D(menuMusicFile, true, false, true);
+    world.menuMusic = world.soundEngine->play2D(menuTrackFile, true, false, true);
     setVolumeOf(world.menuMusic, 0);
 }
 

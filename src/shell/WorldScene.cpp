@@ -14,7 +14,6 @@ using irr::core::vector3df;
 using irr::scene::IAnimatedMeshSceneNode;
 using irr::scene::IParticleSystemSceneNode;
 
-constexpr float shipScale = 0.02f;
 constexpr float explosionScale = 0.04f;
 
 const char* const flameTextures[] = {
@@ -115,7 +114,7 @@ void createBosses(World& world) {
 
 void createPlayer(World& world) {
     world.playerShip = addMeshNode(world, "resources/spaceship/spaceship.b3d");
-    world.playerShip->setPosition(vector3df(0, -2, -2));
+    world.playerShip->setPosition(shipStartPosition);
     world.playerShip->setRotation(vector3df(0, 0, 0));
     scaleNode(world.playerShip, shipScale);
     world.playerShip->setMaterialFlag(irr::video::EMF_NORMALIZE_NORMALS, true);

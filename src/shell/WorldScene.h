@@ -2,6 +2,10 @@
 #include "stage/World.h"
 
 namespace vc {
-// Makes every 3D object the game will ever show; called once by start-up.
+// Makes every 3D object the game will ever show; called once by start-up. Afterwards every node
+// handle of the world (player, flames, camera, sky boxes, bosses, pool slots) is set: the engine's
+// particle, camera and sky box nodes cannot fail to be made, and a missing mesh file gives a node
+// with an empty mesh. So the per-frame steps use the handles unchecked; only meshes, textures and
+// sounds may be missing.
 void createWorldScene(World& world);
 } // namespace vc

@@ -5,6 +5,7 @@
 #include "shell/SoundEffects.h"
 #include "shell/SoundEngine.h"
 #include "stage/Combat.h"
+#include "stage/GameRules.h"
 #include "stage/PoolResets.h"
 
 namespace vc {
@@ -13,13 +14,11 @@ namespace {
 
 using irr::core::vector3df;
 
-constexpr float shotScale = 0.02f;
 constexpr float shotSize = 0.2f;
 // Offsets are doubles: a shot's position is worked out in full precision and rounded once into its slot.
 constexpr double volleyHalfSpread = 0.18;
 constexpr double volleySpread = 0.36;
 constexpr double muzzleAhead = 0.2;
-constexpr float fieldY = -2.0f;
 constexpr double playerReloadTicks = 15;
 constexpr int volleyShots = 2;
 
@@ -28,12 +27,9 @@ constexpr float playerShotGone = -100.0f; // player shots leave ahead of this z
 constexpr float enemyShotGone = 2.0f;     // enemy shots leave behind the camera
 constexpr float shotRange = -40.0f;       // nothing is hit farther ahead than this
 constexpr double hitRadius = 0.5;
-constexpr int lastFighterKind = 23;
 
 constexpr int killScore = 1000;
 constexpr int killCharge = 10;
-constexpr int fullCharge = 100;
-constexpr double powerTimeFull = 100;
 constexpr double enemyShotDamage = 5;
 constexpr double heavyShotDamage = 40;
 
@@ -88,7 +84,6 @@ void launchShot(Bullet& bullet, const vector3df& position, const ShotLook& look)
     bullet.free = 0;
     bullet.kind = look.kind;
     irr::scene::IParticleSystemSceneNode* node = bullet.node;
-    if (!node) return;
     node->setScale(vector3df(look.scale, look.scale, look.scale));
     node->setMaterialTexture(0, look.texture);
     node->setPosition(position);
@@ -102,7 +97,7 @@ void chargePower(World& world, int amount) {
     world.powerCharge = static_cast<std::int32_t>(min(2, fullCharge, world.powerCharge + amount));
     if (world.powerCharge != fullCharge) return;
     world.powerTime = powerTimeFull;
-    if (world.playerBurst) world.playerBurst->setMaterialTexture(0, world.fireGreenTexture);
+    world.playerBurst->setMaterialTexture(0, world.fireGreenTexture);
     world.powerCharge = 0;
 }
 
@@ -111,7 +106,7 @@ void fireVolley(World& world) {
     if (world.playerReload != 0 || world.stageAdvance) return;
     const bool power = world.powerTime > 0;
     const ShotLook look{power ? PowerShot : PlayerShot, power ? world.fireGreenTexture : world.firePurpleTexture,
-                        shotScale, shotSize, 500, 600};
+                        shipScale, shotSize, 500, 600};
     world.volleyN = 0;
     for (Bullet& bullet : world.bullets) {
         if (bullet.free != 1) continue;
@@ -137,7 +132,7 @@ void bulletStep(World& world) {
         const bool playerSide = isPlayerSide(shot.kind);
         shot.z = static_cast<float>(shot.z + t * shotSpeed);
         if (playerSide) shot.z = static_cast<float>(shot.z - t * 2 * shotSpeed);
-        if (shot.node) shot.node->setPosition(p);
+        shot.node->setPosition(p);
 
         if ((playerSide && shot.z < playerShotGone) || (!playerSide && shot.z > enemyShotGone)) {
             releaseBullet(shot);

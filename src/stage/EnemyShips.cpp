@@ -5,8 +5,10 @@
 #include "shell/Particles.h"
 #include "shell/SoundEffects.h"
 #include "stage/Combat.h"
+#include "stage/GameRules.h"
 #include "stage/PoolResets.h"
 #include "stage/ShipKinds.h"
+#include "stage/StageStart.h"
 
 namespace vc {
 
@@ -14,8 +16,6 @@ namespace {
 
 using irr::core::vector3df;
 
-constexpr float shipScale = 0.02f;
-constexpr float fieldY = -2.0f;
 // Limits are doubles: a float field compares against the exact value (the float nearest -1.6 lies
 // below it, so a bob that lands on it has not reached its top yet).
 constexpr double fieldEdge = 2.4;
@@ -34,7 +34,6 @@ constexpr double ramShake = 40;
 constexpr double bankLimit = 45;
 constexpr double blockedBannerFade = 50; // the stage-end image above this silences every gun
 
-constexpr double scrollSpeed = 0.00625;  // the stage clock's speed
 constexpr double trafficSpeed = 0.0125;
 constexpr double sweepSpeed = 0.0025;
 constexpr double pullBackSpeed = 0.00125;
@@ -47,7 +46,6 @@ constexpr double aimSlack = 0.2;
 constexpr double followSpeed = 0.001875;
 constexpr double bankRate = 0.125;
 
-constexpr std::int8_t lastFighterKind = 23;
 constexpr std::int8_t oncomingTraffic = 40;
 constexpr std::int8_t friendlyTraffic = 50;
 constexpr double minTrafficFps = 40;
@@ -70,7 +68,7 @@ float toward(double value, double target, double step) {
 
 // Switching a node's mesh also brings back the mesh's own materials, so the node's settings follow it.
 void setShipMesh(AIShip& ship, irr::scene::IAnimatedMesh* mesh) {
-    if (!ship.node || !mesh || ship.node->getMesh() == mesh) return;
+    if (!mesh || ship.node->getMesh() == mesh) return;
     ship.node->setMesh(mesh);
     ship.node->setMaterialFlag(irr::video::EMF_LIGHTING, false);
     ship.node->setMaterialFlag(irr::video::EMF_NORMALIZE_NORMALS, true);
@@ -78,7 +76,6 @@ void setShipMesh(AIShip& ship, irr::scene::IAnimatedMesh* mesh) {
 
 void showShipNode(AIShip& ship, irr::scene::IAnimatedMesh* mesh, const vector3df& rotation) {
     setShipMesh(ship, mesh);
-    if (!ship.node) return;
     ship.node->setScale(vector3df(shipScale, shipScale, shipScale));
     ship.node->setMaterialFlag(irr::video::EMF_LIGHTING, false);
     ship.node->setMaterialFlag(irr::video::EMF_NORMALIZE_NORMALS, true);
@@ -110,7 +107,7 @@ void spawnTraffic(World& world, AIShip& ship) {
     showShipNode(ship, oncoming ? world.enemyMlowMesh : world.trafficMesh,
                  oncoming ? vector3df(0, 180, 0) : vector3df(0, 0, 0));
     // The exhaust keeps whatever emitter its slot last had.
-    if (ship.exhaust) ship.exhaust->setVisible(true);
+    ship.exhaust->setVisible(true);
 }
 
 int volleySize(const AIShip& ship) {
@@ -148,7 +145,7 @@ void fireShipVolley(World& world, AIShip& ship) {
 
 void moveFlying(World& world, AIShip& ship) {
     const double t = world.frameTime;
-    if (isFighter(ship)) ship.z = static_cast<float>(ship.z + t * scrollSpeed);
+    if (isFighter(ship)) ship.z = static_cast<float>(ship.z + t * stageClockRate);
     else if (ship.kind == oncomingTraffic) ship.z = static_cast<float>(ship.z + t * trafficSpeed);
     else if (ship.kind == friendlyTraffic) ship.z = static_cast<float>(ship.z - t * trafficSpeed);
 
@@ -174,8 +171,8 @@ void moveFlying(World& world, AIShip& ship) {
     }
 
     if (ship.kind == 4) {
-        const float playerZ = world.playerShip ? world.playerShip->getPosition().Z : world.playerPos.Z;
-        const float playerX = world.playerShip ? world.playerShip->getPosition().X : world.playerPos.X;
+        const float playerZ = world.playerShip->getPosition().Z;
+        const float playerX = world.playerShip->getPosition().X;
         if (playerZ - ship.z < chaseReach) {
             // Inertia: it brakes by halving its speed and only reverses through zero.
             if (playerX > ship.x + aimSlack) {
@@ -198,7 +195,6 @@ void moveFlying(World& world, AIShip& ship) {
 
 // Banks into sideways motion and pitches with vertical motion, levelling out when steady.
 void bank(World& world, AIShip& ship, const vector3df& start) {
-    if (!ship.node) return;
     const double t = world.frameTime;
     vector3df r = ship.node->getRotation();
     const double roll = t * bankRate;
@@ -224,7 +220,7 @@ void tumble(World& world, AIShip& ship) {
     const float ticks = static_cast<float>(world.frameTime) / 16;
     ship.deathTimer = static_cast<float>(max(2, 0, ship.deathTimer - ticks));
     if (ship.deathTimer == 0) ship.dying = 0;
-    if (ship.node) ship.node->setRotation(ship.node->getRotation() + ship.spin * ticks);
+    ship.node->setRotation(ship.node->getRotation() + ship.spin * ticks);
     ship.x += ship.drift.X * ticks;
     ship.y += ship.drift.Y * ticks;
     ship.z += ship.drift.Z * ticks;
@@ -266,8 +262,8 @@ void updateShip(World& world, AIShip& ship) {
     }
 
     const vector3df position(ship.x, ship.y, ship.z);
-    if (ship.node) ship.node->setPosition(position);
-    if (ship.exhaust) ship.exhaust->setPosition(position);
+    ship.node->setPosition(position);
+    ship.exhaust->setPosition(position);
 
     if (hasLeft(ship)) {
         releaseShip(ship);

@@ -20,7 +20,6 @@ void igniteExplosion(Explosion& explosion, const vector3df& position, irr::video
                      const EmitterSettings& settings, float life, bool overHull) {
     explosion.life = life;
     irr::scene::IParticleSystemSceneNode* node = explosion.node;
-    if (!node) return;
     node->setMaterialTexture(0, texture);
     node->setMaterialFlag(irr::video::EMF_ZBUFFER, !overHull);
     node->setPosition(position);

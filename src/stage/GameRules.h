@@ -12,6 +12,9 @@ constexpr float fieldY = -2.0f;
 constexpr std::int8_t lastFighterKind = 23;
 // The scale of every ship node, shot and flame system: the meshes are modelled 50 times too large.
 constexpr float shipScale = 0.02f;
+// The player's hull and every boss's, full.
+constexpr double fullHealth = 100;
+constexpr double fullBossHealth = 100;
 // Kill charge at which power time starts.
 constexpr int fullCharge = 100;
 // Power time given by a full charge.
@@ -21,7 +24,9 @@ constexpr double deathExplodedMark = -20;
 constexpr double deathOverMark = -80;
 // Where the player ship starts every stage.
 inline const irr::core::vector3df shipStartPosition(0, -2, -2);
-// The menu's music, started again after every game.
+// The music: the menu's track (started again after every game), the stages' and the bosses'.
 constexpr const char* menuTrackFile = "resources/Defenestration.mp3";
+constexpr const char* stageTrackFile = "resources/Redistributable_Framework.mp3";
+constexpr const char* bossTrackFile = "resources/Get_In_The_Car.mp3";
 
 } // namespace vc

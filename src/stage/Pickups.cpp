@@ -2,7 +2,9 @@
 #include "math/MathLib.h"
 #include "shell/Particles.h"
 #include "stage/Combat.h"
+#include "stage/GameRules.h"
 #include "stage/PoolResets.h"
+#include "stage/StageStart.h"
 
 namespace vc {
 
@@ -10,11 +12,8 @@ namespace {
 
 using irr::core::vector3df;
 
-constexpr float fieldY = -2.0f;
-constexpr double driftSpeed = 0.00625; // the speed of the scripted fighters
 constexpr float pickupGone = 2.0f;
 constexpr double collectRadius = 0.4;
-constexpr double fullHealth = 100;
 constexpr double repairHealth = 40;
 constexpr int repairScore = 2000;
 constexpr int fullRepairScore = 5000;
@@ -54,10 +53,8 @@ void dropPickup(World& world, float x, float z, double chance, double repairAbov
     pickup->y = fieldY;
     pickup->z = z;
     pickup->free = 0;
-    if (pickup->node) {
-        pickup->node->setPosition(vector3df(x, fieldY, z));
-        pickup->node->setMaterialTexture(0, world.fireRedTexture);
-    }
+    pickup->node->setPosition(vector3df(x, fieldY, z));
+    pickup->node->setMaterialTexture(0, world.fireRedTexture);
     const bool repair = random(100) > repairAbove;
     pickup->kind = repair ? Repair : FullRepair;
     const PickupLook& look = repair ? repairLook : fullRepairLook;
@@ -69,12 +66,12 @@ void dropPickup(World& world, float x, float z, double chance, double repairAbov
 
 void pickupStep(World& world) {
     const double t = world.frameTime;
-    const vector3df ship = world.playerShip ? world.playerShip->getPosition() : world.playerPos;
+    const vector3df ship = world.playerShip->getPosition();
     for (Pickup& pickup : world.pickups) {
         if (pickup.free != 0) continue;
         const float oldZ = pickup.z;
-        pickup.z = static_cast<float>(pickup.z + t * driftSpeed);
-        if (pickup.node) pickup.node->setPosition(vector3df(pickup.x, pickup.y, oldZ));
+        pickup.z = static_cast<float>(pickup.z + t * stageClockRate);
+        pickup.node->setPosition(vector3df(pickup.x, pickup.y, oldZ));
         if (pickup.z > pickupGone) {
             releasePickup(pickup);
             continue;

@@ -1,11 +1,12 @@
 #include "stage/PlayerShip.h"
 
-#include "bosses/BossNodes.h"
+#include "bosses/BossReset.h"
 #include "math/MathLib.h"
 #include "shell/MyEventReceiver.h"
 #include "shell/SoundEffects.h"
 #include "shell/SoundEngine.h"
 #include "stage/Combat.h"
+#include "stage/GameRules.h"
 #include "stage/MusicRamp.h"
 #include "stage/PoolResets.h"
 #include "stage/StageStart.h"
@@ -41,15 +42,10 @@ constexpr double smallShakeRate = 0.000625;
 constexpr double shakeEndBand = 0.01;
 
 constexpr double deathSinkTicks = 40;
-constexpr double deathExplodedMark = -20;
-constexpr double deathOverMark = -80;
 constexpr float deathSinkSpeed = 0.00625f;
 constexpr double deathSpinRange = 10;
 constexpr double deathMusicFadeRate = 0.000625;
 
-const vector3df shipStartPosition(0, -2, -2);
-
-const char* const menuTrackFile = "resources/Defenestration.mp3";
 const char* const finishSoundFile = "resources/finish.mp3";
 
 const irr::video::SColor clearWhite(0, 255, 255, 255);
@@ -57,24 +53,10 @@ const irr::video::SColor opaqueWhite(255, 255, 255, 255);
 
 double ticks(const World& world) { return world.frameTime / 16.0; }
 
-void setVisible(irr::scene::ISceneNode* node, bool visible) {
-    if (node) node->setVisible(visible);
-}
-
-void setImageColour(irr::gui::IGUIImage* image, irr::video::SColor colour) {
-    if (image) image->setColor(colour);
-}
-
 void hideStageImages(World& world) {
-    setImageColour(world.weaponImage, clearWhite);
-    for (irr::gui::IGUIImage* image : world.stageImage) setImageColour(image, clearWhite);
-    setImageColour(world.stageEndImage, clearWhite);
-}
-
-void placeNode(irr::scene::ISceneNode* node, const vector3df& position, const vector3df& rotation) {
-    if (!node) return;
-    node->setPosition(position);
-    node->setRotation(rotation);
+    world.weaponImage->setColor(clearWhite);
+    for (irr::gui::IGUIImage* image : world.stageImage) image->setColor(clearWhite);
+    world.stageEndImage->setColor(clearWhite);
 }
 
 // Returns the bank a step closer to level, never past it.
@@ -105,7 +87,7 @@ void flyStep(World& world) {
         move.X = 0;
         rot.Z = levelBank(rot.Z, t * bankRate);
     }
-    if (world.playerShip) world.playerShip->setRotation(rot);
+    world.playerShip->setRotation(rot);
 
     if (up && !down && steerable) {
         move.Z = -t * aheadSpeed;
@@ -127,8 +109,8 @@ void flyStep(World& world) {
     }
     if (world.stageAdvance) pos.Z -= t * flyOffSpeed;
 
-    setVisible(world.playerExhaust, pos.Z >= exhaustVisibleZ);
-    if (world.playerShip) world.playerShip->setPosition(pos);
+    world.playerExhaust->setVisible(pos.Z >= exhaustVisibleZ);
+    world.playerShip->setPosition(pos);
 
     fireVolley(world);
     world.playerReload = max(2, 0.0, world.playerReload - ticks(world));
@@ -151,17 +133,15 @@ void deathStep(World& world) {
     const float t = static_cast<float>(world.frameTime);
     if (world.deathTimer > 0) {
         world.deathTimer -= ticks(world);
-        if (ship) {
-            ship->setPosition(ship->getPosition() + vector3df(0, -t * deathSinkSpeed, -t * deathSinkSpeed));
-            // The spin is per frame on purpose: a slow machine tumbles the wreck more gently.
-            ship->setRotation(ship->getRotation() + world.deathSpin);
-        }
+        ship->setPosition(ship->getPosition() + vector3df(0, -t * deathSinkSpeed, -t * deathSinkSpeed));
+        // The spin is per frame on purpose: a slow machine tumbles the wreck more gently.
+        ship->setRotation(ship->getRotation() + world.deathSpin);
     } else if (world.deathTimer > deathExplodedMark) {
         world.deathTimer = deathExplodedMark;
-        if (ship) shipBlast(world, ship->getPosition());
-        setVisible(ship, false);
-        setVisible(world.playerExhaust, false);
-        setVisible(world.playerBurst, false);
+        shipBlast(world, ship->getPosition());
+        ship->setVisible(false);
+        world.playerExhaust->setVisible(false);
+        world.playerBurst->setVisible(false);
     } else {
         world.deathTimer -= ticks(world);
         fadeOutMusic(world);
@@ -182,22 +162,22 @@ void pauseBlinkStep(World& world) {
         if (world.pauseBlink == 0) world.pauseBlinkDown = false;
     }
     const irr::u32 alpha = static_cast<irr::u32>(2 * world.pauseBlink);
-    setImageColour(world.pausedImage, irr::video::SColor(alpha, 255, 255, 255));
+    world.pausedImage->setColor(irr::video::SColor(alpha, 255, 255, 255));
 }
 
 void pauseKeyStep(World& world) {
     if (!world.receiver->isKeyPressed(KeyC)) return;
     if (!world.paused) {
         world.paused = true;
-        setImageColour(world.pausedImage, clearWhite);
+        world.pausedImage->setColor(clearWhite);
         hideStageImages(world);
         world.pauseBlink = pauseBlinkStart;
         world.pauseBlinkDown = false;
     } else {
         // The stage images get their strength back from the banner step of the next frame.
         world.paused = false;
-        setImageColour(world.pausedImage, clearWhite);
-        setImageColour(world.weaponImage, opaqueWhite);
+        world.pausedImage->setColor(clearWhite);
+        world.weaponImage->setColor(opaqueWhite);
     }
 }
 
@@ -207,12 +187,10 @@ void scoreClockStep(World& world) {
 }
 
 void cameraTargetStep(World& world) {
-    if (world.playerShip) {
-        world.shipPos = world.playerShip->getPosition();
-        world.shipRot = world.playerShip->getRotation();
-    }
+    world.shipPos = world.playerShip->getPosition();
+    world.shipRot = world.playerShip->getRotation();
     // While the stage is left the camera keeps looking where it looked, and the ship flies off.
-    if (!world.stageAdvance && world.camera) {
+    if (!world.stageAdvance) {
         world.camera->setTarget(vector3df(world.shipPos.X / 20, world.shipPos.Z / -30, -1));
     }
 }
@@ -225,7 +203,7 @@ void cameraShakeStep(World& world) {
     if (world.shake == 0) return;
     const double s = static_cast<float>(world.shake);
     const double t = world.frameTime;
-    if (world.camera) world.camera->setUpVector(vector3df(static_cast<float>(world.shakeTilt), 1, 0));
+    world.camera->setUpVector(vector3df(static_cast<float>(world.shakeTilt), 1, 0));
 
     if (!world.shakeSwing && world.shakeTilt < s / 100) {
         if (world.shakeSmall) {
@@ -263,13 +241,11 @@ void playerStep(World& world) {
 }
 
 void followShipStep(World& world) {
-    const vector3df ship = world.playerShip ? world.playerShip->getPosition() : world.playerPos;
-    if (world.playerExhaust) world.playerExhaust->setPosition(ship + exhaustOffset);
+    const vector3df ship = world.playerShip->getPosition();
+    world.playerExhaust->setPosition(ship + exhaustOffset);
     world.orbitAngle += world.frameTime * orbitRate;
-    if (world.playerBurst) {
-        world.playerBurst->setPosition(vector3df(ship.X + std::cos(world.orbitAngle) * orbitRadius, ship.Y,
-                                                 ship.Z + std::sin(world.orbitAngle) * orbitRadius));
-    }
+    world.playerBurst->setPosition(vector3df(ship.X + std::cos(world.orbitAngle) * orbitRadius, ship.Y,
+                                             ship.Z + std::sin(world.orbitAngle) * orbitRadius));
     world.soundEngine->setListenerPosition(world.playerPos, vector3df(0, 0, -1), vector3df(0, 0, 0),
                                            vector3df(0, 1, 0));
 }
@@ -284,34 +260,26 @@ void endGame(World& world) {
     playEffect(world, finishSoundFile);
     resetPoolsForGameOver(world);
 
-    setVisible(world.playerShip, false);
-    setVisible(world.playerExhaust, false);
-    setVisible(world.playerBurst, false);
-    for (irr::scene::ISceneNode* box : world.skyBox) setVisible(box, false);
-    setVisible(world.battleship, false);
-    setVisible(world.destroyer, false);
-    setVisible(world.station, false);
-    setVisible(world.stationC1, false);
-    setVisible(world.stationC2, false);
+    world.playerShip->setVisible(false);
+    world.playerExhaust->setVisible(false);
+    world.playerBurst->setVisible(false);
+    for (irr::scene::ISceneNode* box : world.skyBox) box->setVisible(false);
     hideStageImages(world);
 
     world.stage = 1;
     world.stageAdvance = false;
     world.stageClear = false;
-    world.bossBarFade = 0;
-    world.bossPhase = 0;
-    world.bossTimer = 0;
-    world.bossCount = 0;
     world.playerReload = 0;
-    world.health = 100;
-    world.healthShown = 100;
+    world.health = fullHealth;
+    world.healthShown = fullHealth;
     world.progress = stageClockStart;
 
-    placeNode(world.playerShip, shipStartPosition, vector3df(0, 0, 0));
+    world.playerShip->setPosition(shipStartPosition);
+    world.playerShip->setRotation(vector3df(0, 0, 0));
     world.deathSpin = vector3df(0, 0, 0);
     world.shake = 0;
 
-    for (const BossNodePlace& boss : bossNodePlaces) placeNode(world.*boss.node, boss.position, boss.rotation);
+    resetBossesForGameOver(world);
     world.bossMusicOn = false;
 }
 

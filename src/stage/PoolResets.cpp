@@ -14,13 +14,9 @@ Slot* firstFree(Slot (&pool)[Count], InUse inUse) {
     return nullptr;
 }
 
-void setVisible(irr::scene::ISceneNode* node, bool visible) {
-    if (node) node->setVisible(visible);
-}
-
 void freeShipSlot(AIShip& ship) {
     ship.free = 1;
-    setVisible(ship.node, false);
+    ship.node->setVisible(false);
     removeEmitter(ship.exhaust);
 }
 
@@ -59,14 +55,14 @@ void releaseExplosion(Explosion& explosion) {
 
 void releaseShip(AIShip& ship) {
     ship.free = 1;
-    setVisible(ship.node, false);
-    setVisible(ship.exhaust, false);
+    ship.node->setVisible(false);
+    ship.exhaust->setVisible(false);
 }
 
 void resetPoolsForPlay(World& world) {
-    for (Bullet& bullet : world.bullets) setVisible(bullet.node, true);
-    for (Explosion& explosion : world.explosions) setVisible(explosion.node, true);
-    for (Pickup& pickup : world.pickups) setVisible(pickup.node, true);
+    for (Bullet& bullet : world.bullets) bullet.node->setVisible(true);
+    for (Explosion& explosion : world.explosions) explosion.node->setVisible(true);
+    for (Pickup& pickup : world.pickups) pickup.node->setVisible(true);
 }
 
 void resetPoolsForNextStage(World& world) {
@@ -78,10 +74,10 @@ void resetPoolsForNextStage(World& world) {
 
 void resetPoolsForGameOver(World& world) {
     resetPoolsForNextStage(world);
-    for (AIShip& ship : world.ships) setVisible(ship.exhaust, false);
-    for (Bullet& bullet : world.bullets) setVisible(bullet.node, false);
-    for (Explosion& explosion : world.explosions) setVisible(explosion.node, false);
-    for (Pickup& pickup : world.pickups) setVisible(pickup.node, false);
+    for (AIShip& ship : world.ships) ship.exhaust->setVisible(false);
+    for (Bullet& bullet : world.bullets) bullet.node->setVisible(false);
+    for (Explosion& explosion : world.explosions) explosion.node->setVisible(false);
+    for (Pickup& pickup : world.pickups) pickup.node->setVisible(false);
 }
 
 } // namespace vc

@@ -1,5 +1,6 @@
 #include "stage/StageStart.h"
 
+#include "bosses/BossReset.h"
 #include "math/MathLib.h"
 #include "stage/EnemyShips.h"
 #include "stage/PoolResets.h"
@@ -8,44 +9,27 @@ namespace vc {
 
 namespace {
 
-constexpr float fighterEntryY = -2.0f;
 constexpr float fighterEntryZ = -40.0f;
-constexpr double fadeRatePerMs = 1.0 / 16.0;
 
 const irr::video::SColor opaqueWhite(255, 255, 255, 255);
-
-void show(irr::scene::ISceneNode* node) {
-    if (node) node->setVisible(true);
-}
-
-void hide(irr::scene::ISceneNode* node) {
-    if (node) node->setVisible(false);
-}
 
 } // namespace
 
 void startPlay(World& world) {
-    if (world.weaponImage) world.weaponImage->setColor(opaqueWhite);
-    show(world.skyBox[0]);
-    show(world.playerShip);
-    show(world.playerExhaust);
-    show(world.playerBurst);
-    world.bossPhase = 0;
-    world.bossHealth = 100;
+    world.weaponImage->setColor(opaqueWhite);
+    world.skyBox[0]->setVisible(true);
+    world.playerShip->setVisible(true);
+    world.playerExhaust->setVisible(true);
+    world.playerBurst->setVisible(true);
+    resetBosses(world);
     world.powerTime = 0;
     world.stageClear = false;
-    world.bossBarFade = 0;
-    hide(world.battleship);
-    hide(world.destroyer);
-    hide(world.station);
-    hide(world.stationC1);
-    hide(world.stationC2);
     world.powerCharge = 0;
     resetPoolsForPlay(world);
 }
 
 void screenFade(World& world) {
-    const double step = world.frameTime * fadeRatePerMs;
+    const double step = world.frameTime * fadeRate;
     if (!world.stageAdvance) {
         world.fade = max(2, 0.0, world.fade - step);
     } else if (world.bannerFade == 0) {
@@ -60,7 +44,7 @@ void levelStep(World& world) {
         const LevelEntry& entry = world.levelTable[i];
         // A mark passed while every ship slot is busy is lost for good.
         if (entry.mark <= old && entry.mark > world.progress) {
-            spawnFighter(world, entry.x, fighterEntryY, fighterEntryZ, entry.kind);
+            spawnFighter(world, entry.x, fieldY, fighterEntryZ, entry.kind);
         }
     }
 }

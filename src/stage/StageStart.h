@@ -10,6 +10,8 @@ constexpr double stageClockRate = 0.00625;
 constexpr double stageClockStart = 5.0;
 // The full fade level: a black screen.
 constexpr double fadeFull = 127.0;
+// Every fade level (screen, menu, stage banner, boss bar) moves by this much per millisecond.
+constexpr double fadeRate = 1.0 / 16.0;
 
 // The set-up of the first Play frame of a game.
 void startPlay(World& world);

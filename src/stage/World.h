@@ -3,6 +3,8 @@
 // Each subsystem's per-frame steps are free functions over it.
 #include <irrlicht.h>
 
+#include "stage/GameRules.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -164,8 +166,8 @@ struct World {
     bool bossMusicOn = false;
 
     // Stage play.
-    double health = 100;
-    double healthShown = 100;
+    double health = fullHealth;
+    double healthShown = fullHealth;
     double score = 0;
     double playerReload = 0;
     std::int32_t powerCharge = 0;
@@ -200,7 +202,7 @@ struct World {
 
     // Bosses.
     std::uint8_t bossPhase = 0;
-    double bossHealth = 100;
+    double bossHealth = fullBossHealth;
     double bossTimer = 0;
     double bossShotTimer = 0;
     double bossSwayVel = 0;

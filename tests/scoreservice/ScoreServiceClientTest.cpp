@@ -90,6 +90,7 @@ TEST(Contains, FindsThePatternAnywhere) {
     EXPECT_FALSE(ScoreService::contains("abc", "ab"));
 }
 
+// Written out byte for byte: the old service expects exactly these, whatever the shared names say.
 TEST(Requests, AreExactlyTheProtocolLines) {
     EXPECT_EQ(ScoreService::tableRequest("scores.example.org"),
               "GET /files/corvane_online_score.php?modo=lectura HTTP/1.1\r\nHost: scores.example.org\r\n\r\n");

@@ -42,16 +42,16 @@ TEST(Exchange, TableRequestGoesOutByteForByte) {
     char reply[scoreReplySize];
     EXPECT_TRUE(ScoreService::read(reply, service.endpoint()));
     service.join();
-    EXPECT_EQ(service.request(), "GET /files/corvane_online_score.php?modo=lectura HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    EXPECT_EQ(service.request(), "GET " + scriptPath + "?modo=lectura HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
     EXPECT_STREQ(reply, okReply("@ann@500@").c_str());
 }
 
 TEST(Exchange, SubmissionRequestCarriesNameScoreAndSignature) {
-    FakeService service([](int fd) { sendAll(fd, okReply("Puntuacion guardada correctamente")); });
+    FakeService service([](int fd) { sendAll(fd, okReply(std::string(scoreAcceptedReply))); });
     EXPECT_TRUE(ScoreService::write("pilot", "1500", service.endpoint()));
     service.join();
     const std::regex line(
-        "GET /files/corvane_online_score\\.php\\?modo=escritura&user=pilot&punt=1500&val=([0-9]{60,62}) HTTP/1\\.1\r\n"
+        "GET " + scriptPath + "\\?modo=escritura&user=pilot&punt=1500&val=([0-9]{60,62}) HTTP/1\\.1\r\n"
         "Host: 127\\.0\\.0\\.1\r\n\r\n");
     std::smatch match;
     const std::string request = service.request();
@@ -69,6 +69,7 @@ TEST(Exchange, HandEditedNameIsPercentEncodedButSignedAsItIs) {
         << request;
 }
 
+// The replies are written out as the old service sends them.
 TEST(Exchange, AcceptanceWordAnywhereInTheReplyCounts) {
     const struct {
         const char* reply;
@@ -127,7 +128,7 @@ TEST(Exchange, ReplyOfTenThousandBytesOrMoreStaysInsideTheBuffer) {
 
 TEST(Exchange, BigSubmissionReplyWithTheWordNearTheEndOfTheBuffer) {
     std::string body(9000, 'x');
-    body += "correctamente";
+    body += acceptedWord;
     FakeService service([&](int fd) { sendAll(fd, okReply(body)); });
     EXPECT_TRUE(ScoreService::write("ann", "1", service.endpoint()));
 }
@@ -140,11 +141,10 @@ TEST(Exchange, HostileSubmissionRepliesAreReadWithinTheTimeAndOnlyTheWordCounts)
         bool accepted;
     } cases[] = {
         {"word split across segments", {"HTTP/1.1 200 OK\r\n\r\nPuntuacion guardada correc", "tamente\n"}, true},
-        {"NUL bytes before the word", {std::string("HTTP/1.1 200 OK\r\n\r\n\0\0x\0", 24) + "correctamente"}, true},
+        {"NUL bytes before the word", {std::string("HTTP/1.1 200 OK\r\n\r\n\0\0x\0", 24) + acceptedWord}, true},
         {"chunked, never finished", {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n"}, false},
         {"word in a body longer than the buffer",
-         {"HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\n" + std::string(12000, 'x') +
-          "correctamente"},
+         {"HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\n" + std::string(12000, 'x') + acceptedWord},
          false},
         {"one byte at a time", Parts(40, "x"), false},
     };

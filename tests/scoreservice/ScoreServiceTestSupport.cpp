@@ -249,7 +249,7 @@ std::string signatureFor(const std::string& name, const std::string& score, cons
 }
 
 std::string submissionTarget(const std::string& name, const std::string& score, const std::string& val) {
-    return "/files/corvane_online_score.php?modo=escritura&user=" + name + "&punt=" + score + "&val=" + val;
+    return scriptPath + "?modo=escritura&user=" + name + "&punt=" + score + "&val=" + val;
 }
 
 int statusOf(const std::string& reply) {

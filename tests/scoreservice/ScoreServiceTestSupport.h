@@ -1,4 +1,5 @@
 #pragma once
+#include "persist/ScoreProtocol.h"
 #include "persist/ScoreService.h"
 
 #include <sys/types.h>
@@ -11,6 +12,10 @@
 #include <vector>
 
 namespace vc::testing {
+
+// The protocol's words, as the tests send them and look for them in replies.
+inline const std::string scriptPath{scoreScriptPath};
+inline const std::string acceptedWord{scoreAcceptedWord};
 
 // A fresh directory under /tmp, removed with everything in it.
 class TempDir {

@@ -4,6 +4,7 @@
 #include "ServerOptions.h"
 #include "SubmissionCheck.h"
 #include "persist/Rc4Digits.h"
+#include "persist/ScoreProtocol.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ TEST(SubmissionCheck, AcceptsTheGamesSignatureWhateverItsPadding) {
 
 TEST(SubmissionCheck, RefusalTextsNeverCarryTheAcceptanceWord) {
     for (Verdict v : {Verdict::BadName, Verdict::BadScore, Verdict::BadSignature}) {
-        EXPECT_THAT(refusalText(v), Not(HasSubstr("correctamente")));
+        EXPECT_THAT(refusalText(v), Not(HasSubstr(std::string(vc::scoreAcceptedWord))));
         EXPECT_THAT(refusalText(v), HasSubstr("refused"));
     }
 }

@@ -129,7 +129,7 @@ TEST_F(ScoredTest, TamperedOrMalformedSubmissionsAreRefusedWithAReason) {
          400, "signature"},
         {"signature shorter than 60", submissionTarget("ann", "500", good.substr(0, 59)), 400, "signature"},
         {"signature with a letter", submissionTarget("ann", "500", good + "x"), 400, "signature"},
-        {"no signature", "/files/corvane_online_score.php?modo=escritura&user=ann&punt=500", 400, "signature"},
+        {"no signature", scriptPath + "?modo=escritura&user=ann&punt=500", 400, "signature"},
         {"upper-case name", submissionTarget("Ann", "500", signatureFor("Ann", "500", key)), 400, "name"},
         {"13-character name", submissionTarget("abcdefghijklm", "5", signatureFor("abcdefghijklm", "5", key)), 400,
          "name"},
@@ -141,12 +141,12 @@ TEST_F(ScoredTest, TamperedOrMalformedSubmissionsAreRefusedWithAReason) {
          "score"},
         {"negative score", submissionTarget("ann", "-5", signatureFor("ann", "-5", key)), 400, "score"},
         {"empty score", submissionTarget("ann", "", signatureFor("ann", "", key)), 400, "score"},
-        {"unknown modo", "/files/corvane_online_score.php?modo=borrar&user=ann", 400, "modo"},
+        {"unknown modo", scriptPath + "?modo=borrar&user=ann", 400, "modo"},
     };
     for (const auto& c : cases) {
         const std::string reply = rawGet(service->port(), c.target);
         EXPECT_EQ(statusOf(reply), c.status) << c.what << "\n" << reply;
-        EXPECT_THAT(reply, Not(HasSubstr("correctamente"))) << c.what;
+        EXPECT_THAT(reply, Not(HasSubstr(acceptedWord))) << c.what;
         EXPECT_THAT(reply, HasSubstr("refused")) << c.what;
         EXPECT_THAT(reply, HasSubstr(c.reason)) << c.what;
     }
@@ -159,7 +159,7 @@ TEST_F(ScoredTest, TamperedOrMalformedSubmissionsAreRefusedWithAReason) {
 TEST_F(ScoredTest, PublicPageIsServedOnTheRootAndOnTheScriptWithoutModo) {
     auto service = start();
     ASSERT_TRUE(ScoreService::write("ann", "500", service->endpoint()));
-    for (const char* target : {"/", "/files/corvane_online_score.php"}) {
+    for (const std::string& target : {std::string("/"), scriptPath}) {
         const std::string reply = rawGet(service->port(), target);
         EXPECT_EQ(statusOf(reply), 200) << target;
         EXPECT_THAT(reply, HasSubstr("Content-Type: text/html")) << target;
@@ -173,7 +173,7 @@ TEST_F(ScoredTest, OversizedRequestIsRefused) {
     auto service = start();
     const std::string reply = rawGet(service->port(), submissionTarget("ann", "500", std::string(20000, '1')));
     EXPECT_GE(statusOf(reply), 400);
-    EXPECT_THAT(reply, Not(HasSubstr("correctamente")));
+    EXPECT_THAT(reply, Not(HasSubstr(acceptedWord)));
     EXPECT_TRUE(table(*service).empty());
 }
 
@@ -303,7 +303,7 @@ TEST_F(ScoredTest, FiftyClientsSubmittingAtOnceAreAllStored) {
         threads.emplace_back([&, i] {
             ++ready;
             while (ready < clients) std::this_thread::yield();
-            if (rawExchange(service->port(), requests[i]).find("correctamente") != std::string::npos) ++accepted;
+            if (rawExchange(service->port(), requests[i]).find(acceptedWord) != std::string::npos) ++accepted;
         });
     }
     for (auto& t : threads) t.join();
@@ -319,7 +319,7 @@ TEST_F(ScoredTest, SubmissionsBeyondTheAddressAllowanceAreRefused) {
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(ScoreService::write("ann", std::to_string(i + 1), service->endpoint()));
     const std::string reply = rawGet(service->port(), submissionTarget("ann", "9", signatureFor("ann", "9", key)));
     EXPECT_EQ(statusOf(reply), 429);
-    EXPECT_THAT(reply, Not(HasSubstr("correctamente")));
+    EXPECT_THAT(reply, Not(HasSubstr(acceptedWord)));
     EXPECT_THAT(table(*service), ::testing::ElementsAre(Row{"ann", "3"}));
 }
 
@@ -355,7 +355,7 @@ TEST_F(ScoredTest, SigtermDuringAWriteFinishesItAndTheReplyTellsTheTruth) {
     submitter.join();
     releaser.join();
     sqlite3_close(db);
-    EXPECT_THAT(reply, HasSubstr("correctamente")) << reply;
+    EXPECT_THAT(reply, HasSubstr(acceptedWord)) << reply;
     auto again = start();
     EXPECT_THAT(table(*again), ::testing::ElementsAre(Row{"ann", "500"}));
 }
@@ -405,14 +405,14 @@ TEST_F(ScoredTest, DatabaseThatFailsGivesErrorRepliesNeverASuccess) {
     ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     const std::string locked = rawGet(service->port(), submissionTarget("bob", "900", signatureFor("bob", "900", key)));
     EXPECT_EQ(statusOf(locked), 503) << locked;
-    EXPECT_THAT(locked, Not(HasSubstr("correctamente")));
+    EXPECT_THAT(locked, Not(HasSubstr(acceptedWord)));
     ASSERT_EQ(sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
     EXPECT_THAT(table(*service), ::testing::ElementsAre(Row{"ann", "500"}));
 
     // Unreadable: the table is an error, not an empty table.
     ASSERT_EQ(sqlite3_exec(db, "DROP TABLE best_scores", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
-    const std::string broken = rawGet(service->port(), "/files/corvane_online_score.php?modo=lectura");
+    const std::string broken = rawGet(service->port(), scriptPath + "?modo=lectura");
     EXPECT_EQ(statusOf(broken), 503) << broken;
     EXPECT_THAT(broken, Not(HasSubstr("@")));
     EXPECT_EQ(statusOf(rawGet(service->port(), "/")), 503);
@@ -433,8 +433,8 @@ TEST_F(ScoredTest, LogHasOneLinePerRequestWithoutKeyOrSignature) {
     EXPECT_THAT(log, Not(HasSubstr("val")));
     EXPECT_THAT(log, Not(HasSubstr("\nforged")));
     int requests = 0;
-    for (std::size_t at = log.find("GET /files/corvane_online_score.php"); at != std::string::npos;
-         at = log.find("GET /files/corvane_online_score.php", at + 1))
+    for (std::size_t at = log.find("GET " + scriptPath); at != std::string::npos;
+         at = log.find("GET " + scriptPath, at + 1))
         ++requests;
     EXPECT_EQ(requests, 4) << log;
 }

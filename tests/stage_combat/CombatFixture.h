@@ -27,14 +27,14 @@ protected:
     void placePlayer(const irr::core::vector3df& at) {
         w.shipPos = at;
         w.playerPos = at;
-        if (w.playerShip) w.playerShip->setPosition(at);
+        w.playerShip->setPosition(at);
     }
 
     // A shot in flight placed by hand, so a test decides exactly where it is.
     vc::Bullet& shotAt(const irr::core::vector3df& at, vc::BulletKind kind) {
         for (vc::Bullet& bullet : w.bullets) {
             if (bullet.free != 1) continue;
-            vc::launchShot(bullet, at, vc::ShotLook{kind, nullptr, 0.02f, 0.2f, 500, 600});
+            vc::launchShot(bullet, at, vc::ShotLook{kind, nullptr, vc::shipScale, 0.2f, 500, 600});
             return bullet;
         }
         ADD_FAILURE() << "bullet pool full";

@@ -1,5 +1,6 @@
 #include "StageFlowFixture.h"
 
+#include "shell/GuiImages.h"
 #include "shell/WorldScene.h"
 #include "stage/PlayFrame.h"
 
@@ -10,7 +11,7 @@
 
 namespace {
 
-// Without any resource files the scene still has every node, so play goes on showing less.
+// Without any resource files the scene still has every node and image, so play goes on showing less.
 TEST(MissingAssets, EveryNodeExistsAndAGameCanBePlayed) {
     vctest::TempDir dir;
     const std::filesystem::path previous = std::filesystem::current_path();
@@ -31,6 +32,7 @@ TEST(MissingAssets, EveryNodeExistsAndAGameCanBePlayed) {
     w->soundEngine = &sound;
     w->receiver = &keys;
     vc::createWorldScene(*w);
+    vc::createGuiImages(*w);
 
     for (const vc::AIShip& ship : w->ships) {
         ASSERT_NE(ship.node, nullptr);
@@ -41,6 +43,8 @@ TEST(MissingAssets, EveryNodeExistsAndAGameCanBePlayed) {
         ASSERT_NE(node, nullptr);
         EXPECT_FALSE(node->isVisible());
     }
+    for (irr::gui::IGUIImage* image : {w->weaponImage, w->pausedImage, w->stageEndImage, w->stageImage[0], w->stageImage[4]})
+        ASSERT_NE(image, nullptr);
 
     w->gameState = vc::GameState::Play;
     w->fade = 127;
