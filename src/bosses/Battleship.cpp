@@ -247,8 +247,6 @@ void fillHitShape(World& world, HitSphere (&shape)[hitSphereCount]) {
 } // namespace
 
 void bossStage1Step(World& world) {
-    // Without its node there is nothing to fight.
-    if (!world.battleship) return;
     phaseStep(world);
     HitSphere shape[hitSphereCount];
     fillHitShape(world, shape);

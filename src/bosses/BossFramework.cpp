@@ -22,6 +22,13 @@ constexpr float sunkBelowY = -30.0f;
 constexpr float wreckBlastLife = 20;
 constexpr double wreckBlastShake = 20;
 
+// The sway velocity is in units per 16 ms and each step is scaled to the frame's length: there is
+// no vertical sync, and one unscaled step per frame flings a boss far off the field at high frame
+// rates.
+constexpr double swayAcceleration = 0.0003125; // velocity per ms
+constexpr double swayTopSpeed = 0.05;
+constexpr float swayTurnX = 3;
+
 constexpr float heavyShotScale = 0.04f;
 constexpr float enemyShotSize = 0.2f;
 constexpr float heavyShotSize = 0.4f;
@@ -119,13 +126,29 @@ void wreckBlast(World& world, const vector3df& position) {
                     EmitterSettings{vector3df(0, 0.006f, 0), 800, 900, 400, 500, 180, size}, wreckBlastLife, true);
 }
 
+float bossSwayStep(World& world, float x) {
+    const double acceleration = world.frameTime * swayAcceleration;
+    if (world.bossCount == 0) {
+        world.bossSwayVel = min(2, world.bossSwayVel + acceleration, swayTopSpeed);
+    } else {
+        world.bossSwayVel = max(2, world.bossSwayVel - acceleration, -swayTopSpeed);
+    }
+    const float step = static_cast<float>(world.bossSwayVel * bossUnits(world));
+    const float moved = x + step;
+    if (world.bossCount == 0 && moved > swayTurnX) {
+        world.bossCount = 1;
+    } else if (world.bossCount == 1 && moved < -swayTurnX) {
+        world.bossCount = 0;
+    }
+    return step;
+}
+
 void destroyedStep(World& world, WreckPosition wreckPosition) {
     const BossParameters& boss = bossParameters(world.stage);
     const double t = world.frameTime;
     world.bossShotTimer += bossUnits(world);
     for (int i = 0; i < boss.nodeCount; ++i) {
         irr::scene::IAnimatedMeshSceneNode* node = world.*boss.nodes[i];
-        if (!node) continue;
         vector3df position = node->getPosition();
         position.Y = static_cast<float>(position.Y - t * sinkSpeed);
         node->setPosition(position);
@@ -133,8 +156,7 @@ void destroyedStep(World& world, WreckPosition wreckPosition) {
         rotation.Y = static_cast<float>(rotation.Y + bossUnits(world));
         node->setRotation(rotation);
     }
-    irr::scene::IAnimatedMeshSceneNode* first = world.*boss.nodes[0];
-    if (first && first->getPosition().Y < sunkBelowY) world.stageClear = true;
+    if ((world.*boss.nodes[0])->getPosition().Y < sunkBelowY) world.stageClear = true;
     if (world.bossShotTimer > boss.wreckInterval) {
         wreckBlast(world, wreckPosition(world));
         world.bossShotTimer = 0;

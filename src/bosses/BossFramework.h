@@ -56,4 +56,9 @@ void destroyedStep(World& world, WreckPosition wreckPosition);
 // The boss's phase clock and volley cooldown advance by this many units per frame (16 ms each).
 inline double bossUnits(const World& world) { return world.frameTime / 16.0; }
 
+// One frame of the sideways sway of the destroyer and the station, from x: bossSwayVel builds
+// toward the heading (bossCount 0 toward +x, 1 toward -x), which turns once past x ±3, so inertia
+// carries the boss a little beyond. Returns this frame's step in x.
+float bossSwayStep(World& world, float x);
+
 } // namespace vc

@@ -24,12 +24,7 @@ enum DestroyerPhase : std::uint8_t {
 // Rise: from y -35 to the field in 8.8 s.
 constexpr double riseSpeed = 0.00375; // units per ms
 
-// Sway. The velocity is in units per tick of 16 ms and the step is scaled to the frame, so the
-// swing is as wide on a fast machine as on a slow one. It turns only once past the turn mark,
-// so its inertia carries it a little beyond.
-constexpr double swayAcceleration = 0.0003125; // velocity per ms
-constexpr double swayTopSpeed = 0.05;
-constexpr float swayTurnX = 3;
+// Sway (the movement itself is the framework's bossSwayStep).
 constexpr double swayStillUnits = 100; // a sway phase holds its place this long first
 constexpr double swayPhaseUnits = 1000;
 
@@ -112,20 +107,6 @@ void startCharge(World& world) {
     world.bossGlowSlot = -1;
 }
 
-// bossCount is the direction: 0 toward +x, 1 toward -x.
-void swayMovement(World& world, vector3df& at) {
-    const double acceleration = world.frameTime * swayAcceleration;
-    if (world.bossCount == 0) {
-        world.bossSwayVel = min(2, world.bossSwayVel + acceleration, swayTopSpeed);
-        at.X = static_cast<float>(at.X + world.bossSwayVel * bossUnits(world));
-        if (at.X > swayTurnX) world.bossCount = 1;
-    } else {
-        world.bossSwayVel = max(2, world.bossSwayVel - acceleration, -swayTopSpeed);
-        at.X = static_cast<float>(at.X + world.bossSwayVel * bossUnits(world));
-        if (at.X < -swayTurnX) world.bossCount = 0;
-    }
-}
-
 void fireRow(World& world, const vector3df& at) {
     float xs[rowSize];
     for (int n = 0; n < rowSize; ++n) xs[n] = at.X + rowOffsets[n];
@@ -190,7 +171,7 @@ void swayStep(World& world) {
     vector3df at = hullPosition(world);
     world.bossTimer += bossUnits(world);
     if (world.bossTimer >= swayStillUnits) {
-        swayMovement(world, at);
+        at.X += bossSwayStep(world, at.X);
         placeHull(world, at);
         if (world.bossTimer > swayPhaseUnits) {
             startCharge(world);
@@ -248,7 +229,6 @@ void hitTest(World& world) {
 } // namespace
 
 void bossStage3Step(World& world) {
-    if (!world.destroyer) return;
     phaseStep(world);
     hitTest(world);
 }

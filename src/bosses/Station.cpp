@@ -38,10 +38,6 @@ constexpr CycleWindow liftWindow{120, 500};
 constexpr CycleWindow dropWindow{3000, 3200};
 
 constexpr CycleWindow swayWindows[] = {{400, 3000}, {3400, 6200}};
-// The sway velocity is in units per 16 ms.
-constexpr double swayAccel = 0.0003125; // velocity gained per ms
-constexpr double swayTop = 0.05;
-constexpr float swayTurnX = 3;
 
 // The core spins up from its window's start, runs at full rate, slows to rest over its last 300
 // units, and in the last 150 settles on a diagonal it passes within 3 degrees of.
@@ -147,7 +143,6 @@ void partSpinStep(World& world) {
     if (world.bossTimer < partSpinFrom) return;
     const double turn = min(2, (world.bossTimer - partSpinFrom) / partSpinRamp, partSpinTop) * bossUnits(world);
     for (IAnimatedMeshSceneNode* part : {world.stationC1, world.stationC2}) {
-        if (!part) continue;
         vector3df rotation = part->getRotation();
         rotation.Y = static_cast<float>(rotation.Y + turn);
         part->setRotation(rotation);
@@ -167,26 +162,14 @@ void dropStep(World& world, const IAnimatedMeshSceneNode& core) {
     if (core.getPosition().Y <= droppedY) placeGroup(world, 0, droppedY);
 }
 
-// The velocity is per 16 ms and the step is scaled by the frame's length: there is no vertical
-// sync, and one unscaled step per frame flings the station far off the field at high frame rates.
 void swayStep(World& world, IAnimatedMeshSceneNode& core) {
     if (!withinAny(swayWindows, world.bossTimer)) return;
-    const double accel = world.frameTime * swayAccel;
-    if (world.bossCount == 0) {
-        world.bossSwayVel = min(2, world.bossSwayVel + accel, swayTop);
-    } else {
-        world.bossSwayVel = max(2, world.bossSwayVel - accel, -swayTop);
-    }
-    const float step = static_cast<float>(world.bossSwayVel * bossUnits(world));
     vector3df position = core.getPosition();
+    const float step = bossSwayStep(world, position.X);
     position.X += step;
     core.setPosition(position);
     // The parts lead the core by one step.
-    for (IAnimatedMeshSceneNode* part : {world.stationC1, world.stationC2}) {
-        if (part) part->setPosition(position + vector3df(step, 0, 0));
-    }
-    if (world.bossCount == 0 && position.X > swayTurnX) world.bossCount = 1;
-    if (world.bossCount == 1 && position.X < -swayTurnX) world.bossCount = 0;
+    for (IAnimatedMeshSceneNode* part : {world.stationC1, world.stationC2}) part->setPosition(position + vector3df(step, 0, 0));
 }
 
 bool onDiagonal(double rc) {
@@ -285,7 +268,6 @@ vector3df wreckPosition(World& world) {
 
 void bossStage5Step(World& world) {
     IAnimatedMeshSceneNode* core = world.station;
-    if (!core) return;
     switch (world.bossPhase) {
     case BossWaiting:
         eachNode(world, [](IAnimatedMeshSceneNode& node) { node.setVisible(true); });

@@ -338,13 +338,6 @@ TEST_F(BattleshipHitShape, FourSpheresAlongTheKeelTurnWithTheHull) {
     }
 }
 
-TEST_F(BattleshipFight, WithoutItsNodeNothingHappens) {
-    enterBossStage(1);
-    w.battleship = nullptr;
-    runFor(1, 16);
-    EXPECT_EQ(w.bossPhase, 0);
-}
-
 // The wreck blast's place around the sinking hull at (1, -2, -30): the side first, then the two
 // distances. The hull has sunk 0.1 and turned 1 degree by then.
 TEST_F(BattleshipFight, WreckBlastsGoOffBesideTheHull) {

@@ -290,14 +290,4 @@ TEST_F(DestroyerFight, WreckSinksExplodingUntilTheStageIsClear) {
     EXPECT_EQ(blast.node->getPosition(), vector3df(1 - 2, hull().Y + 1, hullZ + 2.5f));
 }
 
-// A scene without the destroyer's mesh leaves the fight waiting instead of crashing.
-TEST_F(DestroyerFight, NoHullNoFight) {
-    enterBossStage(3);
-    irr::scene::IAnimatedMeshSceneNode* const node = w.destroyer;
-    w.destroyer = nullptr;
-    runFor(1, 16);
-    EXPECT_EQ(w.bossPhase, vc::BossWaiting);
-    w.destroyer = node;
-}
-
 } // namespace

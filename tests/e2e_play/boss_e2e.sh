@@ -42,13 +42,15 @@ fight station_arrives 5 3 5 - 1.5 4
 fight station_fights 5 20 12 5 1.5 3.5 6.5 9
 
 ORANGE='r>0.8 && g>0.3 && g<0.75 && b<0.35'
-FIRE='r>0.9 && g>0.6 && b<0.6'
+# The white-hot cores of the wreck blasts; the hulls' lamps are yellower and the stars smaller.
+WHITE_HOT='r>0.95 && g>0.88 && b>0.7'
+BELOW_HUD="640 400 0 80"
 for boss in battleship destroyer station; do
     check "the $boss comes in: its arrival moves on screen" 'above "$(difference ${boss}_arrives_1 ${boss}_arrives_2)" 0.02' 'difference ${boss}_arrives_1 ${boss}_arrives_2'
     check "the $boss fires" '[ "$(summary ${boss}_fights bullets)" -gt 0 ]' 'summary ${boss}_fights bullets'
     check "the $boss is destroyed" '[ "$(summary ${boss}_fights phase)" -eq 6 ]' 'summary ${boss}_fights phase'
     check "the $boss sinks in several wreck blasts at once" '[ "$(summary ${boss}_fights burning)" -ge 2 ]' 'summary ${boss}_fights burning'
-    check "the $boss's wreck burns on screen" '[ "$(count ${boss}_fights_3 640 480 0 0 "$FIRE")" -gt "$(count ${boss}_fights_1 640 480 0 0 "$FIRE")" ]' 'echo $(count ${boss}_fights_3 640 480 0 0 "$FIRE") $(count ${boss}_fights_1 640 480 0 0 "$FIRE")'
+    check "the $boss's wreck burns on screen" '[ "$(count ${boss}_fights_3 $BELOW_HUD "$WHITE_HOT")" -gt $(( $(count ${boss}_fights_1 $BELOW_HUD "$WHITE_HOT") + 300 )) ]' 'echo $(count ${boss}_fights_3 $BELOW_HUD "$WHITE_HOT") against $(count ${boss}_fights_1 $BELOW_HUD "$WHITE_HOT") before'
 done
 check "the battleship's and the station's bullets show orange" '[ "$(count battleship_fights_2 640 480 0 0 "$ORANGE")" -gt 20 ] && [ "$(count station_fights_2 640 480 0 0 "$ORANGE")" -gt 20 ]' 'echo $(count battleship_fights_2 640 480 0 0 "$ORANGE") $(count station_fights_2 640 480 0 0 "$ORANGE")'
 

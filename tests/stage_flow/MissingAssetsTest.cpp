@@ -2,7 +2,11 @@
 
 #include "shell/GuiImages.h"
 #include "shell/WorldScene.h"
+#include "bosses/BossFramework.h"
+#include "bosses/StageProgress.h"
+#include "stage/Combat.h"
 #include "stage/PlayFrame.h"
+#include "stage/StageStart.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +50,28 @@ TEST(MissingAssets, EveryNodeExistsAndAGameCanBePlayed) {
     for (irr::gui::IGUIImage* image : {w->weaponImage, w->pausedImage, w->stageEndImage, w->stageImage[0], w->stageImage[4]})
         ASSERT_NE(image, nullptr);
 
+    // Each boss fights on without its meshes: it arrives and can be worn down.
     w->gameState = vc::GameState::Play;
+    for (int stage : {1, 3, 5}) {
+        SCOPED_TRACE(stage);
+        vc::startPlay(*w);
+        w->stage = static_cast<std::uint8_t>(stage);
+        w->fade = 0;
+        w->progress = vc::bossMark - 0.001;
+        for (int i = 0; i < 800; ++i) {
+            w->health = 100;
+            w->frameTime = 16;
+            vc::playStep(*w);
+        }
+        EXPECT_GE(w->bossPhase, 2);
+        w->bossHealth = 0.05;
+        vc::Bullet& shot = w->bullets[0];
+        vc::launchShot(shot, w->station->getPosition(), vc::ShotLook{vc::PlayerShot, nullptr, 0.02f, 0.2f, 500, 600});
+        vc::bossHit(*w, shot);
+        EXPECT_EQ(w->bossPhase, 6);
+    }
+
+    w->stage = 1;
     w->fade = 127;
     w->health = 0;
     for (int i = 0; i < 120 && w->gameState == vc::GameState::Play; ++i) {
