@@ -1,21 +1,37 @@
 #!/bin/sh
-# Installs every Debian 12 package the game, its tools, its score service and its tests need.
-# Safe to run again: apt-get skips what is already there.
+# Installs the Debian 12 packages the project needs, and only those that are missing.
+#   install-deps.sh          what building and playing the game needs (game, asset tools, service)
+#   install-deps.sh --tests  that, and what the test suite and packaging checks need on top
+# Safe to run again: with nothing missing it changes nothing and downloads nothing.
 set -eu
 
-PACKAGES="
-build-essential cmake pkg-config git ca-certificates
+PLAY_PACKAGES="
+build-essential cmake pkg-config
 libirrlicht-dev
 libsdl2-dev libsdl2-mixer-dev
 libfreetype-dev fonts-dejavu-core libpng-dev libjpeg-dev zlib1g-dev
 libmp3lame-dev
-libsqlite3-dev sqlite3 libcpp-httplib-dev libssl-dev
+libsqlite3-dev libcpp-httplib-dev libssl-dev
+libgl1-mesa-dri libglx-mesa0
+"
+
+TEST_PACKAGES="
+git ca-certificates
 googletest libgtest-dev libgmock-dev libbenchmark-dev
+sqlite3
 xvfb xauth xdotool x11-utils imagemagick
-libgl1-mesa-dri libglx-mesa0 libgl1-mesa-dev mesa-utils
+libgl1-mesa-dev mesa-utils
 chromium
 curl procps psmisc
+desktop-file-utils appstream lintian file
 "
+
+PACKAGES=$PLAY_PACKAGES
+case "${1:-}" in
+  --tests) PACKAGES="$PLAY_PACKAGES $TEST_PACKAGES" ;;
+  "") ;;
+  *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
+esac
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi

@@ -8,7 +8,8 @@ SCORE_ADDRESS=127.0.0.1
 SCORE_PORT=8765
 
 ./scripts/install-deps.sh
-cmake -S . -B build \
+# Playing needs the game, its asset tools and the score service: the tests are not built.
+cmake -S . -B build -DVELMOR_TESTS=OFF \
   -DVELMOR_SCORE_HOST="$SCORE_ADDRESS" \
   -DVELMOR_SCORE_PORT="$SCORE_PORT" \
   -DVELMOR_SCORE_PAGE="http://$SCORE_ADDRESS:$SCORE_PORT/"

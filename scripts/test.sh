@@ -2,7 +2,7 @@
 # Installs what is missing, builds everything and runs every test.
 set -eu
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh
-cmake -S . -B build
+./scripts/install-deps.sh --tests
+cmake -S . -B build -DVELMOR_TESTS=ON
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j2 --timeout 900

@@ -236,3 +236,17 @@ e2e_press() {
     # Quit closes the window while the key is still down.
     e2e_key_up "$1" || true
 }
+
+# e2e_quit_from_menu SECONDS: in the menu, once it has faded in, the highlight goes to Quit and
+# Quit is chosen; waits up to SECONDS for the game to end (sets E2E_STATUS). The game's own way
+# out: it does not heed SIGTERM while its sound is open.
+e2e_quit_from_menu() {
+    e2e_keys_follow_pointer
+    sleep 3
+    e2e_press Down   # Settings
+    sleep 0.5
+    e2e_press Right  # Quit
+    sleep 0.5
+    e2e_press x
+    e2e_wait_for_exit "$1"
+}

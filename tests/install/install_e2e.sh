@@ -1,0 +1,86 @@
+#!/bin/bash
+# The game installed into a scratch root and started through its launcher, as from the desktop
+# menu: the window opens, the save files land in the player's own game folder and nowhere else,
+# and the launcher explains what is wrong when the data is missing or the folder cannot be made.
+# Also checks the shipped desktop entry and AppStream metadata.
+# Usage: install_e2e.sh BUILD_DIR SHOTS_DIR
+set -u
+BUILD=$(cd "$1" && pwd)
+. "$(dirname "$0")/../support/e2e_session.sh"
+e2e_need_tools Xvfb xdotool import convert desktop-file-validate appstreamcli
+e2e_begin "$2"
+e2e_start_x 10
+
+ROOT=$E2E_WORK/root
+DESTDIR=$ROOT cmake --install "$BUILD" --prefix /usr >"$E2E_WORK/install.log" 2>&1 || {
+    cat "$E2E_WORK/install.log" >&2
+    fail "cmake --install failed"
+}
+LAUNCHER=$ROOT/usr/bin/velmor-corvane
+for f in usr/bin/velmor-corvane usr/libexec/velmor-corvane/velmor-corvane usr/bin/velmor-scored \
+    usr/share/velmor-corvane/resources/corvane_logo.jpg usr/share/velmor-corvane/levels/level5 \
+    usr/share/applications/org.velmorcorvane.Corvane.desktop usr/share/metainfo/org.velmorcorvane.Corvane.metainfo.xml \
+    usr/share/icons/hicolor/48x48/apps/velmor-corvane.png usr/share/icons/hicolor/256x256/apps/velmor-corvane.png \
+    usr/share/man/man6/velmor-corvane.6.gz usr/share/man/man8/velmor-scored.8.gz \
+    usr/lib/systemd/system/velmor-scored.service usr/share/doc/velmor-corvane/copyright; do
+    [ -e "$ROOT/$f" ] || fail "not installed: /$f"
+done
+
+desktop-file-validate "$ROOT/usr/share/applications/org.velmorcorvane.Corvane.desktop" || fail "the desktop entry is not valid"
+appstreamcli validate --no-net "$ROOT/usr/share/metainfo/org.velmorcorvane.Corvane.metainfo.xml" >"$E2E_WORK/appstream.log" 2>&1 || {
+    cat "$E2E_WORK/appstream.log" >&2
+    fail "the AppStream metadata is not valid"
+}
+
+"$LAUNCHER" --version | grep -qx "velmor-corvane [0-9.]*" || fail "--version"
+"$LAUNCHER" --help | grep -q "Usage: velmor-corvane" || fail "--help"
+
+# Started from some other folder with a scratch home, as a desktop starts it.
+HOME_DIR=$E2E_WORK/home
+ELSEWHERE=$E2E_WORK/elsewhere
+mkdir -p "$HOME_DIR" "$ELSEWHERE"
+e2e_launch "$ELSEWHERE" "" env -u XDG_DATA_HOME HOME="$HOME_DIR" LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy "$LAUNCHER"
+e2e_wait_for_window "Velmor Corvane" 20
+e2e_wait_for_frames 30 || fail "the installed game drew no frames"
+e2e_quit_from_menu 30 || fail "the installed game did not end after Quit"
+[ "$E2E_STATUS" = 0 ] || fail "the installed game ended with status $E2E_STATUS"
+
+FOLDER=$HOME_DIR/.local/share/velmor-corvane
+for name in settings pname stats scores; do
+    [ -f "$FOLDER/$name" ] || fail "no $name in the player's folder $FOLDER"
+done
+for name in resources levels; do
+    [ "$(readlink "$FOLDER/$name")" = "$ROOT/usr/share/velmor-corvane/$name" ] || fail "$FOLDER/$name is not a link to the installed data"
+done
+stray=$(find "$E2E_WORK" \( -name settings -o -name pname -o -name stats -o -name scores \) -type f -not -path "$FOLDER/*")
+[ -z "$stray" ] || fail "save files outside the player's folder: $stray"
+echo "ok: the installed game ran from $FOLDER and kept its save files there only"
+
+# XDG_DATA_HOME is honoured.
+e2e_launch "$ELSEWHERE" "" env HOME="$HOME_DIR" XDG_DATA_HOME="$E2E_WORK/xdg" LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy "$LAUNCHER"
+e2e_wait_for_window "Velmor Corvane" 20
+e2e_wait_for_frames 30 || fail "no frames with XDG_DATA_HOME set"
+e2e_quit_from_menu 30 || fail "the game did not end after Quit"
+[ -f "$E2E_WORK/xdg/velmor-corvane/settings" ] || fail "XDG_DATA_HOME was not used"
+echo "ok: XDG_DATA_HOME holds the game folder when set"
+
+# launcher_fails NAME STATUS MESSAGE COMMAND...: the command ends with STATUS and says MESSAGE.
+launcher_fails() {
+    local name=$1 status=$2 message=$3 got=0
+    shift 3
+    "$@" </dev/null >"$E2E_WORK/fail.out" 2>"$E2E_WORK/fail.err" || got=$?
+    [ "$got" = "$status" ] || fail "$name: status $got, not $status"
+    grep -q "$message" "$E2E_WORK/fail.err" || fail "$name: no '$message' on stderr: $(cat "$E2E_WORK/fail.err")"
+    echo "ok: $name: $(cat "$E2E_WORK/fail.err")"
+}
+mkdir -p "$E2E_WORK/bare/bin"
+cp "$LAUNCHER" "$E2E_WORK/bare/bin/velmor-corvane"
+launcher_fails "data missing" 1 "data is missing" env HOME="$HOME_DIR" "$E2E_WORK/bare/bin/velmor-corvane"
+: >"$E2E_WORK/a-file"
+launcher_fails "folder cannot be made" 1 "cannot make the game folder" \
+    env HOME="$HOME_DIR" XDG_DATA_HOME="$E2E_WORK/a-file/data" "$LAUNCHER"
+mkdir -p "$E2E_WORK/blocked/velmor-corvane/resources"
+launcher_fails "data link in the way" 1 "is in the way" env HOME="$HOME_DIR" XDG_DATA_HOME="$E2E_WORK/blocked" "$LAUNCHER"
+launcher_fails "unknown option" 2 "unknown option" "$LAUNCHER" --fullscreen
+
+echo "PASS: installed layout, launcher, save-file folder, desktop entry and metadata"
