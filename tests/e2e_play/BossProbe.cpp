@@ -6,18 +6,15 @@
 // Usage: velmor-boss-probe STAGE AHEAD_SECONDS DRAWN_SECONDS [WEAR_DOWN_AT_SECONDS]
 // Prints what the drawn part showed: the boss's phase at the end, the most boss bullets in
 // flight at once, the most explosions burning at once and whether the stage was cleared.
+#include "ProbeGame.h"
+
 #include "bosses/StageProgress.h"
 #include "shell/MainLoop.h"
 #include "shell/MyEventReceiver.h"
-#include "shell/RecordingSoundEngine.h"
-#include "shell/Startup.h"
-#include "stage/LevelFile.h"
-#include "stage/StageStart.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 
 namespace {
 
@@ -60,21 +57,11 @@ int main(int argc, char** argv) {
     const int wearDownMs = argc > 4 ? std::atoi(argv[4]) * 1000 : -1;
     if (stage < 1 || stage > vc::stageCount) return 2;
 
-    vc::StartupOptions options;
-    options.drivers = {irr::video::EDT_OPENGL};
-    options.makeSoundEngine = [] { return std::unique_ptr<vc::SoundEngine>(new vc::RecordingSoundEngine()); };
-    vc::Game game(options);
-    std::istringstream console("n\n");
-    std::ostringstream out;
-    if (!game.start(console, out)) return 1;
+    vc::Game game(probe::openGlWithRecordedSound());
+    if (!probe::startInWindow(game)) return 1;
 
     vc::World& w = game.world();
-    w.gameState = vc::GameState::Play;
-    w.fade = 127;
-    vc::startPlay(w);
-    for (int s = 1; s <= stage; ++s) w.skyBox[s - 1]->setVisible(true);
-    w.stage = static_cast<std::uint8_t>(stage);
-    vc::loadLevel(w, stage);
+    probe::enterStage(w, stage);
     w.fade = 0;
     w.bannerShown = true;
     w.progress = vc::bossMark - 0.001;

@@ -2,34 +2,21 @@
 // OpenGL driver, so the way out of a stage can be photographed: the stage-end image, the fade to
 // black and the banner of stage 3. The ship is kept whole; the probe is about the stage's end.
 // Usage: velmor-stage-end-probe SECONDS
+#include "ProbeGame.h"
+
 #include "shell/MainLoop.h"
-#include "shell/RecordingSoundEngine.h"
-#include "shell/Startup.h"
-#include "stage/LevelFile.h"
-#include "stage/StageStart.h"
 
 #include <cstdlib>
-#include <sstream>
 
 int main(int argc, char** argv) {
     if (argc < 2) return 2;
     const irr::u32 runMs = static_cast<irr::u32>(std::atoi(argv[1])) * 1000;
 
-    vc::StartupOptions options;
-    options.drivers = {irr::video::EDT_OPENGL};
-    options.makeSoundEngine = [] { return std::unique_ptr<vc::SoundEngine>(new vc::RecordingSoundEngine()); };
-    vc::Game game(options);
-    std::istringstream console("n\n");
-    std::ostringstream out;
-    if (!game.start(console, out)) return 1;
+    vc::Game game(probe::openGlWithRecordedSound());
+    if (!probe::startInWindow(game)) return 1;
 
     vc::World& w = game.world();
-    w.gameState = vc::GameState::Play;
-    w.fade = 127;
-    vc::startPlay(w);
-    w.skyBox[1]->setVisible(true);
-    w.stage = 2;
-    vc::loadLevel(w, 2);
+    probe::enterStage(w, 2);
     w.progress = -515; // 2.4 s before the boss mark, 4.8 s before the exit mark
     w.bannerShown = true;
 

@@ -1,0 +1,39 @@
+#pragma once
+// What every on-screen probe starts with: the real game, started as a player starts it (window,
+// not full screen) on the OpenGL driver with a recording sound layer, put into Play on a stage
+// with every sky box up to it shown and the stage's level loaded.
+#include "shell/RecordingSoundEngine.h"
+#include "shell/Startup.h"
+#include "stage/LevelFile.h"
+#include "stage/StageStart.h"
+
+#include <memory>
+#include <sstream>
+
+namespace probe {
+
+inline vc::StartupOptions openGlWithRecordedSound() {
+    vc::StartupOptions options;
+    options.drivers = {irr::video::EDT_OPENGL};
+    options.makeSoundEngine = [] { return std::unique_ptr<vc::SoundEngine>(new vc::RecordingSoundEngine()); };
+    return options;
+}
+
+// Start-up answered "n"; false when it failed (no window).
+inline bool startInWindow(vc::Game& game) {
+    std::istringstream console("n\n");
+    std::ostringstream out;
+    return game.start(console, out);
+}
+
+// Play on the stage, the first frame's set-up done, under a black screen that then fades in.
+inline void enterStage(vc::World& w, int stage) {
+    w.gameState = vc::GameState::Play;
+    w.fade = vc::fadeFull;
+    vc::startPlay(w);
+    for (int s = 1; s <= stage; ++s) w.skyBox[s - 1]->setVisible(true);
+    w.stage = static_cast<std::uint8_t>(stage);
+    vc::loadLevel(w, stage);
+}
+
+} // namespace probe
