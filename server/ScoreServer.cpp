@@ -100,6 +100,12 @@ ScoreServer::ScoreServer(ScoreStore& store, RateLimiter& limiter, std::string ke
             refuse(response, 400, "refused: modo must be lectura or escritura\n");
             return;
         }
+        // The library answers HEAD with the GET handler; a HEAD must never store a score.
+        if (request.method != "GET") {
+            response.set_header("Allow", "GET");
+            refuse(response, 405, "refused: a submission is sent with GET\n");
+            return;
+        }
         if (!limiter_.take(request.remote_addr)) {
             refuse(response, 429, "refused: too many submissions from this address, try again later\n");
             return;

@@ -156,6 +156,22 @@ TEST_F(ScoredTest, TamperedOrMalformedSubmissionsAreRefusedWithAReason) {
     EXPECT_THAT(table(*service), ::testing::ElementsAre(Row{"ann", "500"}));
 }
 
+TEST_F(ScoredTest, OnlyGetStoresASubmission) {
+    auto service = start();
+    const std::string target = submissionTarget("ann", "500", signatureFor("ann", "500", key));
+    for (const char* method : {"HEAD", "POST", "PUT", "DELETE", "OPTIONS"}) {
+        SCOPED_TRACE(method);
+        const std::string reply =
+            rawExchange(service->port(), std::string(method) + " " + target +
+                                             " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\n\r\n");
+        EXPECT_GE(statusOf(reply), 400) << reply;
+        EXPECT_THAT(reply, Not(HasSubstr("correctamente")));
+        EXPECT_TRUE(table(*service).empty()) << lastReply;
+    }
+    EXPECT_EQ(statusOf(rawGet(service->port(), target)), 200);
+    EXPECT_THAT(table(*service), ::testing::ElementsAre(Row{"ann", "500"}));
+}
+
 TEST_F(ScoredTest, PublicPageIsServedOnTheRootAndOnTheScriptWithoutModo) {
     auto service = start();
     ASSERT_TRUE(ScoreService::write("ann", "500", service->endpoint()));
