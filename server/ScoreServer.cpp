@@ -51,9 +51,10 @@ void refuse(httplib::Response& response, int status, const char* reason) {
 
 } // namespace
 
-ScoreServer::ScoreServer(ScoreStore& store, RateLimiter& limiter, std::string key)
-    : store_(store), limiter_(limiter), key_(std::move(key)) {
-    auto bounded = std::make_unique<BoundedHttpServer>();
+ScoreServer::ScoreServer(ScoreStore& store, RateLimiter& limiter, ScoreServerSettings settings)
+    : store_(store), limiter_(limiter), key_(std::move(settings.key)) {
+    settings.key.assign(settings.key.size(), '\0');
+    auto bounded = std::make_unique<BoundedHttpServer>(settings.connectionsPerAddress, settings.connections);
     bounded->setDroppedLogger([](const std::string& address, const char* reason) {
         std::fputs((timestamp() + " " + forLog(address) + " dropped: " + reason + "\n").c_str(), stderr);
     });

@@ -1,7 +1,9 @@
 #pragma once
+#include "ConnectionTable.h"
 #include "RateLimiter.h"
 #include "ScoreStore.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -14,10 +16,16 @@ namespace vc::scored {
 constexpr const char* scriptPath = "/files/corvane_online_score.php";
 constexpr int tableSize = 100;
 
+struct ScoreServerSettings {
+    std::string key;
+    std::size_t connectionsPerAddress = defaultConnectionsPerAddress;
+    std::size_t connections = 1024;
+};
+
 // The HTTP side: the game's script path, the public page, one log line per request.
 class ScoreServer {
 public:
-    ScoreServer(ScoreStore& store, RateLimiter& limiter, std::string key);
+    ScoreServer(ScoreStore& store, RateLimiter& limiter, ScoreServerSettings settings);
     ~ScoreServer();
 
     // Binds the listening socket; port 0 takes a free one. Returns the port, or -1.
@@ -32,7 +40,7 @@ private:
     std::string key_;
     std::unique_ptr<httplib::Server> http_;
     int listenSocket_ = -1;
-    static constexpr int listenBacklog = 128;
+    static constexpr int listenBacklog = 1024; // the kernel caps it at somaxconn
 };
 
 } // namespace vc::scored

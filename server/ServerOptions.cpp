@@ -24,6 +24,9 @@ const char* const usageText =
     "                          than 12 characters.\n"
     "  --submit-burst N        submissions one client address may make at once (default 100)\n"
     "  --submit-per-minute N   rate at which that allowance refills (default 30)\n"
+    "  --max-connections-per-address N\n"
+    "                          connections one client address may hold open (default 64); beyond\n"
+    "                          that its oldest idle one is closed to make room\n"
     "  --help                  show this text\n"
     "\n"
     "Logs one line per request to stderr. Stops cleanly on SIGTERM or SIGINT.\n";
@@ -95,6 +98,13 @@ bool parseOptions(int argc, char** argv, ServerOptions& options, std::string& er
                 error = "--submit-per-minute wants a positive number";
                 return false;
             }
+        } else if (option == "--max-connections-per-address") {
+            double count = 0;
+            if (!parseNumber(value, count) || count != static_cast<double>(static_cast<std::size_t>(count))) {
+                error = "--max-connections-per-address wants a positive whole number";
+                return false;
+            }
+            options.connectionsPerAddress = static_cast<std::size_t>(count);
         } else {
             error = "unknown option " + option;
             return false;

@@ -1,4 +1,6 @@
 #pragma once
+#include "ConnectionTable.h"
+
 #include <cstddef>
 #include <string>
 
@@ -11,6 +13,7 @@ struct ServerOptions {
     std::string key;
     double submitBurst = 100;    // submissions one address may make at once
     double submitPerMinute = 30; // and the rate its allowance comes back at
+    std::size_t connectionsPerAddress = defaultConnectionsPerAddress; // open at once from one client address
     bool help = false;
     std::string warning; // something the operator should fix, though the service can run
 };

@@ -6,12 +6,33 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <exception>
 #include <thread>
+
+namespace {
+
+// Every open connection is a file descriptor; the usual soft limit of 1024 would stop accepts
+// before the connection table pushes anyone out. Take what the hard limit allows, keep some for
+// the database and the log, and hold no more connections than that.
+std::size_t connectionsWithinFileLimit(std::size_t wanted) {
+    constexpr rlim_t spare = 64;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return wanted;
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > wanted + spare) return wanted;
+    return limit.rlim_cur > 2 * spare ? static_cast<std::size_t>(limit.rlim_cur - spare) : 16;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     using namespace vc::scored;
@@ -40,8 +61,12 @@ int main(int argc, char** argv) {
     try {
         ScoreStore store(options.databasePath);
         RateLimiter limiter(options.submitBurst, options.submitPerMinute);
-        ScoreServer server(store, limiter, options.key);
+        ScoreServerSettings settings;
+        settings.key = options.key;
         options.key.assign(options.key.size(), '\0');
+        settings.connectionsPerAddress = options.connectionsPerAddress;
+        settings.connections = connectionsWithinFileLimit(settings.connections);
+        ScoreServer server(store, limiter, std::move(settings));
 
         const int port = server.bind(options.listenHost, options.listenPort);
         if (port <= 0) {

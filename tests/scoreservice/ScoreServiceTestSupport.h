@@ -72,6 +72,10 @@ void waitForPeerClose(int fd, int timeoutMs);
 void resetConnection(int fd);
 
 int openFileCount();
+// Raises this process's soft limit on open files to at least `wanted`; false when it cannot.
+bool raiseOpenFileLimit(int wanted);
+// A connection to 127.0.0.1:port from the local address `from` (any of 127.0.0.0/8); -1 on failure.
+int connectFrom(const char* from, int port);
 std::string readFile(const std::filesystem::path& path);
 
 // One hand-made request on its own connection; the whole reply as the service sent it.

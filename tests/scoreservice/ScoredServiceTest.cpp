@@ -26,6 +26,7 @@ namespace {
 using namespace vc::testing;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using Clock = std::chrono::steady_clock;
 
 const std::string key = VELMOR_SUBMISSION_KEY;
 
@@ -216,6 +217,19 @@ bool peerClosed(int fd) {
     return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
 }
 
+// Reads until the service closes the connection, at most 10 s.
+void waitForReply(int fd, std::string& reply) {
+    const auto begin = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - begin < std::chrono::seconds(10)) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0) continue;
+        char chunk[4096];
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0) return;
+        reply.append(chunk, static_cast<std::size_t>(n));
+    }
+}
+
 TEST_F(ScoredTest, EndlessRequestIsCutOffInsteadOfBuffered) {
     auto service = start();
     const struct {
@@ -286,7 +300,7 @@ TEST_F(ScoredTest, IdleConnectionsHeldOpenDoNotLockTheGameOut) {
 
 TEST_F(ScoredTest, FloodOfConnectionsBeyondItsQueueIsClosedAtOnce) {
     auto service = start();
-    constexpr int flood = 500; // more than its workers and waiting places together
+    constexpr int flood = 500; // far more than one address may hold open
     std::vector<int> held;
     for (int i = 0; i < flood; ++i) {
         const int fd = connectTo(service->port());
@@ -298,8 +312,61 @@ TEST_F(ScoredTest, FloodOfConnectionsBeyondItsQueueIsClosedAtOnce) {
     for (int fd : held) ::close(fd);
     // Instead of holding every one for seconds, the ones it has no place for are let go now.
     EXPECT_GE(closed, flood - 400) << held.size() << " connected";
-    EXPECT_THAT(readFile(log()), HasSubstr("dropped: no free worker"));
+    EXPECT_THAT(readFile(log()), HasSubstr("dropped: oldest idle connection"));
     EXPECT_TRUE(ScoreService::write("ann", "500", service->endpoint()));
+}
+
+TEST_F(ScoredTest, ThousandConnectionsHeldFromOneAddressLeaveOthersServedWithinASecond) {
+    constexpr int held = 1000;
+    ASSERT_TRUE(raiseOpenFileLimit(held + 256));
+    const auto took = [](Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); };
+    const struct {
+        const char* what;
+        std::string firstBytes; // sent on each held connection, which then says nothing more
+        bool sentNothing;       // then the oldest go first, and the newest is kept and answered
+    } cases[] = {
+        {"idle", "", true},
+        // Each holds a worker until its 5 s are up, unless one address's share of them is capped.
+        {"request begun", "GET / HTTP/1.1\r\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir runDir;
+        const auto runLog = runDir.path() / "scored.log";
+        ScoredProcess service(runDir.path() / "scores.sqlite3", runLog, key);
+        ASSERT_TRUE(service.started()) << readFile(runLog);
+        std::vector<int> hostile;
+        for (int i = 0; i < held; ++i) {
+            const int fd = connectFrom("127.0.0.2", service.port());
+            ASSERT_GE(fd, 0) << i;
+            if (!c.firstBytes.empty()) sendAll(fd, c.firstBytes);
+            hostile.push_back(fd);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // all taken in by the service
+
+        auto begin = Clock::now();
+        EXPECT_TRUE(ScoreService::write("ann", "500", service.endpoint()));
+        EXPECT_LT(took(begin), 1.0);
+        begin = Clock::now();
+        EXPECT_THAT(table(service), ::testing::ElementsAre(Row{"ann", "500"}));
+        EXPECT_LT(took(begin), 1.0);
+
+        // No more than one address's share is left open; the oldest were pushed out to make room.
+        int closed = 0;
+        for (int fd : hostile) closed += peerClosed(fd) ? 1 : 0;
+        EXPECT_GE(closed, held - 64);
+        if (c.sentNothing) {
+            EXPECT_TRUE(peerClosed(hostile.front()));
+            sendAll(hostile.back(), "GET /files/corvane_online_score.php?modo=lectura HTTP/1.1\r\nHost: x\r\n\r\n");
+            std::string reply;
+            waitForReply(hostile.back(), reply);
+            EXPECT_EQ(statusOf(reply), 200) << reply;
+            EXPECT_THAT(reply, HasSubstr("@ann@500@"));
+        }
+        for (int fd : hostile) ::close(fd);
+        EXPECT_THAT(readFile(runLog), HasSubstr("127.0.0.2 dropped: oldest idle connection"));
+        EXPECT_THAT(readFile(runLog), Not(HasSubstr("127.0.0.1 dropped")));
+    }
 }
 
 TEST_F(ScoredTest, FiftyClientsSubmittingAtOnceAreAllStored) {
