@@ -44,6 +44,11 @@ void logRequest(const httplib::Request& request, const httplib::Response& respon
     std::fputs(line.c_str(), stderr);
 }
 
+// Every refusal for the database's sake says, in the log, what the database said.
+void logDatabaseError(const httplib::Request& request, const std::string& error) {
+    std::fputs((timestamp() + " " + forLog(request.remote_addr) + " database: " + error + "\n").c_str(), stderr);
+}
+
 void refuse(httplib::Response& response, int status, const char* reason) {
     response.status = status;
     response.set_content(reason, "text/plain; charset=utf-8");
@@ -75,14 +80,17 @@ ScoreServer::ScoreServer(ScoreStore& store, RateLimiter& limiter, ScoreServerSet
     });
 
     // A table that could not be read is an error, never an empty or a partial table.
-    const auto readTable = [this](httplib::Response& response, std::vector<ScoreRow>& rows) {
-        if (store_.top(tableSize, rows)) return true;
+    const auto readTable = [this](const httplib::Request& request, httplib::Response& response,
+                                  std::vector<ScoreRow>& rows) {
+        std::string error;
+        if (store_.top(tableSize, rows, error)) return true;
+        logDatabaseError(request, error);
         refuse(response, 503, "the score table cannot be read just now, try again later\n");
         return false;
     };
-    const auto page = [readTable](const httplib::Request&, httplib::Response& response) {
+    const auto page = [readTable](const httplib::Request& request, httplib::Response& response) {
         std::vector<ScoreRow> rows;
-        if (readTable(response, rows)) response.set_content(scorePage(rows), "text/html; charset=utf-8");
+        if (readTable(request, response, rows)) response.set_content(scorePage(rows), "text/html; charset=utf-8");
     };
     http.Get("/", page);
 
@@ -94,7 +102,8 @@ ScoreServer::ScoreServer(ScoreStore& store, RateLimiter& limiter, ScoreServerSet
         const std::string modo = request.get_param_value("modo");
         if (modo == "lectura") {
             std::vector<ScoreRow> rows;
-            if (readTable(response, rows)) response.set_content(tableBody(rows), "text/plain; charset=utf-8");
+            if (readTable(request, response, rows))
+                response.set_content(tableBody(rows), "text/plain; charset=utf-8");
             return;
         }
         if (modo != "escritura") {
@@ -118,7 +127,9 @@ ScoreServer::ScoreServer(ScoreStore& store, RateLimiter& limiter, ScoreServerSet
             refuse(response, 400, refusalText(checked.verdict));
             return;
         }
-        if (!store_.addSubmission(request.get_param_value("user"), checked.score)) {
+        std::string error;
+        if (!store_.addSubmission(request.get_param_value("user"), checked.score, error)) {
+            logDatabaseError(request, error);
             refuse(response, 503, "refused: the score could not be stored, try again later\n");
             return;
         }

@@ -2,6 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <stdexcept>
 
@@ -45,13 +52,26 @@ private:
 
 int ScoreStore::schemaVersion() { return migrationCount; }
 
-ScoreStore::ScoreStore(const std::string& path) {
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+ScoreStore::FileIdentity ScoreStore::identityOf(const std::string& path) {
+    FileIdentity identity;
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return identity;
+    identity.exists = true;
+    identity.device = status.st_dev;
+    identity.inode = status.st_ino;
+    return identity;
+}
+
+ScoreStore::ScoreStore(const std::string& path) : path_(path) { open(); }
+
+ScoreStore::~ScoreStore() { close(); }
+
+void ScoreStore::open() {
+    if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
         const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
-        sqlite3_close(db_);
-        db_ = nullptr;
-        throw std::runtime_error("cannot open database " + path + ": " + message);
+        close();
+        throw std::runtime_error("cannot open database " + path_ + ": " + message);
     }
     try {
         sqlite3_busy_timeout(db_, 5000);
@@ -65,20 +85,138 @@ ScoreStore::ScoreStore(const std::string& path) {
             "ON CONFLICT (name) DO UPDATE SET score = excluded.score, submission_id = excluded.submission_id "
             "WHERE excluded.score > best_scores.score");
         selectTop_ = prepare("SELECT name, score FROM best_scores ORDER BY score DESC, submission_id ASC LIMIT ?1");
+        // The files are all open now (the schema check read through the WAL): these are the ones
+        // the connection writes to.
+        database_ = identityOf(path_);
+        wal_ = identityOf(path_ + "-wal");
+        sharedMemory_ = identityOf(path_ + "-shm");
+        // SQLite falls back to reading a file it cannot write; reads may go on, writes reopen.
+        readOnly_ = sqlite3_db_readonly(db_, "main") == 1;
     } catch (...) {
-        sqlite3_finalize(insertSubmission_);
-        sqlite3_finalize(upsertBest_);
-        sqlite3_finalize(selectTop_);
-        sqlite3_close(db_);
+        close();
         throw;
     }
+    broken_ = false;
 }
 
-ScoreStore::~ScoreStore() {
+void ScoreStore::close() {
     sqlite3_finalize(insertSubmission_);
     sqlite3_finalize(upsertBest_);
     sqlite3_finalize(selectTop_);
+    insertSubmission_ = upsertBest_ = selectTop_ = nullptr;
     sqlite3_close(db_);
+    db_ = nullptr;
+}
+
+std::string ScoreStore::failure(const char* what) {
+    const int code = sqlite3_extended_errcode(db_);
+    // Busy is another writer holding the lock, not a fault of this connection.
+    if ((code & 0xff) != SQLITE_BUSY && (code & 0xff) != SQLITE_LOCKED) broken_ = true;
+    return std::string(what) + ": " + sqlite3_errmsg(db_) + " (SQLite code " + std::to_string(code) + ")";
+}
+
+std::string ScoreStore::filesMoved() const {
+    const auto moved = [](const char* file, const FileIdentity& now) {
+        return std::string("the ") + file + (now.exists ? " was replaced" : " was deleted") +
+               " while the service had it open";
+    };
+    const FileIdentity database = identityOf(path_);
+    if (!(database == database_)) return moved("database file", database);
+    // The WAL and shared-memory files only count once they existed: SQLite makes them itself.
+    if (wal_.exists && !(identityOf(path_ + "-wal") == wal_))
+        return moved("database's WAL file", identityOf(path_ + "-wal"));
+    if (sharedMemory_.exists && !(identityOf(path_ + "-shm") == sharedMemory_))
+        return moved("database's shared-memory file", identityOf(path_ + "-shm"));
+    return {};
+}
+
+bool ScoreStore::rescue(const std::string& why, std::string& error) {
+    error = why;
+    const bool databaseGone = !identityOf(path_).exists;
+    const bool databaseKept = identityOf(path_) == database_;
+    // The WAL or shared memory moved but the database file is still the one at the path: a
+    // checkpoint writes every committed page into it.
+    if (databaseKept) {
+        int logFrames = -1, checkpointed = -1;
+        if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &checkpointed) ==
+                SQLITE_OK &&
+            logFrames == checkpointed) {
+            close();
+            try {
+                open();
+            } catch (const std::exception& e) {
+                error += "; everything was written into the database file, but reopening it failed: ";
+                error += e.what();
+                return false;
+            }
+            error += "; everything was written into the database file, which is open again";
+            return true;
+        }
+    }
+    // Otherwise the only full copy is what this connection still holds: copy it out first.
+    char pattern[4096];
+    std::snprintf(pattern, sizeof pattern, "%s.rescued-XXXXXX", path_.c_str());
+    const int fd = ::mkstemp(pattern);
+    if (fd < 0) {
+        error += "; no copy could be made beside it (" + std::string(std::strerror(errno)) +
+                 "), the open one is kept";
+        return false;
+    }
+    ::close(fd);
+    const std::string copyPath = pattern;
+    sqlite3* copy = nullptr;
+    bool copied = sqlite3_open_v2(copyPath.c_str(), &copy, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    if (copied) {
+        sqlite3_backup* backup = sqlite3_backup_init(copy, "main", db_, "main");
+        copied = backup && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+        copied = sqlite3_backup_finish(backup) == SQLITE_OK && copied;
+    }
+    const std::string copyError = copy ? sqlite3_errmsg(copy) : "out of memory";
+    sqlite3_close(copy);
+    if (!copied) {
+        ::unlink(copyPath.c_str());
+        error += "; copying it out failed (" + copyError + "), the open one is kept";
+        return false;
+    }
+    close();
+    // The old WAL and shared memory, if still at the path, belong to the old file: a connection
+    // opening the path would apply them to whatever is there now. Their content is in the copy.
+    for (const auto& [suffix, identity] : {std::pair{"-wal", wal_}, std::pair{"-shm", sharedMemory_}})
+        if (identity.exists && identityOf(path_ + suffix) == identity) ::unlink((path_ + suffix).c_str());
+    if (databaseGone && !identityOf(path_).exists && ::rename(copyPath.c_str(), path_.c_str()) == 0)
+        error += "; its content was put back at the path";
+    else
+        error += "; its content was saved to " + copyPath + ", the file now at the path is used";
+    try {
+        open();
+    } catch (const std::exception& e) {
+        error += "; reopening failed: ";
+        error += e.what();
+        return false;
+    }
+    return true;
+}
+
+bool ScoreStore::ready(bool writing, std::string& error) {
+    if (db_ && !broken_ && !(writing && readOnly_)) {
+        const std::string why = filesMoved();
+        if (why.empty()) return true;
+        rescue(why, error);
+        // The call that found it fails, so that its caller is told and logs why.
+        return false;
+    }
+    close();
+    try {
+        open();
+    } catch (const std::exception& e) {
+        error = std::string("reopening: ") + e.what();
+        return false;
+    }
+    if (writing && readOnly_) {
+        error = "reopening: " + path_ + " can only be read just now";
+        return false;
+    }
+    return true;
 }
 
 void ScoreStore::exec(const char* sql) {
@@ -119,9 +257,13 @@ void ScoreStore::migrate() {
     }
 }
 
-bool ScoreStore::addSubmission(const std::string& name, std::int64_t score) {
+bool ScoreStore::addSubmission(const std::string& name, std::int64_t score, std::string& error) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+    if (!ready(true, error)) return false;
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        error = failure("beginning the write");
+        return false;
+    }
     bool ok = false;
     {
         Reset resetInsert(insertSubmission_);
@@ -129,6 +271,7 @@ bool ScoreStore::addSubmission(const std::string& name, std::int64_t score) {
         sqlite3_bind_int64(insertSubmission_, 2, score);
         sqlite3_bind_int64(insertSubmission_, 3, static_cast<sqlite3_int64>(std::time(nullptr)));
         ok = sqlite3_step(insertSubmission_) == SQLITE_DONE;
+        if (!ok) error = failure("storing the submission");
     }
     if (ok) {
         const sqlite3_int64 id = sqlite3_last_insert_rowid(db_);
@@ -137,15 +280,29 @@ bool ScoreStore::addSubmission(const std::string& name, std::int64_t score) {
         sqlite3_bind_int64(upsertBest_, 2, score);
         sqlite3_bind_int64(upsertBest_, 3, id);
         ok = sqlite3_step(upsertBest_) == SQLITE_DONE;
+        if (!ok) error = failure("updating the best scores");
     }
-    if (ok) ok = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-    if (!ok) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    return ok;
+    if (ok) {
+        ok = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (!ok) error = failure("committing");
+    }
+    if (!ok) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    // Committed, but perhaps into a file no longer at the path; then it is not confirmed.
+    const std::string why = filesMoved();
+    if (!why.empty()) {
+        rescue(why, error);
+        return false;
+    }
+    return true;
 }
 
-bool ScoreStore::top(int limit, std::vector<ScoreRow>& rows) {
+bool ScoreStore::top(int limit, std::vector<ScoreRow>& rows, std::string& error) {
     std::lock_guard<std::mutex> lock(mutex_);
     rows.clear();
+    if (!ready(false, error)) return false;
     Reset reset(selectTop_);
     sqlite3_bind_int(selectTop_, 1, limit);
     int step;
@@ -156,7 +313,9 @@ bool ScoreStore::top(int limit, std::vector<ScoreRow>& rows) {
         row.score = sqlite3_column_int64(selectTop_, 1);
         rows.push_back(std::move(row));
     }
-    return step == SQLITE_DONE;
+    if (step == SQLITE_DONE) return true;
+    error = failure("reading the table");
+    return false;
 }
 
 } // namespace vc::scored

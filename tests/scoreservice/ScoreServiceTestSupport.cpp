@@ -9,6 +9,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -130,6 +132,13 @@ int ScoredProcess::stop(int timeoutMs) {
     return waitExit(timeoutMs);
 }
 
+void ScoredProcess::kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+}
+
 FakeService::FakeService(Behaviour behaviour) {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
@@ -177,6 +186,33 @@ ScoreServiceEndpoint FakeService::endpoint(int connectTimeoutMs, int totalTimeou
     endpoint.connectTimeoutMs = connectTimeoutMs;
     endpoint.totalTimeoutMs = totalTimeoutMs;
     return endpoint;
+}
+
+namespace {
+
+bool setImmutable(const std::filesystem::path& path, bool on) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+
+} // namespace
+
+ReadOnlySpell::ReadOnlySpell(std::vector<std::filesystem::path> paths) : paths_(std::move(paths)) {
+    active_ = true;
+    for (const auto& path : paths_) active_ = setImmutable(path, true) && active_;
+}
+
+void ReadOnlySpell::end() {
+    for (const auto& path : paths_) setImmutable(path, false);
+    active_ = false;
 }
 
 void sendAll(int fd, const std::string& bytes) {

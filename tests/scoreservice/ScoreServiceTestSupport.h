@@ -39,6 +39,8 @@ public:
     int stop(int timeoutMs = 10000);
     // Waits for it to end on its own; the exit status or -1.
     int waitExit(int timeoutMs);
+    // SIGKILL, as a crash or a power cut would end it.
+    void kill();
 
 private:
     pid_t pid_ = -1;
@@ -64,6 +66,20 @@ private:
     int port_ = -1;
     std::string request_;
     std::thread thread_;
+};
+
+// Makes files unwritable even for root (the immutable attribute) until it ends. Works only for
+// root on a file system with the attribute; active() says whether it took.
+class ReadOnlySpell {
+public:
+    explicit ReadOnlySpell(std::vector<std::filesystem::path> paths);
+    ~ReadOnlySpell() { end(); }
+    bool active() const { return active_; }
+    void end();
+
+private:
+    std::vector<std::filesystem::path> paths_;
+    bool active_ = false;
 };
 
 // Behaviours of FakeService.

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -500,6 +501,111 @@ TEST_F(ScoredTest, DatabaseThatFailsGivesErrorRepliesNeverASuccess) {
     EXPECT_THAT(broken, Not(HasSubstr("@")));
     EXPECT_EQ(statusOf(rawGet(service->port(), "/")), 503);
     EXPECT_EQ(statusOf(rawGet(service->port(), submissionTarget("cyd", "1", signatureFor("cyd", "1", key)))), 503);
+    // Each refusal's reason is in the log, in the database's own words.
+    EXPECT_THAT(readFile(log()), HasSubstr("127.0.0.1 database: beginning the write: database is locked"));
+    EXPECT_THAT(readFile(log()), HasSubstr("no such table: best_scores"));
+}
+
+// Every row of a score file, as "name=score", read straight from the file.
+std::vector<std::string> rowsInFile(const std::filesystem::path& file) {
+    std::vector<std::string> rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT name, score FROM best_scores ORDER BY score DESC", -1, &statement,
+                               nullptr) == SQLITE_OK)
+            while (sqlite3_step(statement) == SQLITE_ROW)
+                rows.push_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))) + "=" +
+                               std::to_string(sqlite3_column_int64(statement, 1)));
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+TEST_F(ScoredTest, DatabaseFilesDeletedOrReplacedUnderTheServiceLoseNoConfirmedScore) {
+    const struct {
+        const char* what;
+        std::function<void(const std::filesystem::path& database)> harm;
+        const char* logged;
+        std::vector<Row> tableAfterRestart; // every confirmed score, and the scores of a replacement
+        bool copiedAside;                   // the old content is kept beside the replacement
+    } cases[] = {
+        {"database deleted", [](const auto& db) { std::filesystem::remove(db); }, "database file was deleted",
+         {Row{"cyd", "300"}, Row{"ann", "100"}}, false},
+        {"WAL deleted", [](const auto& db) { std::filesystem::remove(db.string() + "-wal"); }, "WAL file was deleted",
+         {Row{"cyd", "300"}, Row{"ann", "100"}}, false},
+        {"shared memory deleted", [](const auto& db) { std::filesystem::remove(db.string() + "-shm"); },
+         "shared-memory file was deleted", {Row{"cyd", "300"}, Row{"ann", "100"}}, false},
+        {"database replaced",
+         [](const auto& db) {
+             // Another service's table, moved into place as an operator restoring a copy would.
+             const auto other = db.parent_path() / "other.sqlite3";
+             {
+                 ScoredProcess elsewhere(other, db.parent_path() / "other.log", key);
+                 ScoreService::write("zed", "50", elsewhere.endpoint());
+             }
+             std::filesystem::rename(other, db);
+         },
+         "database file was replaced", {Row{"cyd", "300"}, Row{"zed", "50"}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir runDir;
+        const auto database = runDir.path() / "scores.sqlite3";
+        const auto runLog = runDir.path() / "scored.log";
+        {
+            ScoredProcess service(database, runLog, key);
+            ASSERT_TRUE(service.started()) << readFile(runLog);
+            ASSERT_TRUE(ScoreService::write("ann", "100", service.endpoint()));
+            c.harm(database);
+            // The open files are not those at the path any more: nothing is confirmed into them.
+            const std::string reply =
+                rawGet(service.port(), submissionTarget("bob", "200", signatureFor("bob", "200", key)));
+            EXPECT_EQ(statusOf(reply), 503) << reply;
+            EXPECT_THAT(reply, Not(HasSubstr("correctamente")));
+            EXPECT_THAT(readFile(runLog), HasSubstr(c.logged));
+            // It has opened the path again and stores into it.
+            EXPECT_TRUE(ScoreService::write("cyd", "300", service.endpoint()));
+            service.kill();
+        }
+        ScoredProcess again(database, runLog, key);
+        ASSERT_TRUE(again.started()) << readFile(runLog);
+        EXPECT_EQ(table(again), c.tableAfterRestart) << readFile(runLog);
+        std::vector<std::filesystem::path> copies;
+        for (const auto& entry : std::filesystem::directory_iterator(runDir.path()))
+            if (entry.path().filename().string().rfind("scores.sqlite3.rescued-", 0) == 0) copies.push_back(entry);
+        if (c.copiedAside) {
+            ASSERT_EQ(copies.size(), 1u);
+            EXPECT_THAT(readFile(runLog), HasSubstr(copies[0].string()));
+            EXPECT_THAT(rowsInFile(copies[0]), ::testing::ElementsAre("ann=100"));
+        } else {
+            EXPECT_TRUE(copies.empty());
+        }
+    }
+}
+
+TEST_F(ScoredTest, ReadOnlySpellGives503WithTheDatabasesReasonAndThenHealsWithoutARestart) {
+    auto service = start();
+    ASSERT_TRUE(ScoreService::write("ann", "100", service->endpoint()));
+    {
+        ReadOnlySpell spell({database(), database().string() + "-wal", dir.path()});
+        if (!spell.active()) GTEST_SKIP() << "files cannot be made immutable here (needs root and ext4 or alike)";
+        for (const char* name : {"bob", "bea"}) {
+            const std::string reply = rawGet(service->port(), submissionTarget(name, "200", signatureFor(name, "200", key)));
+            EXPECT_EQ(statusOf(reply), 503) << reply;
+            EXPECT_THAT(reply, Not(HasSubstr("correctamente")));
+        }
+        // The table can still be read.
+        EXPECT_THAT(table(*service), ::testing::ElementsAre(Row{"ann", "100"}));
+    }
+    EXPECT_THAT(readFile(log()), ::testing::ContainsRegex(R"(database: [a-z ]+: [a-zA-Z/ ]+ \(SQLite code [0-9]+\))"));
+    // Once the files can be written again, so can scores: no restart.
+    EXPECT_TRUE(ScoreService::write("cyd", "300", service->endpoint()));
+    EXPECT_TRUE(ScoreService::write("dee", "400", service->endpoint()));
+    service->kill();
+    auto again = start();
+    EXPECT_THAT(table(*again), ::testing::ElementsAre(Row{"dee", "400"}, Row{"cyd", "300"}, Row{"ann", "100"}));
 }
 
 TEST_F(ScoredTest, LogHasOneLinePerRequestWithoutKeyOrSignature) {
