@@ -2,6 +2,7 @@
 
 #include "BoundedHttpServer.h"
 #include "ScorePage.h"
+#include "ServiceLog.h"
 #include "SubmissionCheck.h"
 
 #include <httplib.h>
@@ -9,29 +10,12 @@
 #include <sys/socket.h>
 
 #include <cstdio>
-#include <ctime>
 
 namespace vc::scored {
 namespace {
 
 constexpr std::size_t maxRequestBody = 1024; // the game sends none
 constexpr const char* acceptedText = "Puntuacion guardada correctamente\n";
-
-// Printable and short, so a hostile name cannot forge log lines.
-std::string forLog(const std::string& text, std::size_t limit = 24) {
-    std::string out;
-    for (char c : text.substr(0, limit)) out += (c >= 0x21 && c <= 0x7e) ? c : '?';
-    return out;
-}
-
-std::string timestamp() {
-    char when[32];
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    return when;
-}
 
 void logRequest(const httplib::Request& request, const httplib::Response& response) {
     // The signature ("val") is never logged, nor the key.
@@ -46,7 +30,7 @@ void logRequest(const httplib::Request& request, const httplib::Response& respon
 
 // Every refusal for the database's sake says, in the log, what the database said.
 void logDatabaseError(const httplib::Request& request, const std::string& error) {
-    std::fputs((timestamp() + " " + forLog(request.remote_addr) + " database: " + error + "\n").c_str(), stderr);
+    logLine(forLog(request.remote_addr) + " database: " + error);
 }
 
 void refuse(httplib::Response& response, int status, const char* reason) {
@@ -57,12 +41,11 @@ void refuse(httplib::Response& response, int status, const char* reason) {
 } // namespace
 
 ScoreServer::ScoreServer(ScoreStore& store, RateLimiter& limiter, ScoreServerSettings settings)
-    : store_(store), limiter_(limiter), key_(std::move(settings.key)) {
+    : store_(store), limiter_(limiter), key_(std::move(settings.key)), plausibleScore_(settings.plausibleScore) {
     settings.key.assign(settings.key.size(), '\0');
     auto bounded = std::make_unique<BoundedHttpServer>(settings.connectionsPerAddress, settings.connections);
-    bounded->setDroppedLogger([](const std::string& address, const char* reason) {
-        std::fputs((timestamp() + " " + forLog(address) + " dropped: " + reason + "\n").c_str(), stderr);
-    });
+    bounded->setDroppedLogger(
+        [](const std::string& address, const char* reason) { logLine(forLog(address) + " dropped: " + reason); });
     http_ = std::move(bounded);
     httplib::Server& http = *http_;
     // One request per connection, with bounded size and time: BoundedHttpServer.
@@ -116,23 +99,34 @@ ScoreServer::ScoreServer(ScoreStore& store, RateLimiter& limiter, ScoreServerSet
             refuse(response, 405, "refused: a submission is sent with GET\n");
             return;
         }
+        if (store_.isBlocked(request.remote_addr)) {
+            refuse(response, 403, "refused: submissions from this address are blocked\n");
+            return;
+        }
         if (!limiter_.take(request.remote_addr)) {
             refuse(response, 429, "refused: too many submissions from this address, try again later\n");
             return;
         }
         const CheckedSubmission checked =
             checkSubmission(request.get_param_value("user"), request.get_param_value("punt"),
-                            request.get_param_value("val"), key_);
+                            request.get_param_value("val"), key_, plausibleScore_);
+        if (checked.verdict == Verdict::Implausible)
+            logLine(forLog(request.remote_addr) + " implausible score " + std::to_string(checked.score) + " for " +
+                    forLog(request.get_param_value("user")) + ", above " + std::to_string(plausibleScore_));
         if (checked.verdict != Verdict::Accepted) {
             refuse(response, 400, refusalText(checked.verdict));
             return;
         }
         std::string error;
-        if (!store_.addSubmission(request.get_param_value("user"), checked.score, error)) {
+        std::int64_t id = 0;
+        if (!store_.addSubmission(request.get_param_value("user"), checked.score, request.remote_addr, id, error)) {
             logDatabaseError(request, error);
             refuse(response, 503, "refused: the score could not be stored, try again later\n");
             return;
         }
+        // The operator's trail: which address stored what, to remove a name or block an address.
+        logLine(forLog(request.remote_addr) + " stored submission " + std::to_string(id) + ": " +
+                forLog(request.get_param_value("user")) + " " + std::to_string(checked.score));
         response.set_content(acceptedText, "text/plain; charset=utf-8");
     });
 }

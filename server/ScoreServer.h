@@ -1,9 +1,11 @@
 #pragma once
 #include "ConnectionTable.h"
 #include "RateLimiter.h"
+#include "SubmissionCheck.h"
 #include "ScoreStore.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -20,6 +22,7 @@ struct ScoreServerSettings {
     std::string key;
     std::size_t connectionsPerAddress = defaultConnectionsPerAddress;
     std::size_t connections = 1024;
+    std::int64_t plausibleScore = defaultPlausibleScore;
 };
 
 // The HTTP side: the game's script path, the public page, one log line per request.
@@ -38,6 +41,7 @@ private:
     ScoreStore& store_;
     RateLimiter& limiter_;
     std::string key_;
+    std::int64_t plausibleScore_;
     std::unique_ptr<httplib::Server> http_;
     int listenSocket_ = -1;
     static constexpr int listenBacklog = 1024; // the kernel caps it at somaxconn

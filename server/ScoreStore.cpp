@@ -31,6 +31,15 @@ const char* const migrations[] = {
     );
     CREATE INDEX best_scores_rank ON best_scores (score DESC, submission_id ASC);
     )sql",
+    // Where each submission came from, and the addresses an operator has blocked.
+    R"sql(
+    ALTER TABLE submissions ADD COLUMN address TEXT NOT NULL DEFAULT '';
+    CREATE INDEX submissions_by_name ON submissions (name);
+    CREATE TABLE blocked_addresses (
+        address    TEXT    PRIMARY KEY,
+        blocked_at INTEGER NOT NULL
+    );
+    )sql",
 };
 constexpr int migrationCount = static_cast<int>(sizeof migrations / sizeof migrations[0]);
 
@@ -79,12 +88,14 @@ void ScoreStore::open() {
         exec("PRAGMA synchronous = FULL"); // a stored score survives a power cut
         exec("PRAGMA foreign_keys = ON");
         migrate();
-        insertSubmission_ = prepare("INSERT INTO submissions (name, score, submitted_at) VALUES (?1, ?2, ?3)");
+        insertSubmission_ =
+            prepare("INSERT INTO submissions (name, score, submitted_at, address) VALUES (?1, ?2, ?3, ?4)");
         upsertBest_ = prepare(
             "INSERT INTO best_scores (name, score, submission_id) VALUES (?1, ?2, ?3) "
             "ON CONFLICT (name) DO UPDATE SET score = excluded.score, submission_id = excluded.submission_id "
             "WHERE excluded.score > best_scores.score");
         selectTop_ = prepare("SELECT name, score FROM best_scores ORDER BY score DESC, submission_id ASC LIMIT ?1");
+        loadBlocked();
         // The files are all open now (the schema check read through the WAL): these are the ones
         // the connection writes to.
         database_ = identityOf(path_);
@@ -257,7 +268,91 @@ void ScoreStore::migrate() {
     }
 }
 
-bool ScoreStore::addSubmission(const std::string& name, std::int64_t score, std::string& error) {
+void ScoreStore::loadBlocked() {
+    sqlite3_stmt* statement = prepare("SELECT address FROM blocked_addresses");
+    blocked_.clear();
+    int step;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW)
+        blocked_.insert(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    if (step != SQLITE_DONE) throw std::runtime_error(std::string("database: ") + sqlite3_errmsg(db_));
+}
+
+bool ScoreStore::isBlocked(const std::string& address) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return blocked_.count(address) > 0;
+}
+
+std::vector<std::string> ScoreStore::blockedAddresses() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return {blocked_.begin(), blocked_.end()};
+}
+
+bool ScoreStore::change(std::initializer_list<const char*> statements, const std::string& value, int& changed,
+                        std::string& error) {
+    if (!ready(true, error)) return false;
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        error = failure("beginning the change");
+        return false;
+    }
+    changed = 0;
+    bool ok = true;
+    // Operator commands are rare: each statement is prepared when it runs, bound like any other.
+    for (const char* sql : statements) {
+        sqlite3_stmt* statement = nullptr;
+        ok = sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) == SQLITE_OK;
+        if (ok) {
+            sqlite3_bind_text(statement, 1, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+            if (sqlite3_bind_parameter_count(statement) >= 2)
+                sqlite3_bind_int64(statement, 2, static_cast<sqlite3_int64>(std::time(nullptr)));
+            ok = sqlite3_step(statement) == SQLITE_DONE;
+        }
+        if (!ok) error = failure("changing");
+        else changed += sqlite3_changes(db_);
+        sqlite3_finalize(statement);
+        if (!ok) break;
+    }
+    if (ok) {
+        ok = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (!ok) error = failure("committing");
+    }
+    if (!ok) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    const std::string why = filesMoved();
+    if (!why.empty()) {
+        rescue(why, error);
+        return false;
+    }
+    return true;
+}
+
+bool ScoreStore::removeName(const std::string& name, int& removed, std::string& error) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    int changed = 0;
+    if (!change({"DELETE FROM best_scores WHERE name = ?1", "DELETE FROM submissions WHERE name = ?1"}, name, changed,
+                error))
+        return false;
+    removed = changed;
+    return true;
+}
+
+bool ScoreStore::block(const std::string& address, bool blocked, std::string& error) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    int changed = 0;
+    const bool ok =
+        blocked ? change({"INSERT OR IGNORE INTO blocked_addresses (address, blocked_at) VALUES (?1, ?2)"}, address,
+                         changed, error)
+                : change({"DELETE FROM blocked_addresses WHERE address = ?1"}, address, changed, error);
+    if (!ok) return false;
+    if (blocked) blocked_.insert(address);
+    else blocked_.erase(address);
+    return true;
+}
+
+bool ScoreStore::addSubmission(const std::string& name, std::int64_t score, const std::string& address,
+                               std::int64_t& id, std::string& error) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!ready(true, error)) return false;
     if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
@@ -270,11 +365,12 @@ bool ScoreStore::addSubmission(const std::string& name, std::int64_t score, std:
         sqlite3_bind_text(insertSubmission_, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int64(insertSubmission_, 2, score);
         sqlite3_bind_int64(insertSubmission_, 3, static_cast<sqlite3_int64>(std::time(nullptr)));
+        sqlite3_bind_text(insertSubmission_, 4, address.data(), static_cast<int>(address.size()), SQLITE_TRANSIENT);
         ok = sqlite3_step(insertSubmission_) == SQLITE_DONE;
         if (!ok) error = failure("storing the submission");
     }
     if (ok) {
-        const sqlite3_int64 id = sqlite3_last_insert_rowid(db_);
+        id = sqlite3_last_insert_rowid(db_);
         Reset resetUpsert(upsertBest_);
         sqlite3_bind_text(upsertBest_, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int64(upsertBest_, 2, score);

@@ -2,7 +2,9 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,11 +39,21 @@ public:
     // Stores a submission; a name keeps its best score, an equal later score does not replace it.
     // True only once it is committed to the file at the path; otherwise error says why, in the
     // database's own words.
-    bool addSubmission(const std::string& name, std::int64_t score, std::string& error);
+    // address is the client's, kept with the submission; id is the new submission's.
+    bool addSubmission(const std::string& name, std::int64_t score, const std::string& address, std::int64_t& id,
+                       std::string& error);
 
     // Best first, one row per name, ties by the earlier submission. False when the database
     // could not be read to the end: rows is then not the table, and error says why.
     bool top(int limit, std::vector<ScoreRow>& rows, std::string& error);
+
+    // Operator commands. removeName drops every submission of the name and its table row;
+    // removed counts the rows gone. A blocked address may submit nothing; the list survives a
+    // restart.
+    bool removeName(const std::string& name, int& removed, std::string& error);
+    bool block(const std::string& address, bool blocked, std::string& error);
+    bool isBlocked(const std::string& address);
+    std::vector<std::string> blockedAddresses();
 
     static int schemaVersion();
 
@@ -68,6 +80,10 @@ private:
     void exec(const char* sql);
     sqlite3_stmt* prepare(const char* sql);
     void migrate();
+    void loadBlocked();
+    // Runs the statements in one transaction, ?1 bound to value and ?2 to the time.
+    bool change(std::initializer_list<const char*> statements, const std::string& value, int& changed,
+                std::string& error);
 
     const std::string path_;
     std::mutex mutex_;
@@ -78,6 +94,7 @@ private:
     sqlite3_stmt* insertSubmission_ = nullptr;
     sqlite3_stmt* upsertBest_ = nullptr;
     sqlite3_stmt* selectTop_ = nullptr;
+    std::set<std::string> blocked_;
 };
 
 } // namespace vc::scored

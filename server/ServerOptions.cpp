@@ -1,5 +1,7 @@
 #include "ServerOptions.h"
 
+#include "AdminServer.h"
+
 #include <arpa/inet.h>
 #include <sys/stat.h>
 
@@ -27,9 +29,16 @@ const char* const usageText =
     "  --max-connections-per-address N\n"
     "                          connections one client address may hold open (default 64); beyond\n"
     "                          that its oldest idle one is closed to make room\n"
+    "  --max-score N           refuse signed scores above N (default 10000000; a won game with its\n"
+    "                          three bosses scores a few hundred thousand)\n"
+    "  --admin-listen ADDRESS:PORT\n"
+    "                          the operator's interface, on a loopback address only (off by default):\n"
+    "                          POST /remove?name=N, POST /block?address=A, POST /unblock?address=A,\n"
+    "                          GET /blocked; each with the header X-Velmor-Admin: 1\n"
     "  --help                  show this text\n"
     "\n"
-    "Logs one line per request to stderr. Stops cleanly on SIGTERM or SIGINT.\n";
+    "Logs one line per request to stderr, and one per stored submission with its address.\n"
+    "Stops cleanly on SIGTERM or SIGINT.\n";
 
 namespace {
 
@@ -96,6 +105,24 @@ bool parseOptions(int argc, char** argv, ServerOptions& options, std::string& er
         } else if (option == "--submit-per-minute") {
             if (!parseNumber(value, options.submitPerMinute)) {
                 error = "--submit-per-minute wants a positive number";
+                return false;
+            }
+        } else if (option == "--max-score") {
+            std::int64_t limit = 0;
+            for (char c : value) {
+                if (c < '0' || c > '9' || limit > maxScore) break;
+                limit = limit * 10 + (c - '0');
+            }
+            if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos || limit < 1 ||
+                limit > maxScore) {
+                error = "--max-score wants a whole number from 1 to " + std::to_string(maxScore);
+                return false;
+            }
+            options.plausibleScore = limit;
+        } else if (option == "--admin-listen") {
+            if (!parseListen(value, options.adminHost, options.adminPort) || !isLoopbackAddress(options.adminHost)) {
+                error = "--admin-listen wants a loopback IPV4-ADDRESS:PORT (127.x.x.x), got " + value;
+                options.adminHost.clear();
                 return false;
             }
         } else if (option == "--max-connections-per-address") {

@@ -1,4 +1,5 @@
 // velmor-scored: the online score service of Velmor Corvane.
+#include "AdminServer.h"
 #include "RateLimiter.h"
 #include "ScoreServer.h"
 #include "ScoreStore.h"
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -66,7 +68,20 @@ int main(int argc, char** argv) {
         options.key.assign(options.key.size(), '\0');
         settings.connectionsPerAddress = options.connectionsPerAddress;
         settings.connections = connectionsWithinFileLimit(settings.connections);
+        settings.plausibleScore = options.plausibleScore;
         ScoreServer server(store, limiter, std::move(settings));
+
+        std::unique_ptr<AdminServer> admin;
+        if (!options.adminHost.empty()) {
+            admin = std::make_unique<AdminServer>(store);
+            const int adminPort = admin->bind(options.adminHost, options.adminPort);
+            if (adminPort <= 0) {
+                std::fprintf(stderr, "velmor-scored: cannot listen on %s:%d for the admin interface\n",
+                             options.adminHost.c_str(), options.adminPort);
+                return 1;
+            }
+            std::printf("velmor-scored admin listening on %s:%d\n", options.adminHost.c_str(), adminPort);
+        }
 
         const int port = server.bind(options.listenHost, options.listenPort);
         if (port <= 0) {
@@ -90,10 +105,25 @@ int main(int argc, char** argv) {
             }
         });
 
+        std::atomic<bool> adminFinished{false};
+        std::thread adminThread;
+        if (admin)
+            adminThread = std::thread([&] {
+                admin->run();
+                adminFinished = true;
+            });
+
         const bool served = server.run();
         finished = true;
         if (!stopping) pthread_kill(signalWaiter.native_handle(), SIGTERM);
         signalWaiter.join();
+        if (admin) {
+            while (!adminFinished) {
+                admin->stop();
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            adminThread.join();
+        }
         std::fputs("velmor-scored stopped\n", stderr);
         return served || stopping ? 0 : 1;
     } catch (const std::exception& e) {

@@ -80,10 +80,20 @@ ScoredProcess::ScoredProcess(const std::filesystem::path& database, const std::f
         return;
     }
 
-    // The first line on stdout names the bound port.
+    // The line "velmor-scored listening on" names the bound port; one naming the admin port
+    // may come before it.
     std::string line;
     const auto start = Clock::now();
-    while (line.find('\n') == std::string::npos && msSince(start) < 15000) {
+    while (line.find("velmor-scored listening on ") == std::string::npos && msSince(start) < 15000) {
+        pollfd p{out[0], POLLIN, 0};
+        if (::poll(&p, 1, 200) <= 0) continue;
+        char chunk[256];
+        const ssize_t n = ::read(out[0], chunk, sizeof chunk);
+        if (n <= 0) break;
+        line.append(chunk, static_cast<std::size_t>(n));
+    }
+    // ... and the rest of that line.
+    while (line.find('\n', line.find("velmor-scored listening on ")) == std::string::npos && msSince(start) < 15000) {
         pollfd p{out[0], POLLIN, 0};
         if (::poll(&p, 1, 200) <= 0) continue;
         char chunk[256];
@@ -92,9 +102,13 @@ ScoredProcess::ScoredProcess(const std::filesystem::path& database, const std::f
         line.append(chunk, static_cast<std::size_t>(n));
     }
     ::close(out[0]);
-    const std::size_t colon = line.rfind(':');
-    if (line.rfind("velmor-scored listening on ", 0) == 0 && colon != std::string::npos)
-        port_ = std::atoi(line.c_str() + colon + 1);
+    std::istringstream lines(line);
+    for (std::string one; std::getline(lines, one);) {
+        const std::size_t colon = one.rfind(':');
+        if (colon == std::string::npos) continue;
+        if (one.rfind("velmor-scored listening on ", 0) == 0) port_ = std::atoi(one.c_str() + colon + 1);
+        if (one.rfind("velmor-scored admin listening on ", 0) == 0) adminPort_ = std::atoi(one.c_str() + colon + 1);
+    }
 }
 
 ScoredProcess::~ScoredProcess() {
@@ -282,14 +296,10 @@ std::string readFile(const std::filesystem::path& path) {
     return text.str();
 }
 
-std::string rawExchange(int port, const std::string& request) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
+std::string rawExchange(int port, const std::string& request, const char* from) {
+    const int fd = connectFrom(from ? from : "127.0.0.1", port);
     std::string reply;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+    if (fd >= 0) {
         sendAll(fd, request);
         const auto start = Clock::now();
         while (msSince(start) < 10000) {
@@ -300,8 +310,8 @@ std::string rawExchange(int port, const std::string& request) {
             if (n <= 0) break;
             reply.append(chunk, static_cast<std::size_t>(n));
         }
+        ::close(fd);
     }
-    ::close(fd);
     return reply;
 }
 

@@ -34,6 +34,8 @@ public:
 
     bool started() const { return port_ > 0; }
     int port() const { return port_; }
+    // The operator interface's port, when --admin-listen was given; -1 otherwise.
+    int adminPort() const { return adminPort_; }
     ScoreServiceEndpoint endpoint() const;
     // SIGTERM, then the exit status (or -1 when it did not end within the time).
     int stop(int timeoutMs = 10000);
@@ -45,6 +47,7 @@ public:
 private:
     pid_t pid_ = -1;
     int port_ = -1;
+    int adminPort_ = -1;
 };
 
 // A bare listening socket on 127.0.0.1 that takes one connection, records the request (up to its
@@ -94,8 +97,9 @@ bool raiseOpenFileLimit(int wanted);
 int connectFrom(const char* from, int port);
 std::string readFile(const std::filesystem::path& path);
 
-// One hand-made request on its own connection; the whole reply as the service sent it.
-std::string rawExchange(int port, const std::string& request);
+// One hand-made request on its own connection (from the local address `from`, 127.0.0.1 when
+// null); the whole reply as the service sent it.
+std::string rawExchange(int port, const std::string& request, const char* from = nullptr);
 std::string rawGet(int port, const std::string& target);
 // The game's signature of name + score under key, with fixed padding.
 std::string signatureFor(const std::string& name, const std::string& score, const std::string& key);

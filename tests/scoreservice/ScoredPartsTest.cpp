@@ -32,7 +32,7 @@ TEST(SubmissionCheck, AcceptsTheGamesSignatureWhateverItsPadding) {
 }
 
 TEST(SubmissionCheck, RefusalTextsNeverCarryTheAcceptanceWord) {
-    for (Verdict v : {Verdict::BadName, Verdict::BadScore, Verdict::BadSignature}) {
+    for (Verdict v : {Verdict::BadName, Verdict::BadScore, Verdict::BadSignature, Verdict::Implausible}) {
         EXPECT_THAT(refusalText(v), Not(HasSubstr("correctamente")));
         EXPECT_THAT(refusalText(v), HasSubstr("refused"));
     }
@@ -139,6 +139,35 @@ TEST(ConnectionTable, NewcomersPushOutTheOldestUnservedConnectionsAndWorkersAreS
     EXPECT_FALSE(admission.admitted);
     EXPECT_TRUE(admission.pushedOut.empty());
     EXPECT_EQ(single.openFrom("a"), 1u);
+}
+
+TEST(ServerOptions, AdminInterfaceListensOnlyOnLoopback) {
+    ::setenv("VELMOR_SUBMISSION_KEY", "abcdefghijkl", 1);
+    const struct {
+        const char* listen;
+        bool accepted;
+    } cases[] = {{"127.0.0.1:8766", true}, {"127.8.9.10:0", true}, {"0.0.0.0:8766", false},
+                 {"192.168.1.2:8766", false}, {"localhost:8766", false}, {"::1:8766", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.listen);
+        std::string listen = c.listen;
+        char program[] = "velmor-scored";
+        char option[] = "--admin-listen";
+        char* argv[] = {program, option, listen.data(), nullptr};
+        ServerOptions options;
+        std::string error;
+        EXPECT_EQ(parseOptions(3, argv, options, error), c.accepted) << error;
+        EXPECT_EQ(options.adminHost.empty(), !c.accepted);
+    }
+    // Off unless asked for.
+    char program[] = "velmor-scored";
+    char* argv[] = {program, nullptr};
+    ServerOptions options;
+    std::string error;
+    ASSERT_TRUE(parseOptions(1, argv, options, error));
+    EXPECT_TRUE(options.adminHost.empty());
+    EXPECT_EQ(options.plausibleScore, 10000000);
+    ::unsetenv("VELMOR_SUBMISSION_KEY");
 }
 
 TEST(ServerOptions, ListensOnlyOnAnIPv4Address) {

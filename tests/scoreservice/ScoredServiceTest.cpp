@@ -99,7 +99,8 @@ TEST_F(ScoredTest, TwoRowsMakeSevenPiecesAndNoAtSignBeforeTheBody) {
 }
 
 TEST_F(ScoredTest, TableKeepsTheBestHundredAndFitsTheReplyBuffer) {
-    auto service = start({"--submit-burst", "1000"});
+    // The longest scores there are, which the default plausibility limit would refuse.
+    auto service = start({"--submit-burst", "1000", "--max-score", "2147483647"});
     for (int i = 0; i < 105; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "pilot%07d", i); // 12 characters, the longest name
@@ -467,7 +468,7 @@ TEST_F(ScoredTest, DatabaseIsVersionedAndInWalMode) {
         sqlite3_finalize(statement);
         return value;
     };
-    EXPECT_EQ(single("PRAGMA user_version"), "1");
+    EXPECT_EQ(single("PRAGMA user_version"), "2");
     EXPECT_EQ(single("PRAGMA journal_mode"), "wal");
     EXPECT_EQ(single("SELECT count(*) FROM submissions"), "1");
     // A database from a newer service is left alone: this one refuses to start on it.
@@ -628,6 +629,102 @@ TEST_F(ScoredTest, LogHasOneLinePerRequestWithoutKeyOrSignature) {
     EXPECT_EQ(requests, 4) << log;
 }
 
+TEST_F(ScoredTest, ScoresAboveWhatAGameReachesAreRefused) {
+    const struct {
+        std::vector<std::string> arguments;
+        const char* score;
+        bool stored;
+    } cases[] = {
+        {{}, "10000000", true},
+        {{}, "10000001", false},
+        {{}, "2147483647", false},
+        {{"--max-score", "500"}, "500", true},
+        {{"--max-score", "500"}, "501", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.score) + (c.arguments.empty() ? "" : " under --max-score " + c.arguments[1]));
+        TempDir runDir;
+        const auto runLog = runDir.path() / "scored.log";
+        ScoredProcess service(runDir.path() / "scores.sqlite3", runLog, key, c.arguments);
+        ASSERT_TRUE(service.started()) << readFile(runLog);
+        const std::string reply = rawGet(service.port(), submissionTarget("ann", c.score, signatureFor("ann", c.score, key)));
+        if (c.stored) {
+            EXPECT_THAT(reply, HasSubstr("correctamente"));
+            EXPECT_THAT(table(service), ::testing::ElementsAre(Row{"ann", c.score}));
+        } else {
+            EXPECT_EQ(statusOf(reply), 400) << reply;
+            EXPECT_THAT(reply, HasSubstr("refused: the score is more than a game reaches"));
+            EXPECT_TRUE(table(service).empty());
+            EXPECT_THAT(readFile(runLog), HasSubstr(std::string("127.0.0.1 implausible score ") + c.score + " for ann"));
+        }
+    }
+}
+
+// A request to the operator interface, with its header and a loopback Host unless told otherwise.
+std::string adminRequest(int port, const std::string& method, const std::string& target,
+                         const std::string& headers = "X-Velmor-Admin: 1\r\nHost: 127.0.0.1\r\n") {
+    return rawExchange(port, method + " " + target + " HTTP/1.1\r\n" + headers + "Content-Length: 0\r\n\r\n");
+}
+
+TEST_F(ScoredTest, OperatorRemovesANameAndBlocksAnAddressOnItsOwnLoopbackPort) {
+    auto service = start({"--admin-listen", "127.0.0.1:0"});
+    ASSERT_GT(service->adminPort(), 0);
+    ASSERT_NE(service->adminPort(), service->port());
+    const auto submitFrom = [&](const char* from, const std::string& name, const std::string& score) {
+        return rawExchange(service->port(),
+                           "GET " + submissionTarget(name, score, signatureFor(name, score, key)) +
+                               " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
+                           from);
+    };
+    ASSERT_THAT(submitFrom("127.0.0.1", "ann", "500"), HasSubstr("correctamente"));
+    ASSERT_THAT(submitFrom("127.0.0.2", "forged", "9000000"), HasSubstr("correctamente"));
+    ASSERT_THAT(submitFrom("127.0.0.2", "forged", "9500000"), HasSubstr("correctamente"));
+    // Every stored submission is in the log with its address: the operator's trail.
+    EXPECT_THAT(readFile(log()), ::testing::ContainsRegex("127\\.0\\.0\\.2 stored submission [0-9]+: forged 9500000"));
+    EXPECT_THAT(readFile(log()), ::testing::ContainsRegex("127\\.0\\.0\\.1 stored submission [0-9]+: ann 500"));
+
+    // None of it is reachable on the public port, nor without the header or with a foreign Host.
+    const struct {
+        const char* what;
+        int port;
+        std::string method, target, headers;
+        int status;
+    } refusals[] = {
+        {"public port", service->port(), "POST", "/remove?name=ann", "X-Velmor-Admin: 1\r\nHost: 127.0.0.1\r\n", 404},
+        {"no admin header", service->adminPort(), "POST", "/remove?name=ann", "Host: 127.0.0.1\r\n", 403},
+        {"foreign Host", service->adminPort(), "POST", "/remove?name=ann", "X-Velmor-Admin: 1\r\nHost: evil.example\r\n", 403},
+        {"GET cannot remove", service->adminPort(), "GET", "/remove?name=ann", "X-Velmor-Admin: 1\r\nHost: 127.0.0.1\r\n", 404},
+        {"not an address", service->adminPort(), "POST", "/block?address=127.0.0", "X-Velmor-Admin: 1\r\nHost: 127.0.0.1\r\n", 400},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(statusOf(adminRequest(r.port, r.method, r.target, r.headers)), r.status);
+    }
+    EXPECT_THAT(table(*service), ::testing::ElementsAre(Row{"forged", "9500000"}, Row{"ann", "500"}));
+
+    const std::string removed = adminRequest(service->adminPort(), "POST", "/remove?name=forged");
+    EXPECT_EQ(statusOf(removed), 200) << removed;
+    EXPECT_THAT(removed, HasSubstr("removed forged: 3 rows")); // its table row and both submissions
+    EXPECT_THAT(table(*service), ::testing::ElementsAre(Row{"ann", "500"}));
+
+    EXPECT_EQ(statusOf(adminRequest(service->adminPort(), "POST", "/block?address=127.0.0.2")), 200);
+    const std::string blocked = submitFrom("127.0.0.2", "forged", "9000000");
+    EXPECT_EQ(statusOf(blocked), 403) << blocked;
+    EXPECT_THAT(blocked, Not(HasSubstr("correctamente")));
+    EXPECT_THAT(submitFrom("127.0.0.1", "bob", "300"), HasSubstr("correctamente"));
+    EXPECT_THAT(readFile(log()), HasSubstr("admin removed forged: 3 rows"));
+    EXPECT_THAT(readFile(log()), HasSubstr("admin blocked 127.0.0.2"));
+
+    // The block outlives a restart, until it is lifted.
+    EXPECT_EQ(service->stop(), 0);
+    service = start({"--admin-listen", "127.0.0.1:0"});
+    EXPECT_THAT(adminRequest(service->adminPort(), "GET", "/blocked"), HasSubstr("\r\n\r\n127.0.0.2\n"));
+    EXPECT_EQ(statusOf(submitFrom("127.0.0.2", "forged", "1")), 403);
+    EXPECT_EQ(statusOf(adminRequest(service->adminPort(), "POST", "/unblock?address=127.0.0.2")), 200);
+    EXPECT_THAT(submitFrom("127.0.0.2", "cyd", "100"), HasSubstr("correctamente"));
+    EXPECT_THAT(table(*service), ::testing::ElementsAre(Row{"ann", "500"}, Row{"bob", "300"}, Row{"cyd", "100"}));
+}
+
 TEST_F(ScoredTest, ShortKeyIsRefusedAndAKeyFileOthersCanReadIsWarnedAbout) {
     // A few characters of key can be found by trying them all against one captured submission.
     ScoredProcess shortKey(database(), log(), "Zq81xw");
@@ -674,7 +771,8 @@ TEST_F(ScoredTest, RefusesToStartWithoutKeyAndExplainsItsOptions) {
     ASSERT_EQ(std::system((std::string(VELMOR_SCORED_PATH) + " --help > " + help).c_str()), 0);
     const std::string text = readFile(help);
     for (const char* option : {"--listen", "--db", "--key-file", "VELMOR_SUBMISSION_KEY", "--submit-burst",
-                               "--submit-per-minute", "--help", "SIGTERM"})
+                               "--submit-per-minute", "--max-connections-per-address", "--max-score",
+                               "--admin-listen", "--help", "SIGTERM"})
         EXPECT_THAT(text, HasSubstr(option));
 }
 
