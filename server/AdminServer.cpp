@@ -33,6 +33,7 @@ bool isLoopbackAddress(const std::string& host) {
 
 AdminServer::AdminServer(ScoreStore& store) : store_(store), http_(std::make_unique<httplib::Server>()) {
     httplib::Server& http = *http_;
+    http.set_keep_alive_max_count(1); // one command per connection, answered and closed
     http.set_read_timeout(5, 0);
     http.set_write_timeout(5, 0);
     http.set_payload_max_length(1024);
