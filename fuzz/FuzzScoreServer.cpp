@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -31,7 +32,14 @@ constexpr const char* fuzzKey = "Vc7m2Rq9Lx4T";
 struct Service {
     vc::scored::ScoreStore store{"scores.sqlite3"};
     vc::scored::RateLimiter limiter{1e12, 1e12}; // no refusals for rate: every request is checked
-    vc::scored::ScoreServer server{store, limiter, fuzzKey};
+    vc::scored::ScoreServer server{store, limiter, settings()};
+    // Every signed score is stored, up to the largest the game can hold.
+    static vc::scored::ScoreServerSettings settings() {
+        vc::scored::ScoreServerSettings s;
+        s.key = fuzzKey;
+        s.plausibleScore = vc::scored::maxScore;
+        return s;
+    }
     int port = -1;
 };
 
@@ -87,7 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string reply = exchange(running.port, std::string_view(reinterpret_cast<const char*>(data), size));
     if (!reply.empty()) VCFUZZ_CHECK(reply.rfind("HTTP/1.1 ", 0) == 0);
 
-    const auto rows = running.store.top(vc::scored::tableSize);
+    std::vector<vc::scored::ScoreRow> rows;
+    std::string error;
+    VCFUZZ_CHECK(running.store.top(vc::scored::tableSize, rows, error));
     for (const auto& row : rows) {
         VCFUZZ_CHECK(vc::scored::validName(row.name));
         VCFUZZ_CHECK(row.score >= 0 && row.score <= vc::scored::maxScore);

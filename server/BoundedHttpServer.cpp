@@ -2,6 +2,7 @@
 
 #include <netdb.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -9,23 +10,17 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <condition_variable>
-#include <deque>
-#include <functional>
-#include <mutex>
-#include <string>
-#include <thread>
-#include <vector>
+#include <stdexcept>
 
 namespace vc::scored {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = ConnectionTable::Clock;
 
 int msUntil(Clock::time_point deadline) {
     // Rounded up, so a wait that times out has reached the deadline.
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
+    return left > 0 ? static_cast<int>(std::min<long long>(left, 60000)) : 0;
 }
 
 // Waits for events until the deadline; poll, so any descriptor number works.
@@ -34,6 +29,7 @@ bool waitFor(int fd, short events, Clock::time_point deadline) {
         pollfd p{fd, events, 0};
         const int r = ::poll(&p, 1, msUntil(deadline));
         if (r > 0) return true;
+        if (r == 0 && Clock::now() < deadline) continue; // a wait cut at a minute
         if (r == 0 || errno != EINTR) return false;
     }
 }
@@ -51,6 +47,11 @@ void addressOf(int fd, bool peer, std::string& ip, int& port) {
         return;
     ip = host;
     port = std::atoi(service);
+}
+
+void closeConnection(int fd) {
+    ::shutdown(fd, SHUT_RDWR);
+    ::close(fd);
 }
 
 // The connection as the library reads it: buffered reads that fail once the request has taken its
@@ -113,97 +114,209 @@ private:
     const char* cutOff_ = nullptr;
 };
 
-// Set while the accepting thread hands over a connection that found the queue full.
-thread_local bool turnedAway = false;
-
-// A fixed set of workers and a bounded queue of accepted connections.
-class BoundedQueue : public httplib::TaskQueue {
-public:
-    BoundedQueue(std::size_t workers, std::size_t waiting) : waiting_(waiting) {
-        for (std::size_t i = 0; i < workers; ++i) threads_.emplace_back([this] { work(); });
-    }
-
-    void enqueue(std::function<void()> job) override {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (jobs_.size() < waiting_) {
-                jobs_.push_back(std::move(job));
-                ready_.notify_one();
-                return;
-            }
-        }
-        // The library hands over only a job that serves and closes the connection; run it here
-        // in the mode that just closes it.
-        turnedAway = true;
-        job();
-        turnedAway = false;
-    }
-
-    void shutdown() override {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stopping_ = true;
-        }
-        ready_.notify_all();
-        for (std::thread& t : threads_) t.join();
-    }
-
-private:
-    void work() {
-        for (;;) {
-            std::function<void()> job;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                ready_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-                if (jobs_.empty()) return; // stopping, and nothing left to close
-                job = std::move(jobs_.front());
-                jobs_.pop_front();
-            }
-            job();
-        }
-    }
-
-    const std::size_t waiting_;
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::deque<std::function<void()>> jobs_;
-    std::vector<std::thread> threads_;
-    bool stopping_ = false;
-};
+// Set while the accepting thread hands over a freshly accepted connection.
+thread_local bool admitting = false;
 
 } // namespace
 
-BoundedHttpServer::BoundedHttpServer() {
-    new_task_queue = [] { return new BoundedQueue(workers, waiting); };
+// The library's queue, which it hands every accepted connection on its accepting thread. The
+// connection is taken into the table there and then, so its time runs from its accept.
+class BoundedHttpServer::AcceptingQueue : public httplib::TaskQueue {
+public:
+    explicit AcceptingQueue(BoundedHttpServer& server) : server_(server) { server_.startServing(); }
+
+    void enqueue(std::function<void()> job) override {
+        // The library hands over only a job that serves and closes one connection; run here, it
+        // admits the connection instead (process_and_close_socket).
+        admitting = true;
+        job();
+        admitting = false;
+    }
+
+    void shutdown() override { server_.stopServing(); }
+
+private:
+    BoundedHttpServer& server_;
+};
+
+BoundedHttpServer::BoundedHttpServer(std::size_t perAddress, std::size_t total) : table_(perAddress, total, servedPerAddress) {
+    new_task_queue = [this] { return new AcceptingQueue(*this); };
 }
 
-void BoundedHttpServer::dropped(socket_t sock, const char* reason) const {
-    if (!droppedLogger_) return;
-    std::string address = "?";
-    int port = 0;
-    addressOf(sock, true, address, port);
-    droppedLogger_(address, reason);
+BoundedHttpServer::~BoundedHttpServer() { stopServing(); }
+
+void BoundedHttpServer::dropped(const std::string& address, const char* reason) const {
+    if (droppedLogger_) droppedLogger_(address, reason);
+}
+
+void BoundedHttpServer::wake() {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(wakeFd_, &one, sizeof one);
+}
+
+void BoundedHttpServer::startServing() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (wakeFd_ >= 0) return;
+    wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeFd_ < 0) throw std::runtime_error(std::string("eventfd: ") + std::strerror(errno));
+    stopping_ = false;
+    poller_ = std::thread([this] { poll(); });
+    for (std::size_t i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
+}
+
+void BoundedHttpServer::stopServing() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (wakeFd_ < 0) return;
+        stopping_ = true;
+    }
+    wake();
+    readyChanged_.notify_all();
+    poller_.join();
+    for (std::thread& t : workers_) t.join();
+    workers_.clear();
+    std::lock_guard<std::mutex> lock(mutex_);
+    ::close(wakeFd_);
+    wakeFd_ = -1;
 }
 
 bool BoundedHttpServer::process_and_close_socket(socket_t sock) {
-    bool served = false;
-    if (turnedAway) dropped(sock, "no free worker");
-    // A stop closes the listening socket; connections still queued then are only closed.
-    if (!turnedAway && svr_sock_ != INVALID_SOCKET) {
-        const auto deadline = Clock::now() + requestTime;
-        const auto writeTimeout = std::chrono::seconds(write_timeout_sec_) +
-                                  std::chrono::duration_cast<std::chrono::milliseconds>(
-                                      std::chrono::microseconds(write_timeout_usec_));
-        BoundedStream stream(sock, deadline, writeTimeout);
-        // One request per connection, answered with "Connection: close".
-        bool closedByClient = false;
-        if (waitFor(sock, POLLIN, deadline)) served = process_request(stream, true, closedByClient, nullptr);
-        // A connection that never sent a byte (a browser's spare one) goes unmentioned.
-        if (stream.cutOff()) dropped(sock, stream.cutOff());
+    if (admitting) {
+        admit(sock);
+        return true;
     }
-    ::shutdown(sock, SHUT_RDWR);
-    ::close(sock);
-    return served;
+    // Not reached: the library calls this only through the queue. Serve it whole anyway.
+    serve(sock, Clock::now() + requestTime);
+    closeConnection(sock);
+    return true;
+}
+
+void BoundedHttpServer::admit(int fd) {
+    std::string address = "?";
+    int port = 0;
+    addressOf(fd, true, address, port);
+    std::vector<ConnectionTable::Connection> pushedOut;
+    bool admitted = false;
+    std::size_t nowWaiting = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (stopping_) {
+            closeConnection(fd);
+            return;
+        }
+        ConnectionTable::Admission admission = table_.admit(fd, address, Clock::now(), [](int candidate) {
+            pollfd p{candidate, POLLIN, 0};
+            return ::poll(&p, 1, 0) > 0;
+        });
+        admitted = admission.admitted;
+        nowWaiting = admission.nowWaiting;
+        pushedOut = std::move(admission.pushedOut);
+    }
+    // Out of the table, so nothing else will touch them; closed here before the fd numbers can
+    // come back from accept.
+    for (const auto& connection : pushedOut) {
+        closeConnection(connection.fd);
+        dropped(connection.address, connection.address == address
+                                        ? "oldest idle connection, the address holds its most"
+                                        : "oldest idle connection, the service holds its most");
+    }
+    if (!admitted) {
+        closeConnection(fd);
+        dropped(address, "too many connections at once");
+        return;
+    }
+    // One worker per connection that is ready: waking them all for each accept would have a
+    // flood of accepts spend its time on the workers' lock.
+    for (std::size_t i = 0; i < nowWaiting; ++i) readyChanged_.notify_one();
+    wake();
+}
+
+void BoundedHttpServer::poll() {
+    std::vector<pollfd> waiting;
+    std::vector<ConnectionTable::Connection> watched;
+    for (;;) {
+        Clock::time_point nextDeadline = Clock::now() + std::chrono::minutes(1);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (stopping_) {
+                // Connections that never sent a byte are only closed.
+                for (const auto& connection : table_.takeUnservedAcceptedBefore(Clock::time_point::max(), false))
+                    closeConnection(connection.fd);
+                return;
+            }
+            watched = table_.idle();
+        }
+        waiting.assign(1, pollfd{wakeFd_, POLLIN, 0});
+        for (const auto& connection : watched) {
+            waiting.push_back(pollfd{connection.fd, POLLIN, 0});
+            nextDeadline = std::min(nextDeadline, connection.acceptedAt + requestTime);
+        }
+        const int r = ::poll(waiting.data(), waiting.size(), msUntil(nextDeadline));
+        if (r < 0 && errno != EINTR) continue;
+        if (waiting[0].revents) {
+            std::uint64_t count;
+            [[maybe_unused]] const ssize_t n = ::read(wakeFd_, &count, sizeof count);
+        }
+        std::vector<ConnectionTable::Connection> expired;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            std::size_t readied = 0;
+            // Once stopping, workers may have gone: nothing more is handed to them.
+            for (std::size_t i = 1; i < waiting.size() && !stopping_; ++i) {
+                // Its id tells whether this is still the connection that was polled; a fd
+                // number closed meanwhile may already belong to a new one.
+                if (waiting[i].revents && table_.arrived(watched[i - 1].fd, watched[i - 1].id)) ++readied;
+            }
+            for (std::size_t i = 0; i < readied; ++i) readyChanged_.notify_one();
+            expired = table_.takeUnservedAcceptedBefore(Clock::now() - requestTime, true);
+        }
+        for (const auto& connection : expired) {
+            closeConnection(connection.fd);
+            // A connection that never sent a byte (a browser's spare one) goes unmentioned.
+            if (connection.state == ConnectionTable::State::Waiting)
+                dropped(connection.address, "no worker free within 5 s");
+        }
+    }
+}
+
+void BoundedHttpServer::work() {
+    for (;;) {
+        std::optional<ConnectionTable::Connection> job;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            readyChanged_.wait(lock, [&] { return stopping_ || (job = table_.nextToServe()); });
+            if (!job) {
+                // Stopping: connections still waiting for a worker are only closed; requests in
+                // hand are finished by the workers that hold them.
+                for (const auto& connection : table_.takeUnservedAcceptedBefore(Clock::time_point::max(), true))
+                    closeConnection(connection.fd);
+                return;
+            }
+        }
+        serve(job->fd, job->acceptedAt + requestTime);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            table_.remove(job->fd);
+        }
+        // Its address may have room among the workers again: this worker, looking next, sees it.
+        closeConnection(job->fd);
+    }
+}
+
+void BoundedHttpServer::serve(int fd, Clock::time_point deadline) {
+    const auto writeTimeout =
+        std::chrono::seconds(write_timeout_sec_) +
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::microseconds(write_timeout_usec_));
+    BoundedStream stream(fd, deadline, writeTimeout);
+    // One request per connection, answered with "Connection: close".
+    bool closedByClient = false;
+    process_request(stream, true, closedByClient, nullptr);
+    if (stream.cutOff()) {
+        std::string address = "?";
+        int port = 0;
+        addressOf(fd, true, address, port);
+        dropped(address, stream.cutOff());
+    }
 }
 
 } // namespace vc::scored

@@ -1,40 +1,71 @@
 #pragma once
+#include "ConnectionTable.h"
+
 #include <httplib.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace vc::scored {
 
-// httplib's server with a bound on what one connection may cost. The library reads a request line
-// or header line until its end with no size limit, takes any number of header lines, and restarts
-// its read time-out at every byte: a client could fill memory, or hold a worker for as long as it
-// keeps dripping. Here a request must arrive whole within `requestBytes` and `requestTime` of the
-// connection being picked up, or the connection is dropped.
+// httplib's server with a bound on what one connection, and one address, may cost.
 //
-// The library's own pool has 8 workers and an endless queue: a few dozen idle connections would
-// keep the game waiting past its time-out, and a flood would queue for minutes. Here `workers`
-// serve, at most `waiting` more connections wait, and any beyond those are closed at once.
+// The library reads a request line or header line until its end with no size limit, takes any
+// number of header lines, and restarts its read time-out at every byte: a client could fill
+// memory, or hold a worker for as long as it keeps dripping. Here a request must arrive whole
+// within `requestBytes` and within `requestTime` of the connection being accepted, or the
+// connection is dropped.
+//
+// The library hands each accepted connection to a worker that then waits for its request, so
+// a few hundred idle connections from one address would hold every worker and lock the game
+// out. Here accepted connections wait in one poller until their first bytes arrive, and only
+// then go to one of `workers`. The ConnectionTable caps what one address may hold open, pushes
+// out the oldest idle connections to make room, and shares the workers out among addresses.
 class BoundedHttpServer : public httplib::Server {
 public:
     static constexpr std::size_t requestBytes = 32 * 1024; // the game sends about 200
     static constexpr std::chrono::seconds requestTime{5};   // the game sends it at once
     static constexpr std::size_t workers = 64;
-    static constexpr std::size_t waiting = 256;
+    static constexpr std::size_t servedPerAddress = workers / 4;
+    static constexpr std::size_t defaultPerAddress = defaultConnectionsPerAddress;
+    static constexpr std::size_t defaultTotal = 1024;
 
-    BoundedHttpServer();
+    explicit BoundedHttpServer(std::size_t perAddress = defaultPerAddress, std::size_t total = defaultTotal);
+    ~BoundedHttpServer() override;
 
     // Told of each connection dropped for a limit, with the client's address and the reason.
     using DroppedLogger = std::function<void(const std::string& address, const char* reason)>;
     void setDroppedLogger(DroppedLogger logger) { droppedLogger_ = std::move(logger); }
 
 private:
+    class AcceptingQueue;
+    using Clock = ConnectionTable::Clock;
+
     bool process_and_close_socket(socket_t sock) override;
-    void dropped(socket_t sock, const char* reason) const;
+    void admit(int fd);
+    void startServing();
+    void stopServing();
+    void poll();
+    void work();
+    void serve(int fd, Clock::time_point deadline);
+    void wake();
+    void dropped(const std::string& address, const char* reason) const;
 
     DroppedLogger droppedLogger_;
+
+    std::mutex mutex_;
+    std::condition_variable readyChanged_;
+    ConnectionTable table_;
+    bool stopping_ = false;
+    int wakeFd_ = -1;
+    std::thread poller_;
+    std::vector<std::thread> workers_;
 };
 
 } // namespace vc::scored

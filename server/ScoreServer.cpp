@@ -2,6 +2,7 @@
 
 #include "BoundedHttpServer.h"
 #include "ScorePage.h"
+#include "ServiceLog.h"
 #include "SubmissionCheck.h"
 #include "persist/ScoreProtocol.h"
 
@@ -10,28 +11,11 @@
 #include <sys/socket.h>
 
 #include <cstdio>
-#include <ctime>
 
 namespace vc::scored {
 namespace {
 
 constexpr std::size_t maxRequestBody = 1024; // the game sends none
-
-// Printable and short, so a hostile name cannot forge log lines.
-std::string forLog(const std::string& text, std::size_t limit = 24) {
-    std::string out;
-    for (char c : text.substr(0, limit)) out += (c >= 0x21 && c <= 0x7e) ? c : '?';
-    return out;
-}
-
-std::string timestamp() {
-    char when[32];
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    return when;
-}
 
 void logRequest(const httplib::Request& request, const httplib::Response& response) {
     // The signature ("val") is never logged, nor the key.
@@ -44,6 +28,11 @@ void logRequest(const httplib::Request& request, const httplib::Response& respon
     std::fputs(line.c_str(), stderr);
 }
 
+// Every refusal for the database's sake says, in the log, what the database said.
+void logDatabaseError(const httplib::Request& request, const std::string& error) {
+    logLine(forLog(request.remote_addr) + " database: " + error);
+}
+
 void refuse(httplib::Response& response, int status, const char* reason) {
     response.status = status;
     response.set_content(reason, "text/plain; charset=utf-8");
@@ -51,12 +40,12 @@ void refuse(httplib::Response& response, int status, const char* reason) {
 
 } // namespace
 
-ScoreServer::ScoreServer(ScoreStore& store, RateLimiter& limiter, std::string key)
-    : store_(store), limiter_(limiter), key_(std::move(key)) {
-    auto bounded = std::make_unique<BoundedHttpServer>();
-    bounded->setDroppedLogger([](const std::string& address, const char* reason) {
-        std::fputs((timestamp() + " " + forLog(address) + " dropped: " + reason + "\n").c_str(), stderr);
-    });
+ScoreServer::ScoreServer(ScoreStore& store, RateLimiter& limiter, ScoreServerSettings settings)
+    : store_(store), limiter_(limiter), key_(std::move(settings.key)), plausibleScore_(settings.plausibleScore) {
+    settings.key.assign(settings.key.size(), '\0');
+    auto bounded = std::make_unique<BoundedHttpServer>(settings.connectionsPerAddress, settings.connections);
+    bounded->setDroppedLogger(
+        [](const std::string& address, const char* reason) { logLine(forLog(address) + " dropped: " + reason); });
     http_ = std::move(bounded);
     httplib::Server& http = *http_;
     // One request per connection, with bounded size and time: BoundedHttpServer.
@@ -74,14 +63,17 @@ ScoreServer::ScoreServer(ScoreStore& store, RateLimiter& limiter, std::string ke
     });
 
     // A table that could not be read is an error, never an empty or a partial table.
-    const auto readTable = [this](httplib::Response& response, std::vector<ScoreRow>& rows) {
-        if (store_.top(tableSize, rows)) return true;
+    const auto readTable = [this](const httplib::Request& request, httplib::Response& response,
+                                  std::vector<ScoreRow>& rows) {
+        std::string error;
+        if (store_.top(tableSize, rows, error)) return true;
+        logDatabaseError(request, error);
         refuse(response, 503, "the score table cannot be read just now, try again later\n");
         return false;
     };
-    const auto page = [readTable](const httplib::Request&, httplib::Response& response) {
+    const auto page = [readTable](const httplib::Request& request, httplib::Response& response) {
         std::vector<ScoreRow> rows;
-        if (readTable(response, rows)) response.set_content(scorePage(rows), "text/html; charset=utf-8");
+        if (readTable(request, response, rows)) response.set_content(scorePage(rows), "text/html; charset=utf-8");
     };
     http.Get("/", page);
 
@@ -93,11 +85,22 @@ ScoreServer::ScoreServer(ScoreStore& store, RateLimiter& limiter, std::string ke
         const std::string modo = request.get_param_value("modo");
         if (modo == "lectura") {
             std::vector<ScoreRow> rows;
-            if (readTable(response, rows)) response.set_content(tableBody(rows), "text/plain; charset=utf-8");
+            if (readTable(request, response, rows))
+                response.set_content(tableBody(rows), "text/plain; charset=utf-8");
             return;
         }
         if (modo != "escritura") {
             refuse(response, 400, "refused: modo must be lectura or escritura\n");
+            return;
+        }
+        // The library answers HEAD with the GET handler; a HEAD must never store a score.
+        if (request.method != "GET") {
+            response.set_header("Allow", "GET");
+            refuse(response, 405, "refused: a submission is sent with GET\n");
+            return;
+        }
+        if (store_.isBlocked(request.remote_addr)) {
+            refuse(response, 403, "refused: submissions from this address are blocked\n");
             return;
         }
         if (!limiter_.take(request.remote_addr)) {
@@ -106,15 +109,24 @@ ScoreServer::ScoreServer(ScoreStore& store, RateLimiter& limiter, std::string ke
         }
         const CheckedSubmission checked =
             checkSubmission(request.get_param_value("user"), request.get_param_value("punt"),
-                            request.get_param_value("val"), key_);
+                            request.get_param_value("val"), key_, plausibleScore_);
+        if (checked.verdict == Verdict::Implausible)
+            logLine(forLog(request.remote_addr) + " implausible score " + std::to_string(checked.score) + " for " +
+                    forLog(request.get_param_value("user")) + ", above " + std::to_string(plausibleScore_));
         if (checked.verdict != Verdict::Accepted) {
             refuse(response, 400, refusalText(checked.verdict));
             return;
         }
-        if (!store_.addSubmission(request.get_param_value("user"), checked.score)) {
+        std::string error;
+        std::int64_t id = 0;
+        if (!store_.addSubmission(request.get_param_value("user"), checked.score, request.remote_addr, id, error)) {
+            logDatabaseError(request, error);
             refuse(response, 503, "refused: the score could not be stored, try again later\n");
             return;
         }
+        // The operator's trail: which address stored what, to remove a name or block an address.
+        logLine(forLog(request.remote_addr) + " stored submission " + std::to_string(id) + ": " +
+                forLog(request.get_param_value("user")) + " " + std::to_string(checked.score));
         response.set_content(std::string(scoreAcceptedReply) + "\n", "text/plain; charset=utf-8");
     });
 }

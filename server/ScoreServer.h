@@ -1,7 +1,11 @@
 #pragma once
+#include "ConnectionTable.h"
 #include "RateLimiter.h"
+#include "SubmissionCheck.h"
 #include "ScoreStore.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -13,10 +17,17 @@ namespace vc::scored {
 
 constexpr int tableSize = 100;
 
+struct ScoreServerSettings {
+    std::string key;
+    std::size_t connectionsPerAddress = defaultConnectionsPerAddress;
+    std::size_t connections = 1024;
+    std::int64_t plausibleScore = defaultPlausibleScore;
+};
+
 // The HTTP side: the game's script path, the public page, one log line per request.
 class ScoreServer {
 public:
-    ScoreServer(ScoreStore& store, RateLimiter& limiter, std::string key);
+    ScoreServer(ScoreStore& store, RateLimiter& limiter, ScoreServerSettings settings);
     ~ScoreServer();
 
     // Binds the listening socket; port 0 takes a free one. Returns the port, or -1.
@@ -29,9 +40,10 @@ private:
     ScoreStore& store_;
     RateLimiter& limiter_;
     std::string key_;
+    std::int64_t plausibleScore_;
     std::unique_ptr<httplib::Server> http_;
     int listenSocket_ = -1;
-    static constexpr int listenBacklog = 128;
+    static constexpr int listenBacklog = 1024; // the kernel caps it at somaxconn
 };
 
 } // namespace vc::scored

@@ -2,6 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <stdexcept>
 
@@ -24,6 +31,15 @@ const char* const migrations[] = {
     );
     CREATE INDEX best_scores_rank ON best_scores (score DESC, submission_id ASC);
     )sql",
+    // Where each submission came from, and the addresses an operator has blocked.
+    R"sql(
+    ALTER TABLE submissions ADD COLUMN address TEXT NOT NULL DEFAULT '';
+    CREATE INDEX submissions_by_name ON submissions (name);
+    CREATE TABLE blocked_addresses (
+        address    TEXT    PRIMARY KEY,
+        blocked_at INTEGER NOT NULL
+    );
+    )sql",
 };
 constexpr int migrationCount = static_cast<int>(sizeof migrations / sizeof migrations[0]);
 
@@ -45,13 +61,26 @@ private:
 
 int ScoreStore::schemaVersion() { return migrationCount; }
 
-ScoreStore::ScoreStore(const std::string& path) {
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+ScoreStore::FileIdentity ScoreStore::identityOf(const std::string& path) {
+    FileIdentity identity;
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return identity;
+    identity.exists = true;
+    identity.device = status.st_dev;
+    identity.inode = status.st_ino;
+    return identity;
+}
+
+ScoreStore::ScoreStore(const std::string& path) : path_(path) { open(); }
+
+ScoreStore::~ScoreStore() { close(); }
+
+void ScoreStore::open() {
+    if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
         const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
-        sqlite3_close(db_);
-        db_ = nullptr;
-        throw std::runtime_error("cannot open database " + path + ": " + message);
+        close();
+        throw std::runtime_error("cannot open database " + path_ + ": " + message);
     }
     try {
         sqlite3_busy_timeout(db_, 5000);
@@ -59,26 +88,146 @@ ScoreStore::ScoreStore(const std::string& path) {
         exec("PRAGMA synchronous = FULL"); // a stored score survives a power cut
         exec("PRAGMA foreign_keys = ON");
         migrate();
-        insertSubmission_ = prepare("INSERT INTO submissions (name, score, submitted_at) VALUES (?1, ?2, ?3)");
+        insertSubmission_ =
+            prepare("INSERT INTO submissions (name, score, submitted_at, address) VALUES (?1, ?2, ?3, ?4)");
         upsertBest_ = prepare(
             "INSERT INTO best_scores (name, score, submission_id) VALUES (?1, ?2, ?3) "
             "ON CONFLICT (name) DO UPDATE SET score = excluded.score, submission_id = excluded.submission_id "
             "WHERE excluded.score > best_scores.score");
         selectTop_ = prepare("SELECT name, score FROM best_scores ORDER BY score DESC, submission_id ASC LIMIT ?1");
+        loadBlocked();
+        // The files are all open now (the schema check read through the WAL): these are the ones
+        // the connection writes to.
+        database_ = identityOf(path_);
+        wal_ = identityOf(path_ + "-wal");
+        sharedMemory_ = identityOf(path_ + "-shm");
+        // SQLite falls back to reading a file it cannot write; reads may go on, writes reopen.
+        readOnly_ = sqlite3_db_readonly(db_, "main") == 1;
     } catch (...) {
-        sqlite3_finalize(insertSubmission_);
-        sqlite3_finalize(upsertBest_);
-        sqlite3_finalize(selectTop_);
-        sqlite3_close(db_);
+        close();
         throw;
     }
+    broken_ = false;
 }
 
-ScoreStore::~ScoreStore() {
+void ScoreStore::close() {
     sqlite3_finalize(insertSubmission_);
     sqlite3_finalize(upsertBest_);
     sqlite3_finalize(selectTop_);
+    insertSubmission_ = upsertBest_ = selectTop_ = nullptr;
     sqlite3_close(db_);
+    db_ = nullptr;
+}
+
+std::string ScoreStore::failure(const char* what) {
+    const int code = sqlite3_extended_errcode(db_);
+    // Busy is another writer holding the lock, not a fault of this connection.
+    if ((code & 0xff) != SQLITE_BUSY && (code & 0xff) != SQLITE_LOCKED) broken_ = true;
+    return std::string(what) + ": " + sqlite3_errmsg(db_) + " (SQLite code " + std::to_string(code) + ")";
+}
+
+std::string ScoreStore::filesMoved() const {
+    const auto moved = [](const char* file, const FileIdentity& now) {
+        return std::string("the ") + file + (now.exists ? " was replaced" : " was deleted") +
+               " while the service had it open";
+    };
+    const FileIdentity database = identityOf(path_);
+    if (!(database == database_)) return moved("database file", database);
+    // The WAL and shared-memory files only count once they existed: SQLite makes them itself.
+    if (wal_.exists && !(identityOf(path_ + "-wal") == wal_))
+        return moved("database's WAL file", identityOf(path_ + "-wal"));
+    if (sharedMemory_.exists && !(identityOf(path_ + "-shm") == sharedMemory_))
+        return moved("database's shared-memory file", identityOf(path_ + "-shm"));
+    return {};
+}
+
+bool ScoreStore::rescue(const std::string& why, std::string& error) {
+    error = why;
+    const bool databaseGone = !identityOf(path_).exists;
+    const bool databaseKept = identityOf(path_) == database_;
+    // The WAL or shared memory moved but the database file is still the one at the path: a
+    // checkpoint writes every committed page into it.
+    if (databaseKept) {
+        int logFrames = -1, checkpointed = -1;
+        if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &checkpointed) ==
+                SQLITE_OK &&
+            logFrames == checkpointed) {
+            close();
+            try {
+                open();
+            } catch (const std::exception& e) {
+                error += "; everything was written into the database file, but reopening it failed: ";
+                error += e.what();
+                return false;
+            }
+            error += "; everything was written into the database file, which is open again";
+            return true;
+        }
+    }
+    // Otherwise the only full copy is what this connection still holds: copy it out first.
+    char pattern[4096];
+    std::snprintf(pattern, sizeof pattern, "%s.rescued-XXXXXX", path_.c_str());
+    const int fd = ::mkstemp(pattern);
+    if (fd < 0) {
+        error += "; no copy could be made beside it (" + std::string(std::strerror(errno)) +
+                 "), the open one is kept";
+        return false;
+    }
+    ::close(fd);
+    const std::string copyPath = pattern;
+    sqlite3* copy = nullptr;
+    bool copied = sqlite3_open_v2(copyPath.c_str(), &copy, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    if (copied) {
+        sqlite3_backup* backup = sqlite3_backup_init(copy, "main", db_, "main");
+        copied = backup && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+        copied = sqlite3_backup_finish(backup) == SQLITE_OK && copied;
+    }
+    const std::string copyError = copy ? sqlite3_errmsg(copy) : "out of memory";
+    sqlite3_close(copy);
+    if (!copied) {
+        ::unlink(copyPath.c_str());
+        error += "; copying it out failed (" + copyError + "), the open one is kept";
+        return false;
+    }
+    close();
+    // The old WAL and shared memory, if still at the path, belong to the old file: a connection
+    // opening the path would apply them to whatever is there now. Their content is in the copy.
+    for (const auto& [suffix, identity] : {std::pair{"-wal", wal_}, std::pair{"-shm", sharedMemory_}})
+        if (identity.exists && identityOf(path_ + suffix) == identity) ::unlink((path_ + suffix).c_str());
+    if (databaseGone && !identityOf(path_).exists && ::rename(copyPath.c_str(), path_.c_str()) == 0)
+        error += "; its content was put back at the path";
+    else
+        error += "; its content was saved to " + copyPath + ", the file now at the path is used";
+    try {
+        open();
+    } catch (const std::exception& e) {
+        error += "; reopening failed: ";
+        error += e.what();
+        return false;
+    }
+    return true;
+}
+
+bool ScoreStore::ready(bool writing, std::string& error) {
+    if (db_ && !broken_ && !(writing && readOnly_)) {
+        const std::string why = filesMoved();
+        if (why.empty()) return true;
+        rescue(why, error);
+        // The call that found it fails, so that its caller is told and logs why.
+        return false;
+    }
+    close();
+    try {
+        open();
+    } catch (const std::exception& e) {
+        error = std::string("reopening: ") + e.what();
+        return false;
+    }
+    if (writing && readOnly_) {
+        error = "reopening: " + path_ + " can only be read just now";
+        return false;
+    }
+    return true;
 }
 
 void ScoreStore::exec(const char* sql) {
@@ -119,33 +268,137 @@ void ScoreStore::migrate() {
     }
 }
 
-bool ScoreStore::addSubmission(const std::string& name, std::int64_t score) {
+void ScoreStore::loadBlocked() {
+    sqlite3_stmt* statement = prepare("SELECT address FROM blocked_addresses");
+    blocked_.clear();
+    int step;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW)
+        blocked_.insert(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    if (step != SQLITE_DONE) throw std::runtime_error(std::string("database: ") + sqlite3_errmsg(db_));
+}
+
+bool ScoreStore::isBlocked(const std::string& address) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+    return blocked_.count(address) > 0;
+}
+
+std::vector<std::string> ScoreStore::blockedAddresses() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return {blocked_.begin(), blocked_.end()};
+}
+
+bool ScoreStore::change(std::initializer_list<const char*> statements, const std::string& value, int& changed,
+                        std::string& error) {
+    if (!ready(true, error)) return false;
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        error = failure("beginning the change");
+        return false;
+    }
+    changed = 0;
+    bool ok = true;
+    // Operator commands are rare: each statement is prepared when it runs, bound like any other.
+    for (const char* sql : statements) {
+        sqlite3_stmt* statement = nullptr;
+        ok = sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) == SQLITE_OK;
+        if (ok) {
+            sqlite3_bind_text(statement, 1, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+            if (sqlite3_bind_parameter_count(statement) >= 2)
+                sqlite3_bind_int64(statement, 2, static_cast<sqlite3_int64>(std::time(nullptr)));
+            ok = sqlite3_step(statement) == SQLITE_DONE;
+        }
+        if (!ok) error = failure("changing");
+        else changed += sqlite3_changes(db_);
+        sqlite3_finalize(statement);
+        if (!ok) break;
+    }
+    if (ok) {
+        ok = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (!ok) error = failure("committing");
+    }
+    if (!ok) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    const std::string why = filesMoved();
+    if (!why.empty()) {
+        rescue(why, error);
+        return false;
+    }
+    return true;
+}
+
+bool ScoreStore::removeName(const std::string& name, int& removed, std::string& error) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    int changed = 0;
+    if (!change({"DELETE FROM best_scores WHERE name = ?1", "DELETE FROM submissions WHERE name = ?1"}, name, changed,
+                error))
+        return false;
+    removed = changed;
+    return true;
+}
+
+bool ScoreStore::block(const std::string& address, bool blocked, std::string& error) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    int changed = 0;
+    const bool ok =
+        blocked ? change({"INSERT OR IGNORE INTO blocked_addresses (address, blocked_at) VALUES (?1, ?2)"}, address,
+                         changed, error)
+                : change({"DELETE FROM blocked_addresses WHERE address = ?1"}, address, changed, error);
+    if (!ok) return false;
+    if (blocked) blocked_.insert(address);
+    else blocked_.erase(address);
+    return true;
+}
+
+bool ScoreStore::addSubmission(const std::string& name, std::int64_t score, const std::string& address,
+                               std::int64_t& id, std::string& error) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!ready(true, error)) return false;
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        error = failure("beginning the write");
+        return false;
+    }
     bool ok = false;
     {
         Reset resetInsert(insertSubmission_);
         sqlite3_bind_text(insertSubmission_, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int64(insertSubmission_, 2, score);
         sqlite3_bind_int64(insertSubmission_, 3, static_cast<sqlite3_int64>(std::time(nullptr)));
+        sqlite3_bind_text(insertSubmission_, 4, address.data(), static_cast<int>(address.size()), SQLITE_TRANSIENT);
         ok = sqlite3_step(insertSubmission_) == SQLITE_DONE;
+        if (!ok) error = failure("storing the submission");
     }
     if (ok) {
-        const sqlite3_int64 id = sqlite3_last_insert_rowid(db_);
+        id = sqlite3_last_insert_rowid(db_);
         Reset resetUpsert(upsertBest_);
         sqlite3_bind_text(upsertBest_, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int64(upsertBest_, 2, score);
         sqlite3_bind_int64(upsertBest_, 3, id);
         ok = sqlite3_step(upsertBest_) == SQLITE_DONE;
+        if (!ok) error = failure("updating the best scores");
     }
-    if (ok) ok = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-    if (!ok) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    return ok;
+    if (ok) {
+        ok = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (!ok) error = failure("committing");
+    }
+    if (!ok) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    // Committed, but perhaps into a file no longer at the path; then it is not confirmed.
+    const std::string why = filesMoved();
+    if (!why.empty()) {
+        rescue(why, error);
+        return false;
+    }
+    return true;
 }
 
-bool ScoreStore::top(int limit, std::vector<ScoreRow>& rows) {
+bool ScoreStore::top(int limit, std::vector<ScoreRow>& rows, std::string& error) {
     std::lock_guard<std::mutex> lock(mutex_);
     rows.clear();
+    if (!ready(false, error)) return false;
     Reset reset(selectTop_);
     sqlite3_bind_int(selectTop_, 1, limit);
     int step;
@@ -156,7 +409,9 @@ bool ScoreStore::top(int limit, std::vector<ScoreRow>& rows) {
         row.score = sqlite3_column_int64(selectTop_, 1);
         rows.push_back(std::move(row));
     }
-    return step == SQLITE_DONE;
+    if (step == SQLITE_DONE) return true;
+    error = failure("reading the table");
+    return false;
 }
 
 } // namespace vc::scored

@@ -1,5 +1,6 @@
 #include "ServerOptions.h"
 
+#include "AdminServer.h"
 #include "persist/ScoreProtocol.h"
 
 #include <arpa/inet.h>
@@ -26,9 +27,19 @@ const std::string usageText =
     "                          than 12 characters.\n"
     "  --submit-burst N        submissions one client address may make at once (default 100)\n"
     "  --submit-per-minute N   rate at which that allowance refills (default 30)\n"
+    "  --max-connections-per-address N\n"
+    "                          connections one client address may hold open (default 64); beyond\n"
+    "                          that its oldest idle one is closed to make room\n"
+    "  --max-score N           refuse signed scores above N (default 10000000; a won game with its\n"
+    "                          three bosses scores a few hundred thousand)\n"
+    "  --admin-listen ADDRESS:PORT\n"
+    "                          the operator's interface, on a loopback address only (off by default):\n"
+    "                          POST /remove?name=N, POST /block?address=A, POST /unblock?address=A,\n"
+    "                          GET /blocked; each with the header X-Velmor-Admin: 1\n"
     "  --help                  show this text\n"
     "\n"
-    "Logs one line per request to stderr. Stops cleanly on SIGTERM or SIGINT.\n";
+    "Logs one line per request to stderr, and one per stored submission with its address.\n"
+    "Stops cleanly on SIGTERM or SIGINT.\n";
 
 namespace {
 
@@ -97,6 +108,31 @@ bool parseOptions(int argc, char** argv, ServerOptions& options, std::string& er
                 error = "--submit-per-minute wants a positive number";
                 return false;
             }
+        } else if (option == "--max-score") {
+            std::int64_t limit = 0;
+            for (char c : value) {
+                if (c < '0' || c > '9' || limit > maxScore) break;
+                limit = limit * 10 + (c - '0');
+            }
+            if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos || limit < 1 ||
+                limit > maxScore) {
+                error = "--max-score wants a whole number from 1 to " + std::to_string(maxScore);
+                return false;
+            }
+            options.plausibleScore = limit;
+        } else if (option == "--admin-listen") {
+            if (!parseListen(value, options.adminHost, options.adminPort) || !isLoopbackAddress(options.adminHost)) {
+                error = "--admin-listen wants a loopback IPV4-ADDRESS:PORT (127.x.x.x), got " + value;
+                options.adminHost.clear();
+                return false;
+            }
+        } else if (option == "--max-connections-per-address") {
+            double count = 0;
+            if (!parseNumber(value, count) || count != static_cast<double>(static_cast<std::size_t>(count))) {
+                error = "--max-connections-per-address wants a positive whole number";
+                return false;
+            }
+            options.connectionsPerAddress = static_cast<std::size_t>(count);
         } else {
             error = "unknown option " + option;
             return false;

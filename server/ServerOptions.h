@@ -1,5 +1,9 @@
 #pragma once
+#include "ConnectionTable.h"
+#include "SubmissionCheck.h"
+
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace vc::scored {
@@ -11,6 +15,10 @@ struct ServerOptions {
     std::string key;
     double submitBurst = 100;    // submissions one address may make at once
     double submitPerMinute = 30; // and the rate its allowance comes back at
+    std::size_t connectionsPerAddress = defaultConnectionsPerAddress; // open at once from one client address
+    std::int64_t plausibleScore = defaultPlausibleScore; // the most a submission may claim
+    std::string adminHost;                               // empty: no operator interface
+    int adminPort = 0;
     bool help = false;
     std::string warning; // something the operator should fix, though the service can run
 };

@@ -31,7 +31,7 @@ bool samePrefix(std::string_view text, std::string_view prefix) {
 } // namespace
 
 CheckedSubmission checkSubmission(std::string_view user, std::string_view punt, std::string_view val,
-                                  std::string_view key) {
+                                  std::string_view key, std::int64_t plausibleScore) {
     CheckedSubmission result;
     if (!validName(user)) {
         result.verdict = Verdict::BadName;
@@ -57,8 +57,8 @@ CheckedSubmission checkSubmission(std::string_view user, std::string_view punt, 
         result.verdict = Verdict::BadSignature;
         return result;
     }
-    result.verdict = Verdict::Accepted;
     result.score = score;
+    result.verdict = score > plausibleScore ? Verdict::Implausible : Verdict::Accepted;
     return result;
 }
 
@@ -68,6 +68,7 @@ const char* refusalText(Verdict verdict) {
     case Verdict::BadName: return "refused: the name must be 1 to 12 characters of a-z 0-9 _ -\n";
     case Verdict::BadScore: return "refused: the score must be 1 to 11 digits and at most 2147483647\n";
     case Verdict::BadSignature: return "refused: the signature does not match\n";
+    case Verdict::Implausible: return "refused: the score is more than a game reaches\n";
     }
     return "refused\n";
 }

@@ -1,4 +1,5 @@
 // velmor-scored: the online score service of Velmor Corvane.
+#include "AdminServer.h"
 #include "RateLimiter.h"
 #include "ScoreServer.h"
 #include "ScoreStore.h"
@@ -6,12 +7,34 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <thread>
+
+namespace {
+
+// Every open connection is a file descriptor; the usual soft limit of 1024 would stop accepts
+// before the connection table pushes anyone out. Take what the hard limit allows, keep some for
+// the database and the log, and hold no more connections than that.
+std::size_t connectionsWithinFileLimit(std::size_t wanted) {
+    constexpr rlim_t spare = 64;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return wanted;
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > wanted + spare) return wanted;
+    return limit.rlim_cur > 2 * spare ? static_cast<std::size_t>(limit.rlim_cur - spare) : 16;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     using namespace vc::scored;
@@ -40,8 +63,25 @@ int main(int argc, char** argv) {
     try {
         ScoreStore store(options.databasePath);
         RateLimiter limiter(options.submitBurst, options.submitPerMinute);
-        ScoreServer server(store, limiter, options.key);
+        ScoreServerSettings settings;
+        settings.key = options.key;
         options.key.assign(options.key.size(), '\0');
+        settings.connectionsPerAddress = options.connectionsPerAddress;
+        settings.connections = connectionsWithinFileLimit(settings.connections);
+        settings.plausibleScore = options.plausibleScore;
+        ScoreServer server(store, limiter, std::move(settings));
+
+        std::unique_ptr<AdminServer> admin;
+        if (!options.adminHost.empty()) {
+            admin = std::make_unique<AdminServer>(store);
+            const int adminPort = admin->bind(options.adminHost, options.adminPort);
+            if (adminPort <= 0) {
+                std::fprintf(stderr, "velmor-scored: cannot listen on %s:%d for the admin interface\n",
+                             options.adminHost.c_str(), options.adminPort);
+                return 1;
+            }
+            std::printf("velmor-scored admin listening on %s:%d\n", options.adminHost.c_str(), adminPort);
+        }
 
         const int port = server.bind(options.listenHost, options.listenPort);
         if (port <= 0) {
@@ -65,10 +105,25 @@ int main(int argc, char** argv) {
             }
         });
 
+        std::atomic<bool> adminFinished{false};
+        std::thread adminThread;
+        if (admin)
+            adminThread = std::thread([&] {
+                admin->run();
+                adminFinished = true;
+            });
+
         const bool served = server.run();
         finished = true;
         if (!stopping) pthread_kill(signalWaiter.native_handle(), SIGTERM);
         signalWaiter.join();
+        if (admin) {
+            while (!adminFinished) {
+                admin->stop();
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            adminThread.join();
+        }
         std::fputs("velmor-scored stopped\n", stderr);
         return served || stopping ? 0 : 1;
     } catch (const std::exception& e) {

@@ -9,6 +9,9 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,10 +80,20 @@ ScoredProcess::ScoredProcess(const std::filesystem::path& database, const std::f
         return;
     }
 
-    // The first line on stdout names the bound port.
+    // The line "velmor-scored listening on" names the bound port; one naming the admin port
+    // may come before it.
     std::string line;
     const auto start = Clock::now();
-    while (line.find('\n') == std::string::npos && msSince(start) < 15000) {
+    while (line.find("velmor-scored listening on ") == std::string::npos && msSince(start) < 15000) {
+        pollfd p{out[0], POLLIN, 0};
+        if (::poll(&p, 1, 200) <= 0) continue;
+        char chunk[256];
+        const ssize_t n = ::read(out[0], chunk, sizeof chunk);
+        if (n <= 0) break;
+        line.append(chunk, static_cast<std::size_t>(n));
+    }
+    // ... and the rest of that line.
+    while (line.find('\n', line.find("velmor-scored listening on ")) == std::string::npos && msSince(start) < 15000) {
         pollfd p{out[0], POLLIN, 0};
         if (::poll(&p, 1, 200) <= 0) continue;
         char chunk[256];
@@ -89,9 +102,13 @@ ScoredProcess::ScoredProcess(const std::filesystem::path& database, const std::f
         line.append(chunk, static_cast<std::size_t>(n));
     }
     ::close(out[0]);
-    const std::size_t colon = line.rfind(':');
-    if (line.rfind("velmor-scored listening on ", 0) == 0 && colon != std::string::npos)
-        port_ = std::atoi(line.c_str() + colon + 1);
+    std::istringstream lines(line);
+    for (std::string one; std::getline(lines, one);) {
+        const std::size_t colon = one.rfind(':');
+        if (colon == std::string::npos) continue;
+        if (one.rfind("velmor-scored listening on ", 0) == 0) port_ = std::atoi(one.c_str() + colon + 1);
+        if (one.rfind("velmor-scored admin listening on ", 0) == 0) adminPort_ = std::atoi(one.c_str() + colon + 1);
+    }
 }
 
 ScoredProcess::~ScoredProcess() {
@@ -127,6 +144,13 @@ int ScoredProcess::stop(int timeoutMs) {
     if (pid_ <= 0) return -1;
     ::kill(pid_, SIGTERM);
     return waitExit(timeoutMs);
+}
+
+void ScoredProcess::kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
 }
 
 FakeService::FakeService(Behaviour behaviour) {
@@ -178,6 +202,33 @@ ScoreServiceEndpoint FakeService::endpoint(int connectTimeoutMs, int totalTimeou
     return endpoint;
 }
 
+namespace {
+
+bool setImmutable(const std::filesystem::path& path, bool on) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+
+} // namespace
+
+ReadOnlySpell::ReadOnlySpell(std::vector<std::filesystem::path> paths) : paths_(std::move(paths)) {
+    active_ = true;
+    for (const auto& path : paths_) active_ = setImmutable(path, true) && active_;
+}
+
+void ReadOnlySpell::end() {
+    for (const auto& path : paths_) setImmutable(path, false);
+    active_ = false;
+}
+
 void sendAll(int fd, const std::string& bytes) {
     std::size_t sent = 0;
     while (sent < bytes.size()) {
@@ -208,6 +259,36 @@ int openFileCount() {
     return count;
 }
 
+bool raiseOpenFileLimit(int wanted) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
+    const rlim_t want = static_cast<rlim_t>(wanted);
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < want) {
+        if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < want) return false;
+        limit.rlim_cur = want;
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
+    }
+    return true;
+}
+
+int connectFrom(const char* from, int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from, &local.sin_addr);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -215,14 +296,10 @@ std::string readFile(const std::filesystem::path& path) {
     return text.str();
 }
 
-std::string rawExchange(int port, const std::string& request) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
+std::string rawExchange(int port, const std::string& request, const char* from) {
+    const int fd = connectFrom(from ? from : "127.0.0.1", port);
     std::string reply;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+    if (fd >= 0) {
         sendAll(fd, request);
         const auto start = Clock::now();
         while (msSince(start) < 10000) {
@@ -233,8 +310,8 @@ std::string rawExchange(int port, const std::string& request) {
             if (n <= 0) break;
             reply.append(chunk, static_cast<std::size_t>(n));
         }
+        ::close(fd);
     }
-    ::close(fd);
     return reply;
 }
 

@@ -39,15 +39,20 @@ public:
 
     bool started() const { return port_ > 0; }
     int port() const { return port_; }
+    // The operator interface's port, when --admin-listen was given; -1 otherwise.
+    int adminPort() const { return adminPort_; }
     ScoreServiceEndpoint endpoint() const;
     // SIGTERM, then the exit status (or -1 when it did not end within the time).
     int stop(int timeoutMs = 10000);
     // Waits for it to end on its own; the exit status or -1.
     int waitExit(int timeoutMs);
+    // SIGKILL, as a crash or a power cut would end it.
+    void kill();
 
 private:
     pid_t pid_ = -1;
     int port_ = -1;
+    int adminPort_ = -1;
 };
 
 // A bare listening socket on 127.0.0.1 that takes one connection, records the request (up to its
@@ -71,16 +76,35 @@ private:
     std::thread thread_;
 };
 
+// Makes files unwritable even for root (the immutable attribute) until it ends. Works only for
+// root on a file system with the attribute; active() says whether it took.
+class ReadOnlySpell {
+public:
+    explicit ReadOnlySpell(std::vector<std::filesystem::path> paths);
+    ~ReadOnlySpell() { end(); }
+    bool active() const { return active_; }
+    void end();
+
+private:
+    std::vector<std::filesystem::path> paths_;
+    bool active_ = false;
+};
+
 // Behaviours of FakeService.
 void sendAll(int fd, const std::string& bytes);
 void waitForPeerClose(int fd, int timeoutMs);
 void resetConnection(int fd);
 
 int openFileCount();
+// Raises this process's soft limit on open files to at least `wanted`; false when it cannot.
+bool raiseOpenFileLimit(int wanted);
+// A connection to 127.0.0.1:port from the local address `from` (any of 127.0.0.0/8); -1 on failure.
+int connectFrom(const char* from, int port);
 std::string readFile(const std::filesystem::path& path);
 
-// One hand-made request on its own connection; the whole reply as the service sent it.
-std::string rawExchange(int port, const std::string& request);
+// One hand-made request on its own connection (from the local address `from`, 127.0.0.1 when
+// null); the whole reply as the service sent it.
+std::string rawExchange(int port, const std::string& request, const char* from = nullptr);
 std::string rawGet(int port, const std::string& target);
 // The game's signature of name + score under key, with fixed padding.
 std::string signatureFor(const std::string& name, const std::string& score, const std::string& key);

@@ -1,4 +1,5 @@
 // The service's own pieces, driven directly.
+#include "ConnectionTable.h"
 #include "RateLimiter.h"
 #include "ScorePage.h"
 #include "ServerOptions.h"
@@ -32,7 +33,7 @@ TEST(SubmissionCheck, AcceptsTheGamesSignatureWhateverItsPadding) {
 }
 
 TEST(SubmissionCheck, RefusalTextsNeverCarryTheAcceptanceWord) {
-    for (Verdict v : {Verdict::BadName, Verdict::BadScore, Verdict::BadSignature}) {
+    for (Verdict v : {Verdict::BadName, Verdict::BadScore, Verdict::BadSignature, Verdict::Implausible}) {
         EXPECT_THAT(refusalText(v), Not(HasSubstr(std::string(vc::scoreAcceptedWord))));
         EXPECT_THAT(refusalText(v), HasSubstr("refused"));
     }
@@ -72,6 +73,102 @@ TEST(RateLimiter, ManyAddressesWithinTheRefillTimeStayCheapAndTheirLimitHolds) {
     EXPECT_LT(took, 2.0);
     EXPECT_TRUE(limiter.take("10.7", t0));
     EXPECT_FALSE(limiter.take("10.7", t0));
+}
+
+TEST(ConnectionTable, NewcomersPushOutTheOldestUnservedConnectionsAndWorkersAreShared) {
+    // Two per address, four in all, one worker per address.
+    ConnectionTable table(2, 4, 1);
+    const auto now = ConnectionTable::Clock::now();
+    const auto nothingArrived = [](int) { return false; };
+    const auto fds = [](const std::vector<ConnectionTable::Connection>& connections) {
+        std::vector<int> out;
+        for (const auto& c : connections) out.push_back(c.fd);
+        return out;
+    };
+    ASSERT_TRUE(table.admit(10, "a", now, nothingArrived).admitted);
+    ASSERT_TRUE(table.admit(11, "a", now, nothingArrived).admitted);
+    // The address is full: its oldest idle one goes.
+    auto admission = table.admit(12, "a", now, nothingArrived);
+    EXPECT_TRUE(admission.admitted);
+    EXPECT_THAT(fds(admission.pushedOut), ::testing::ElementsAre(10));
+    // An idle one whose bytes turn out to be in is kept, waiting; the next oldest goes instead.
+    admission = table.admit(13, "a", now, [](int fd) { return fd == 11; });
+    EXPECT_THAT(fds(admission.pushedOut), ::testing::ElementsAre(12));
+    EXPECT_THAT(fds(table.idle()), ::testing::ElementsAre(13));
+
+    // One worker for "a": 11 is served; 13, though waiting, must let "b" go first.
+    ASSERT_TRUE(table.arrived(13, table.idle()[0].id));
+    EXPECT_EQ(table.nextToServe()->fd, 11);
+    ASSERT_TRUE(table.admit(20, "b", now, nothingArrived).admitted);
+    ASSERT_TRUE(table.arrived(20, table.idle()[0].id));
+    EXPECT_EQ(table.nextToServe()->fd, 20);
+    EXPECT_FALSE(table.nextToServe());
+    // A fd number seen before under another id is not the connection that was polled.
+    EXPECT_FALSE(table.arrived(20, 9999));
+
+    // Full with "a" served and waiting: a newcomer of "a" pushes out the waiting one, never the served.
+    admission = table.admit(14, "a", now, nothingArrived);
+    EXPECT_THAT(fds(admission.pushedOut), ::testing::ElementsAre(13));
+    admission = table.admit(15, "a", now, nothingArrived);
+    EXPECT_THAT(fds(admission.pushedOut), ::testing::ElementsAre(14));
+    ASSERT_TRUE(table.arrived(15, table.idle()[0].id));
+    ASSERT_TRUE(table.nextToServe() == std::nullopt); // "a" has its one worker
+    table.remove(11);
+    EXPECT_EQ(table.nextToServe()->fd, 15);
+    ASSERT_TRUE(table.admit(17, "a", now, nothingArrived).admitted); // room: 11 was removed
+    ASSERT_TRUE(table.arrived(17, table.idle()[0].id));
+    EXPECT_FALSE(table.nextToServe());
+    EXPECT_EQ(table.openFrom("a"), 2u);
+
+    // The whole table full: a newcomer of a third address pushes out the oldest unserved of anyone.
+    ASSERT_TRUE(table.admit(21, "b", now, nothingArrived).admitted);
+    EXPECT_EQ(table.size(), 4u);
+    admission = table.admit(30, "c", now, nothingArrived);
+    EXPECT_TRUE(admission.admitted);
+    EXPECT_THAT(fds(admission.pushedOut), ::testing::ElementsAre(21));
+    // Idle ones past their time are taken out; served ones stay with their workers.
+    const auto taken = table.takeUnservedAcceptedBefore(now, true);
+    EXPECT_THAT(fds(taken), ::testing::UnorderedElementsAre(17, 30));
+    EXPECT_EQ(table.size(), 2u);
+
+    // Every connection of a full address being served: the newcomer is the one turned away.
+    ConnectionTable single(1, 4, 1);
+    ASSERT_TRUE(single.admit(40, "a", now, nothingArrived).admitted);
+    ASSERT_TRUE(single.arrived(40, single.idle()[0].id));
+    ASSERT_TRUE(single.nextToServe());
+    admission = single.admit(41, "a", now, nothingArrived);
+    EXPECT_FALSE(admission.admitted);
+    EXPECT_TRUE(admission.pushedOut.empty());
+    EXPECT_EQ(single.openFrom("a"), 1u);
+}
+
+TEST(ServerOptions, AdminInterfaceListensOnlyOnLoopback) {
+    ::setenv("VELMOR_SUBMISSION_KEY", "abcdefghijkl", 1);
+    const struct {
+        const char* listen;
+        bool accepted;
+    } cases[] = {{"127.0.0.1:8766", true}, {"127.8.9.10:0", true}, {"0.0.0.0:8766", false},
+                 {"192.168.1.2:8766", false}, {"localhost:8766", false}, {"::1:8766", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.listen);
+        std::string listen = c.listen;
+        char program[] = "velmor-scored";
+        char option[] = "--admin-listen";
+        char* argv[] = {program, option, listen.data(), nullptr};
+        ServerOptions options;
+        std::string error;
+        EXPECT_EQ(parseOptions(3, argv, options, error), c.accepted) << error;
+        EXPECT_EQ(options.adminHost.empty(), !c.accepted);
+    }
+    // Off unless asked for.
+    char program[] = "velmor-scored";
+    char* argv[] = {program, nullptr};
+    ServerOptions options;
+    std::string error;
+    ASSERT_TRUE(parseOptions(1, argv, options, error));
+    EXPECT_TRUE(options.adminHost.empty());
+    EXPECT_EQ(options.plausibleScore, 10000000);
+    ::unsetenv("VELMOR_SUBMISSION_KEY");
 }
 
 TEST(ServerOptions, ListensOnlyOnAnIPv4Address) {

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -26,6 +27,7 @@ namespace {
 using namespace vc::testing;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using Clock = std::chrono::steady_clock;
 
 const std::string key = VELMOR_SUBMISSION_KEY;
 
@@ -97,7 +99,8 @@ TEST_F(ScoredTest, TwoRowsMakeSevenPiecesAndNoAtSignBeforeTheBody) {
 }
 
 TEST_F(ScoredTest, TableKeepsTheBestHundredAndFitsTheReplyBuffer) {
-    auto service = start({"--submit-burst", "1000"});
+    // The longest scores there are, which the default plausibility limit would refuse.
+    auto service = start({"--submit-burst", "1000", "--max-score", "2147483647"});
     for (int i = 0; i < 105; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "pilot%07d", i); // 12 characters, the longest name
@@ -156,6 +159,22 @@ TEST_F(ScoredTest, TamperedOrMalformedSubmissionsAreRefusedWithAReason) {
     EXPECT_THAT(table(*service), ::testing::ElementsAre(Row{"ann", "500"}));
 }
 
+TEST_F(ScoredTest, OnlyGetStoresASubmission) {
+    auto service = start();
+    const std::string target = submissionTarget("ann", "500", signatureFor("ann", "500", key));
+    for (const char* method : {"HEAD", "POST", "PUT", "DELETE", "OPTIONS"}) {
+        SCOPED_TRACE(method);
+        const std::string reply =
+            rawExchange(service->port(), std::string(method) + " " + target +
+                                             " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\n\r\n");
+        EXPECT_GE(statusOf(reply), 400) << reply;
+        EXPECT_THAT(reply, Not(HasSubstr("correctamente")));
+        EXPECT_TRUE(table(*service).empty()) << lastReply;
+    }
+    EXPECT_EQ(statusOf(rawGet(service->port(), target)), 200);
+    EXPECT_THAT(table(*service), ::testing::ElementsAre(Row{"ann", "500"}));
+}
+
 TEST_F(ScoredTest, PublicPageIsServedOnTheRootAndOnTheScriptWithoutModo) {
     auto service = start();
     ASSERT_TRUE(ScoreService::write("ann", "500", service->endpoint()));
@@ -198,6 +217,19 @@ bool peerClosed(int fd) {
     char chunk[4096];
     const ssize_t n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
     return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+// Reads until the service closes the connection, at most 10 s.
+void waitForReply(int fd, std::string& reply) {
+    const auto begin = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - begin < std::chrono::seconds(10)) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0) continue;
+        char chunk[4096];
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0) return;
+        reply.append(chunk, static_cast<std::size_t>(n));
+    }
 }
 
 TEST_F(ScoredTest, EndlessRequestIsCutOffInsteadOfBuffered) {
@@ -270,7 +302,7 @@ TEST_F(ScoredTest, IdleConnectionsHeldOpenDoNotLockTheGameOut) {
 
 TEST_F(ScoredTest, FloodOfConnectionsBeyondItsQueueIsClosedAtOnce) {
     auto service = start();
-    constexpr int flood = 500; // more than its workers and waiting places together
+    constexpr int flood = 500; // far more than one address may hold open
     std::vector<int> held;
     for (int i = 0; i < flood; ++i) {
         const int fd = connectTo(service->port());
@@ -282,8 +314,61 @@ TEST_F(ScoredTest, FloodOfConnectionsBeyondItsQueueIsClosedAtOnce) {
     for (int fd : held) ::close(fd);
     // Instead of holding every one for seconds, the ones it has no place for are let go now.
     EXPECT_GE(closed, flood - 400) << held.size() << " connected";
-    EXPECT_THAT(readFile(log()), HasSubstr("dropped: no free worker"));
+    EXPECT_THAT(readFile(log()), HasSubstr("dropped: oldest idle connection"));
     EXPECT_TRUE(ScoreService::write("ann", "500", service->endpoint()));
+}
+
+TEST_F(ScoredTest, ThousandConnectionsHeldFromOneAddressLeaveOthersServedWithinASecond) {
+    constexpr int held = 1000;
+    ASSERT_TRUE(raiseOpenFileLimit(held + 256));
+    const auto took = [](Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); };
+    const struct {
+        const char* what;
+        std::string firstBytes; // sent on each held connection, which then says nothing more
+        bool sentNothing;       // then the oldest go first, and the newest is kept and answered
+    } cases[] = {
+        {"idle", "", true},
+        // Each holds a worker until its 5 s are up, unless one address's share of them is capped.
+        {"request begun", "GET / HTTP/1.1\r\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir runDir;
+        const auto runLog = runDir.path() / "scored.log";
+        ScoredProcess service(runDir.path() / "scores.sqlite3", runLog, key);
+        ASSERT_TRUE(service.started()) << readFile(runLog);
+        std::vector<int> hostile;
+        for (int i = 0; i < held; ++i) {
+            const int fd = connectFrom("127.0.0.2", service.port());
+            ASSERT_GE(fd, 0) << i;
+            if (!c.firstBytes.empty()) sendAll(fd, c.firstBytes);
+            hostile.push_back(fd);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // all taken in by the service
+
+        auto begin = Clock::now();
+        EXPECT_TRUE(ScoreService::write("ann", "500", service.endpoint()));
+        EXPECT_LT(took(begin), 1.0);
+        begin = Clock::now();
+        EXPECT_THAT(table(service), ::testing::ElementsAre(Row{"ann", "500"}));
+        EXPECT_LT(took(begin), 1.0);
+
+        // No more than one address's share is left open; the oldest were pushed out to make room.
+        int closed = 0;
+        for (int fd : hostile) closed += peerClosed(fd) ? 1 : 0;
+        EXPECT_GE(closed, held - 64);
+        if (c.sentNothing) {
+            EXPECT_TRUE(peerClosed(hostile.front()));
+            sendAll(hostile.back(), "GET /files/corvane_online_score.php?modo=lectura HTTP/1.1\r\nHost: x\r\n\r\n");
+            std::string reply;
+            waitForReply(hostile.back(), reply);
+            EXPECT_EQ(statusOf(reply), 200) << reply;
+            EXPECT_THAT(reply, HasSubstr("@ann@500@"));
+        }
+        for (int fd : hostile) ::close(fd);
+        EXPECT_THAT(readFile(runLog), HasSubstr("127.0.0.2 dropped: oldest idle connection"));
+        EXPECT_THAT(readFile(runLog), Not(HasSubstr("127.0.0.1 dropped")));
+    }
 }
 
 TEST_F(ScoredTest, FiftyClientsSubmittingAtOnceAreAllStored) {
@@ -383,7 +468,7 @@ TEST_F(ScoredTest, DatabaseIsVersionedAndInWalMode) {
         sqlite3_finalize(statement);
         return value;
     };
-    EXPECT_EQ(single("PRAGMA user_version"), "1");
+    EXPECT_EQ(single("PRAGMA user_version"), "2");
     EXPECT_EQ(single("PRAGMA journal_mode"), "wal");
     EXPECT_EQ(single("SELECT count(*) FROM submissions"), "1");
     // A database from a newer service is left alone: this one refuses to start on it.
@@ -417,6 +502,111 @@ TEST_F(ScoredTest, DatabaseThatFailsGivesErrorRepliesNeverASuccess) {
     EXPECT_THAT(broken, Not(HasSubstr("@")));
     EXPECT_EQ(statusOf(rawGet(service->port(), "/")), 503);
     EXPECT_EQ(statusOf(rawGet(service->port(), submissionTarget("cyd", "1", signatureFor("cyd", "1", key)))), 503);
+    // Each refusal's reason is in the log, in the database's own words.
+    EXPECT_THAT(readFile(log()), HasSubstr("127.0.0.1 database: beginning the write: database is locked"));
+    EXPECT_THAT(readFile(log()), HasSubstr("no such table: best_scores"));
+}
+
+// Every row of a score file, as "name=score", read straight from the file.
+std::vector<std::string> rowsInFile(const std::filesystem::path& file) {
+    std::vector<std::string> rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT name, score FROM best_scores ORDER BY score DESC", -1, &statement,
+                               nullptr) == SQLITE_OK)
+            while (sqlite3_step(statement) == SQLITE_ROW)
+                rows.push_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))) + "=" +
+                               std::to_string(sqlite3_column_int64(statement, 1)));
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+TEST_F(ScoredTest, DatabaseFilesDeletedOrReplacedUnderTheServiceLoseNoConfirmedScore) {
+    const struct {
+        const char* what;
+        std::function<void(const std::filesystem::path& database)> harm;
+        const char* logged;
+        std::vector<Row> tableAfterRestart; // every confirmed score, and the scores of a replacement
+        bool copiedAside;                   // the old content is kept beside the replacement
+    } cases[] = {
+        {"database deleted", [](const auto& db) { std::filesystem::remove(db); }, "database file was deleted",
+         {Row{"cyd", "300"}, Row{"ann", "100"}}, false},
+        {"WAL deleted", [](const auto& db) { std::filesystem::remove(db.string() + "-wal"); }, "WAL file was deleted",
+         {Row{"cyd", "300"}, Row{"ann", "100"}}, false},
+        {"shared memory deleted", [](const auto& db) { std::filesystem::remove(db.string() + "-shm"); },
+         "shared-memory file was deleted", {Row{"cyd", "300"}, Row{"ann", "100"}}, false},
+        {"database replaced",
+         [](const auto& db) {
+             // Another service's table, moved into place as an operator restoring a copy would.
+             const auto other = db.parent_path() / "other.sqlite3";
+             {
+                 ScoredProcess elsewhere(other, db.parent_path() / "other.log", key);
+                 ScoreService::write("zed", "50", elsewhere.endpoint());
+             }
+             std::filesystem::rename(other, db);
+         },
+         "database file was replaced", {Row{"cyd", "300"}, Row{"zed", "50"}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir runDir;
+        const auto database = runDir.path() / "scores.sqlite3";
+        const auto runLog = runDir.path() / "scored.log";
+        {
+            ScoredProcess service(database, runLog, key);
+            ASSERT_TRUE(service.started()) << readFile(runLog);
+            ASSERT_TRUE(ScoreService::write("ann", "100", service.endpoint()));
+            c.harm(database);
+            // The open files are not those at the path any more: nothing is confirmed into them.
+            const std::string reply =
+                rawGet(service.port(), submissionTarget("bob", "200", signatureFor("bob", "200", key)));
+            EXPECT_EQ(statusOf(reply), 503) << reply;
+            EXPECT_THAT(reply, Not(HasSubstr("correctamente")));
+            EXPECT_THAT(readFile(runLog), HasSubstr(c.logged));
+            // It has opened the path again and stores into it.
+            EXPECT_TRUE(ScoreService::write("cyd", "300", service.endpoint()));
+            service.kill();
+        }
+        ScoredProcess again(database, runLog, key);
+        ASSERT_TRUE(again.started()) << readFile(runLog);
+        EXPECT_EQ(table(again), c.tableAfterRestart) << readFile(runLog);
+        std::vector<std::filesystem::path> copies;
+        for (const auto& entry : std::filesystem::directory_iterator(runDir.path()))
+            if (entry.path().filename().string().rfind("scores.sqlite3.rescued-", 0) == 0) copies.push_back(entry);
+        if (c.copiedAside) {
+            ASSERT_EQ(copies.size(), 1u);
+            EXPECT_THAT(readFile(runLog), HasSubstr(copies[0].string()));
+            EXPECT_THAT(rowsInFile(copies[0]), ::testing::ElementsAre("ann=100"));
+        } else {
+            EXPECT_TRUE(copies.empty());
+        }
+    }
+}
+
+TEST_F(ScoredTest, ReadOnlySpellGives503WithTheDatabasesReasonAndThenHealsWithoutARestart) {
+    auto service = start();
+    ASSERT_TRUE(ScoreService::write("ann", "100", service->endpoint()));
+    {
+        ReadOnlySpell spell({database(), database().string() + "-wal", dir.path()});
+        if (!spell.active()) GTEST_SKIP() << "files cannot be made immutable here (needs root and ext4 or alike)";
+        for (const char* name : {"bob", "bea"}) {
+            const std::string reply = rawGet(service->port(), submissionTarget(name, "200", signatureFor(name, "200", key)));
+            EXPECT_EQ(statusOf(reply), 503) << reply;
+            EXPECT_THAT(reply, Not(HasSubstr("correctamente")));
+        }
+        // The table can still be read.
+        EXPECT_THAT(table(*service), ::testing::ElementsAre(Row{"ann", "100"}));
+    }
+    EXPECT_THAT(readFile(log()), ::testing::ContainsRegex(R"(database: [a-z ]+: [a-zA-Z/ ]+ \(SQLite code [0-9]+\))"));
+    // Once the files can be written again, so can scores: no restart.
+    EXPECT_TRUE(ScoreService::write("cyd", "300", service->endpoint()));
+    EXPECT_TRUE(ScoreService::write("dee", "400", service->endpoint()));
+    service->kill();
+    auto again = start();
+    EXPECT_THAT(table(*again), ::testing::ElementsAre(Row{"dee", "400"}, Row{"cyd", "300"}, Row{"ann", "100"}));
 }
 
 TEST_F(ScoredTest, LogHasOneLinePerRequestWithoutKeyOrSignature) {
@@ -437,6 +627,102 @@ TEST_F(ScoredTest, LogHasOneLinePerRequestWithoutKeyOrSignature) {
          at = log.find("GET " + scriptPath, at + 1))
         ++requests;
     EXPECT_EQ(requests, 4) << log;
+}
+
+TEST_F(ScoredTest, ScoresAboveWhatAGameReachesAreRefused) {
+    const struct {
+        std::vector<std::string> arguments;
+        const char* score;
+        bool stored;
+    } cases[] = {
+        {{}, "10000000", true},
+        {{}, "10000001", false},
+        {{}, "2147483647", false},
+        {{"--max-score", "500"}, "500", true},
+        {{"--max-score", "500"}, "501", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.score) + (c.arguments.empty() ? "" : " under --max-score " + c.arguments[1]));
+        TempDir runDir;
+        const auto runLog = runDir.path() / "scored.log";
+        ScoredProcess service(runDir.path() / "scores.sqlite3", runLog, key, c.arguments);
+        ASSERT_TRUE(service.started()) << readFile(runLog);
+        const std::string reply = rawGet(service.port(), submissionTarget("ann", c.score, signatureFor("ann", c.score, key)));
+        if (c.stored) {
+            EXPECT_THAT(reply, HasSubstr("correctamente"));
+            EXPECT_THAT(table(service), ::testing::ElementsAre(Row{"ann", c.score}));
+        } else {
+            EXPECT_EQ(statusOf(reply), 400) << reply;
+            EXPECT_THAT(reply, HasSubstr("refused: the score is more than a game reaches"));
+            EXPECT_TRUE(table(service).empty());
+            EXPECT_THAT(readFile(runLog), HasSubstr(std::string("127.0.0.1 implausible score ") + c.score + " for ann"));
+        }
+    }
+}
+
+// A request to the operator interface, with its header and a loopback Host unless told otherwise.
+std::string adminRequest(int port, const std::string& method, const std::string& target,
+                         const std::string& headers = "X-Velmor-Admin: 1\r\nHost: 127.0.0.1\r\n") {
+    return rawExchange(port, method + " " + target + " HTTP/1.1\r\n" + headers + "Content-Length: 0\r\n\r\n");
+}
+
+TEST_F(ScoredTest, OperatorRemovesANameAndBlocksAnAddressOnItsOwnLoopbackPort) {
+    auto service = start({"--admin-listen", "127.0.0.1:0"});
+    ASSERT_GT(service->adminPort(), 0);
+    ASSERT_NE(service->adminPort(), service->port());
+    const auto submitFrom = [&](const char* from, const std::string& name, const std::string& score) {
+        return rawExchange(service->port(),
+                           "GET " + submissionTarget(name, score, signatureFor(name, score, key)) +
+                               " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
+                           from);
+    };
+    ASSERT_THAT(submitFrom("127.0.0.1", "ann", "500"), HasSubstr("correctamente"));
+    ASSERT_THAT(submitFrom("127.0.0.2", "forged", "9000000"), HasSubstr("correctamente"));
+    ASSERT_THAT(submitFrom("127.0.0.2", "forged", "9500000"), HasSubstr("correctamente"));
+    // Every stored submission is in the log with its address: the operator's trail.
+    EXPECT_THAT(readFile(log()), ::testing::ContainsRegex("127\\.0\\.0\\.2 stored submission [0-9]+: forged 9500000"));
+    EXPECT_THAT(readFile(log()), ::testing::ContainsRegex("127\\.0\\.0\\.1 stored submission [0-9]+: ann 500"));
+
+    // None of it is reachable on the public port, nor without the header or with a foreign Host.
+    const struct {
+        const char* what;
+        int port;
+        std::string method, target, headers;
+        int status;
+    } refusals[] = {
+        {"public port", service->port(), "POST", "/remove?name=ann", "X-Velmor-Admin: 1\r\nHost: 127.0.0.1\r\n", 404},
+        {"no admin header", service->adminPort(), "POST", "/remove?name=ann", "Host: 127.0.0.1\r\n", 403},
+        {"foreign Host", service->adminPort(), "POST", "/remove?name=ann", "X-Velmor-Admin: 1\r\nHost: evil.example\r\n", 403},
+        {"GET cannot remove", service->adminPort(), "GET", "/remove?name=ann", "X-Velmor-Admin: 1\r\nHost: 127.0.0.1\r\n", 404},
+        {"not an address", service->adminPort(), "POST", "/block?address=127.0.0", "X-Velmor-Admin: 1\r\nHost: 127.0.0.1\r\n", 400},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(statusOf(adminRequest(r.port, r.method, r.target, r.headers)), r.status);
+    }
+    EXPECT_THAT(table(*service), ::testing::ElementsAre(Row{"forged", "9500000"}, Row{"ann", "500"}));
+
+    const std::string removed = adminRequest(service->adminPort(), "POST", "/remove?name=forged");
+    EXPECT_EQ(statusOf(removed), 200) << removed;
+    EXPECT_THAT(removed, HasSubstr("removed forged: 3 rows")); // its table row and both submissions
+    EXPECT_THAT(table(*service), ::testing::ElementsAre(Row{"ann", "500"}));
+
+    EXPECT_EQ(statusOf(adminRequest(service->adminPort(), "POST", "/block?address=127.0.0.2")), 200);
+    const std::string blocked = submitFrom("127.0.0.2", "forged", "9000000");
+    EXPECT_EQ(statusOf(blocked), 403) << blocked;
+    EXPECT_THAT(blocked, Not(HasSubstr("correctamente")));
+    EXPECT_THAT(submitFrom("127.0.0.1", "bob", "300"), HasSubstr("correctamente"));
+    EXPECT_THAT(readFile(log()), HasSubstr("admin removed forged: 3 rows"));
+    EXPECT_THAT(readFile(log()), HasSubstr("admin blocked 127.0.0.2"));
+
+    // The block outlives a restart, until it is lifted.
+    EXPECT_EQ(service->stop(), 0);
+    service = start({"--admin-listen", "127.0.0.1:0"});
+    EXPECT_THAT(adminRequest(service->adminPort(), "GET", "/blocked"), HasSubstr("\r\n\r\n127.0.0.2\n"));
+    EXPECT_EQ(statusOf(submitFrom("127.0.0.2", "forged", "1")), 403);
+    EXPECT_EQ(statusOf(adminRequest(service->adminPort(), "POST", "/unblock?address=127.0.0.2")), 200);
+    EXPECT_THAT(submitFrom("127.0.0.2", "cyd", "100"), HasSubstr("correctamente"));
+    EXPECT_THAT(table(*service), ::testing::ElementsAre(Row{"ann", "500"}, Row{"bob", "300"}, Row{"cyd", "100"}));
 }
 
 TEST_F(ScoredTest, ShortKeyIsRefusedAndAKeyFileOthersCanReadIsWarnedAbout) {
@@ -485,7 +771,8 @@ TEST_F(ScoredTest, RefusesToStartWithoutKeyAndExplainsItsOptions) {
     ASSERT_EQ(std::system((std::string(VELMOR_SCORED_PATH) + " --help > " + help).c_str()), 0);
     const std::string text = readFile(help);
     for (const char* option : {"--listen", "--db", "--key-file", "VELMOR_SUBMISSION_KEY", "--submit-burst",
-                               "--submit-per-minute", "--help", "SIGTERM"})
+                               "--submit-per-minute", "--max-connections-per-address", "--max-score",
+                               "--admin-listen", "--help", "SIGTERM"})
         EXPECT_THAT(text, HasSubstr(option));
 }
 

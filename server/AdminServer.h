@@ -1,0 +1,41 @@
+#pragma once
+#include "ScoreStore.h"
+
+#include <memory>
+#include <string>
+
+namespace httplib {
+class Server;
+}
+
+namespace vc::scored {
+
+// The operator's interface, on its own loopback address and never on the public one:
+//   POST /remove?name=NAME       every submission of NAME and its row in the table
+//   POST /block?address=IPV4     no more submissions from that address (kept across restarts)
+//   POST /unblock?address=IPV4
+//   GET  /blocked                the blocked addresses, one a line
+// Each request must carry the header "X-Velmor-Admin: 1" and a loopback Host: a web page in
+// a browser on the same machine can send neither, so it cannot drive these by a hidden form or
+// by rebinding a name of its own to 127.0.0.1.
+class AdminServer {
+public:
+    static constexpr const char* requiredHeader = "X-Velmor-Admin";
+
+    explicit AdminServer(ScoreStore& store);
+    ~AdminServer();
+
+    // host must be a loopback address; port 0 takes a free one. Returns the port, or -1.
+    int bind(const std::string& host, int port);
+    bool run();
+    void stop();
+
+private:
+    ScoreStore& store_;
+    std::unique_ptr<httplib::Server> http_;
+};
+
+// True for an IPv4 address in 127.0.0.0/8.
+bool isLoopbackAddress(const std::string& host);
+
+} // namespace vc::scored

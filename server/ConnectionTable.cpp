@@ -1,0 +1,110 @@
+#include "ConnectionTable.h"
+
+namespace vc::scored {
+
+ConnectionTable::ConnectionTable(std::size_t perAddress, std::size_t total, std::size_t servedPerAddress)
+    : perAddress_(perAddress < 1 ? 1 : perAddress), total_(total < 1 ? 1 : total),
+      servedPerAddress_(servedPerAddress < 1 ? 1 : servedPerAddress) {}
+
+ConnectionTable::Order::iterator ConnectionTable::victim(const std::string* address,
+                                                         const std::function<bool(int fd)>& hasArrived,
+                                                         std::size_t& nowWaiting) {
+    const auto mine = [address](const Connection& c) { return !address || c.address == *address; };
+    for (auto it = order_.begin(); it != order_.end(); ++it) {
+        if (it->state != State::Idle || !mine(*it)) continue;
+        if (!hasArrived(it->fd)) return it;
+        it->state = State::Waiting;
+        ++nowWaiting;
+    }
+    for (auto it = order_.begin(); it != order_.end(); ++it)
+        if (it->state == State::Waiting && mine(*it)) return it;
+    return order_.end();
+}
+
+ConnectionTable::Connection ConnectionTable::take(Order::iterator at) {
+    Connection connection = std::move(*at);
+    byFd_.erase(connection.fd);
+    const auto found = addresses_.find(connection.address);
+    if (found != addresses_.end()) {
+        if (connection.state == State::Served) --found->second.served;
+        if (--found->second.open == 0) addresses_.erase(found);
+    }
+    order_.erase(at);
+    return connection;
+}
+
+ConnectionTable::Admission ConnectionTable::admit(int fd, const std::string& address, Clock::time_point acceptedAt,
+                                                  const std::function<bool(int fd)>& hasArrived) {
+    Admission admission;
+    // Room is made only from connections no worker has taken; when every one that could go is
+    // being served, the newcomer is the one turned away.
+    if (openFrom(address) >= perAddress_) {
+        const auto it = victim(&address, hasArrived, admission.nowWaiting);
+        if (it == order_.end()) return admission;
+        admission.pushedOut.push_back(take(it));
+    }
+    if (size() >= total_) {
+        const auto it = victim(nullptr, hasArrived, admission.nowWaiting);
+        if (it == order_.end()) return admission;
+        admission.pushedOut.push_back(take(it));
+    }
+    Connection connection;
+    connection.fd = fd;
+    connection.id = nextId_++;
+    connection.address = address;
+    connection.acceptedAt = acceptedAt;
+    order_.push_back(std::move(connection));
+    byFd_[fd] = std::prev(order_.end());
+    ++addresses_[address].open;
+    admission.admitted = true;
+    return admission;
+}
+
+bool ConnectionTable::arrived(int fd, std::uint64_t id) {
+    const auto found = byFd_.find(fd);
+    if (found == byFd_.end() || found->second->id != id || found->second->state != State::Idle) return false;
+    found->second->state = State::Waiting;
+    return true;
+}
+
+std::optional<ConnectionTable::Connection> ConnectionTable::nextToServe() {
+    for (Connection& connection : order_) {
+        if (connection.state != State::Waiting) continue;
+        PerAddress& counts = addresses_[connection.address];
+        if (counts.served >= servedPerAddress_) continue;
+        ++counts.served;
+        connection.state = State::Served;
+        return connection;
+    }
+    return std::nullopt;
+}
+
+void ConnectionTable::remove(int fd) {
+    const auto found = byFd_.find(fd);
+    if (found != byFd_.end()) take(found->second);
+}
+
+std::vector<ConnectionTable::Connection> ConnectionTable::takeUnservedAcceptedBefore(Clock::time_point cutoff,
+                                                                                     bool alsoWaiting) {
+    std::vector<Connection> taken;
+    for (auto it = order_.begin(); it != order_.end() && it->acceptedAt <= cutoff;) {
+        const auto next = std::next(it);
+        if (it->state == State::Idle || (alsoWaiting && it->state == State::Waiting)) taken.push_back(take(it));
+        it = next;
+    }
+    return taken;
+}
+
+std::vector<ConnectionTable::Connection> ConnectionTable::idle() const {
+    std::vector<Connection> waiting;
+    for (const Connection& connection : order_)
+        if (connection.state == State::Idle) waiting.push_back(connection);
+    return waiting;
+}
+
+std::size_t ConnectionTable::openFrom(const std::string& address) const {
+    const auto found = addresses_.find(address);
+    return found == addresses_.end() ? 0 : found->second.open;
+}
+
+} // namespace vc::scored

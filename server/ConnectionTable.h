@@ -1,0 +1,85 @@
+#pragma once
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace vc::scored {
+
+// A household or a LAN party behind one address, with room; behind a reverse proxy every client
+// is the proxy's address, and this must be raised.
+constexpr std::size_t defaultConnectionsPerAddress = 64;
+
+// The connections the service holds open, in the order they were accepted, and which of them a
+// worker serves next. A connection is idle until its first bytes arrive, then waits for a worker,
+// then is served until it is closed.
+//
+// One address may hold `perAddress` open; a newcomer beyond that, or beyond `total` in all,
+// pushes out the oldest idle connection (or, failing that, the oldest one still waiting for a
+// worker). Idle connections cost a hostile client nothing to hold, so it is they, not the
+// newcomer (perhaps a player behind the same address), that go. Workers take waiting
+// connections oldest first, but at most `servedPerAddress` of one address at a time, so a
+// client dripping its requests cannot hold every worker. Not thread-safe: the owner locks.
+class ConnectionTable {
+public:
+    using Clock = std::chrono::steady_clock;
+    enum class State { Idle, Waiting, Served };
+
+    struct Connection {
+        int fd = -1;
+        std::uint64_t id = 0; // unique, unlike fd numbers, which the system hands out again
+        std::string address;
+        Clock::time_point acceptedAt;
+        State state = State::Idle;
+    };
+
+    struct Admission {
+        bool admitted = false;
+        std::vector<Connection> pushedOut; // removed from the table; the caller closes them
+        std::size_t nowWaiting = 0;        // idle ones found with their bytes in
+    };
+
+    ConnectionTable(std::size_t perAddress, std::size_t total, std::size_t servedPerAddress);
+
+    // hasArrived tells whether an idle connection's first bytes are in after all; such a
+    // connection waits for a worker instead of being pushed out.
+    Admission admit(int fd, const std::string& address, Clock::time_point acceptedAt,
+                    const std::function<bool(int fd)>& hasArrived);
+    // The idle connection with this fd and id now waits for a worker; false when it is gone.
+    bool arrived(int fd, std::uint64_t id);
+    // The oldest waiting connection whose address has room among the workers, now served.
+    std::optional<Connection> nextToServe();
+    void remove(int fd);
+    // Idle and waiting connections accepted at or before `cutoff`, removed from the table.
+    std::vector<Connection> takeUnservedAcceptedBefore(Clock::time_point cutoff, bool alsoWaiting);
+
+    std::vector<Connection> idle() const;
+    std::size_t size() const { return byFd_.size(); }
+    std::size_t openFrom(const std::string& address) const;
+
+private:
+    using Order = std::list<Connection>;
+    struct PerAddress {
+        std::size_t open = 0;
+        std::size_t served = 0;
+    };
+    // The oldest connection to push out, of `address` or, when it is null, of anyone.
+    Order::iterator victim(const std::string* address, const std::function<bool(int fd)>& hasArrived,
+                           std::size_t& nowWaiting);
+    Connection take(Order::iterator at);
+
+    std::size_t perAddress_;
+    std::size_t total_;
+    std::size_t servedPerAddress_;
+    std::uint64_t nextId_ = 1;
+    Order order_; // oldest first
+    std::unordered_map<int, Order::iterator> byFd_;
+    std::unordered_map<std::string, PerAddress> addresses_;
+};
+
+} // namespace vc::scored
