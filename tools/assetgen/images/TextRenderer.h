@@ -6,7 +6,7 @@
 
 namespace images {
 
-// The DejaVu faces from fonts-dejavu-core used for all lettering.
+// The DejaVu faces (fonts-dejavu-core; the condensed ones from fonts-dejavu-extra) used for all lettering.
 namespace face {
 inline const char* const sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 inline const char* const sansBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
