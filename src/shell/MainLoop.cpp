@@ -5,6 +5,7 @@
 #include "screens/Hud.h"
 #include "shell/MenuScreen.h"
 #include "shell/MyEventReceiver.h"
+#include "shell/QuitSignals.h"
 #include "stage/PlayFrame.h"
 
 #include <chrono>
@@ -78,7 +79,8 @@ void runFrame(World& world) {
 }
 
 int runMainLoop(World& world) {
-    while (world.device->run()) {
+    catchQuitSignals();
+    while (!quitSignalled() && world.device->run()) {
         runFrame(world);
         if (world.quitRequested) return world.exitStatus;
     }
