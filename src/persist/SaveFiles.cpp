@@ -5,7 +5,12 @@
 #include <cstring>
 #include <string>
 
+#include <climits>
+#include <cstdlib>
+
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vc {
@@ -68,12 +73,31 @@ public:
 
 enum class ReadResult { Read, Missing, Unreadable };
 
+// Only a regular file is read: a named pipe would block start-up for ever, a device or a folder
+// is nothing the game wrote. Links are followed, as the player made them.
 ReadResult readWholeFile(const char* name, std::string& out) {
-    std::FILE* file = std::fopen(name, "rb");
-    if (!file) return errno == ENOENT ? ReadResult::Missing : ReadResult::Unreadable;
+    struct stat info {};
+    if (::stat(name, &info) != 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Unreadable;
+    if (!S_ISREG(info.st_mode)) return ReadResult::Unreadable;
+    const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return ReadResult::Unreadable;
+    // Swapped for something else between the two looks: not ours to read either.
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return ReadResult::Unreadable;
+    }
     char buffer[maxSaveFileSize];
-    const std::size_t n = std::fread(buffer, 1, sizeof buffer, file);
-    std::fclose(file);
+    std::size_t n = 0;
+    bool failed = false;
+    while (n < sizeof buffer) {
+        const ssize_t got = ::read(fd, buffer + n, sizeof buffer - n);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) failed = true;
+        if (got <= 0) break;
+        n += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    if (failed) return ReadResult::Unreadable;
     out.assign(buffer, n);
     return ReadResult::Read;
 }
@@ -89,17 +113,109 @@ bool writeAll(int fd, const std::string& bytes) {
     return true;
 }
 
-// Writes the new contents beside the file and renames them over it, so the old file stays whole
-// until the new one is complete on disk.
-bool replaceFile(const char* name, const std::string& bytes) {
-    const std::string temporary = std::string(name) + ".new." + std::to_string(::getpid());
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+// The new contents are written beside the file under ".<name>.save-XXXXXX", a name made at
+// random and created exclusively (mkostemp), so no link planted there is ever followed.
+constexpr const char* temporaryInfix = ".save-";
+constexpr std::size_t temporaryRandomLength = 6;
+
+std::string temporaryPattern(const std::string& target) {
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    return folder + "." + base + temporaryInfix + std::string(temporaryRandomLength, 'X');
+}
+
+// Where the file's contents really live: a save file that is a link is written through to the
+// file it points at. Empty when there is nothing to be written.
+std::string writeTarget(const char* name) {
+    struct stat info {};
+    if (::lstat(name, &info) != 0) return errno == ENOENT ? name : std::string();
+    if (!S_ISLNK(info.st_mode)) return name;
+    char resolved[PATH_MAX];
+    if (::realpath(name, resolved)) return resolved;
+    if (errno != ENOENT) return std::string();
+    // A link to nowhere yet: the file is made where it points.
+    const ssize_t n = ::readlink(name, resolved, sizeof resolved - 1);
+    if (n <= 0) return std::string();
+    const std::string pointee(resolved, static_cast<std::size_t>(n));
+    const std::string linkPath(name);
+    const std::size_t slash = linkPath.rfind('/');
+    if (pointee[0] == '/' || slash == std::string::npos) return pointee;
+    return linkPath.substr(0, slash + 1) + pointee;
+}
+
+// Rewrites an existing file's bytes where it is, for a folder where nothing new can be made.
+bool overwriteInPlace(const std::string& target, const std::string& bytes) {
+    const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
-    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    ok = ok && writeAll(fd, bytes) && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+// Writes the new contents beside the file and renames them over it, so the old file stays whole
+// until the new one is complete on disk. A file the player made read-only, or anything but a
+// regular file, is left alone.
+bool replaceFile(const char* name, const std::string& bytes) {
+    const std::string target = writeTarget(name);
+    if (target.empty()) return false;
+    struct stat info {};
+    const bool exists = ::stat(target.c_str(), &info) == 0;
+    if (!exists && errno != ENOENT) return false;
+    if (exists && (!S_ISREG(info.st_mode) || (info.st_mode & S_IWUSR) == 0)) return false;
+
+    std::string temporary = temporaryPattern(target);
+    const int fd = ::mkostemp(&temporary[0], O_CLOEXEC);
+    if (fd < 0) return exists && overwriteInPlace(target, bytes);
+    // mkostemp makes it private; the saved file keeps the permissions it had, or gets the usual ones.
+    mode_t mode = 0;
+    if (exists) {
+        mode = info.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    const bool written = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
-    if (written && closed && std::rename(temporary.c_str(), name) == 0) return true;
+    if (written && closed && std::rename(temporary.c_str(), target.c_str()) == 0) return true;
     ::unlink(temporary.c_str());
     return false;
+}
+
+// Temporary files of a save that a kill cut short, in the working folder.
+void removeLeftTemporaries() {
+    DIR* folder = ::opendir(".");
+    if (!folder) return;
+    const char* const names[] = {settingsFileName, playerNameFileName, statsFileName, scoresFileName};
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string entryName = entry->d_name;
+        for (const char* name : names) {
+            const std::string prefix = std::string(".") + name + temporaryInfix;
+            if (entryName.size() != prefix.size() + temporaryRandomLength || entryName.compare(0, prefix.size(), prefix) != 0)
+                continue;
+            struct stat info {};
+            if (::lstat(entryName.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(entryName.c_str());
+        }
+    }
+    ::closedir(folder);
+}
+
+// Bits of World::unreadableSaveFiles.
+constexpr std::uint8_t settingsBit = 1, playerNameBit = 2, statsBit = 4, scoresBit = 8;
+
+// The file's load result: a missing one is made with the defaults, an unreadable one is kept.
+bool loadedFrom(World& world, const char* name, std::uint8_t bit, const std::string& defaults, std::string& bytes) {
+    const ReadResult result = readWholeFile(name, bytes);
+    if (result == ReadResult::Missing) replaceFile(name, defaults);
+    if (result == ReadResult::Unreadable) world.unreadableSaveFiles |= bit;
+    return result == ReadResult::Read;
+}
+
+bool writeUnlessKept(const World& world, std::uint8_t bit, const char* name, const std::string& bytes) {
+    if (world.unreadableSaveFiles & bit) return false;
+    return replaceFile(name, bytes);
 }
 
 std::size_t nameLength(const char* slot, std::size_t limit) {
@@ -146,9 +262,7 @@ std::string scoresBytes(const World& world) {
 
 void loadSettings(World& world) {
     std::string bytes;
-    const ReadResult result = readWholeFile(settingsFileName, bytes);
-    if (result == ReadResult::Missing) replaceFile(settingsFileName, settingsBytes(world));
-    if (result != ReadResult::Read) return;
+    if (!loadedFrom(world, settingsFileName, settingsBit, settingsBytes(world), bytes)) return;
     ByteReader in(bytes);
     std::uint8_t value = 0;
     if (in.byte(value)) world.musicOn = value != 0;
@@ -157,9 +271,7 @@ void loadSettings(World& world) {
 
 bool loadPlayerName(World& world) {
     std::string bytes;
-    const ReadResult result = readWholeFile(playerNameFileName, bytes);
-    if (result == ReadResult::Missing) replaceFile(playerNameFileName, playerNameBytes(world));
-    if (result != ReadResult::Read) return true;
+    if (!loadedFrom(world, playerNameFileName, playerNameBit, playerNameBytes(world), bytes)) return true;
     ByteReader in(bytes);
     std::uint8_t lengthByte = 0;
     if (!in.byte(lengthByte)) return true;
@@ -172,9 +284,7 @@ bool loadPlayerName(World& world) {
 
 void loadStats(World& world) {
     std::string bytes;
-    const ReadResult result = readWholeFile(statsFileName, bytes);
-    if (result == ReadResult::Missing) replaceFile(statsFileName, statsBytes(world));
-    if (result != ReadResult::Read) return;
+    if (!loadedFrom(world, statsFileName, statsBit, statsBytes(world), bytes)) return;
     ByteReader in(bytes);
     for (std::int32_t* value : {&world.statHoursPlayed, &world.statMinutesPlayed, &world.statSecondsPlayed,
                                 &world.statTimesPlayed, &world.statTotalScore, &world.statShipsDestroyed,
@@ -190,9 +300,7 @@ void loadScores(World& world) {
         world.topScores[i] = 0;
     }
     std::string bytes;
-    const ReadResult result = readWholeFile(scoresFileName, bytes);
-    if (result == ReadResult::Missing) replaceFile(scoresFileName, scoresBytes(world));
-    if (result != ReadResult::Read) return;
+    if (!loadedFrom(world, scoresFileName, scoresBit, scoresBytes(world), bytes)) return;
     ByteReader in(bytes);
     for (int i = 0; i < topTableSize; ++i) {
         std::uint8_t n = 0;
@@ -211,6 +319,8 @@ void loadScores(World& world) {
 } // namespace
 
 bool loadSaveFiles(World& world) {
+    removeLeftTemporaries();
+    world.unreadableSaveFiles = 0;
     loadSettings(world);
     if (!loadPlayerName(world)) return false;
     loadStats(world);
@@ -218,10 +328,14 @@ bool loadSaveFiles(World& world) {
     return true;
 }
 
-bool writeSettings(const World& world) { return replaceFile(settingsFileName, settingsBytes(world)); }
-bool writePlayerName(const World& world) { return replaceFile(playerNameFileName, playerNameBytes(world)); }
-bool writeStats(const World& world) { return replaceFile(statsFileName, statsBytes(world)); }
-bool writeScores(const World& world) { return replaceFile(scoresFileName, scoresBytes(world)); }
+bool writeSettings(const World& world) {
+    return writeUnlessKept(world, settingsBit, settingsFileName, settingsBytes(world));
+}
+bool writePlayerName(const World& world) {
+    return writeUnlessKept(world, playerNameBit, playerNameFileName, playerNameBytes(world));
+}
+bool writeStats(const World& world) { return writeUnlessKept(world, statsBit, statsFileName, statsBytes(world)); }
+bool writeScores(const World& world) { return writeUnlessKept(world, scoresBit, scoresFileName, scoresBytes(world)); }
 
 void addPlayedGame(World& world) {
     // Carried in 64 bits so that stored values near the 32-bit limits wrap like the file's

@@ -17,15 +17,20 @@ constexpr int maxPlayerNameLength = 12;
 constexpr int maxTopNameLength = nameSlotSize - 1;
 
 // Reads the four files in the order settings, pname, stats, scores into the world, creating each
-// missing one with its default contents. Returns false when the stored player name is
+// missing one with its default contents. Temporary files a killed save left behind are removed
+// first; a file that exists but cannot be read (no permission, not a regular file: only regular
+// files are opened, so a named pipe never blocks) is marked in the world and never replaced. Returns false when the stored player name is
 // unreadable (its length byte is negative or above 12): the game must then end with status 0.
 // Short files and oversized name lengths never read past the file or a name slot; what is
 // missing keeps its default.
 bool loadSaveFiles(World& world);
 
 // Each writes its whole file from the world. A write replaces the file only once the new
-// contents are complete on disk, so a failed write (read-only folder, full disk) leaves the old
-// file as it was; the game goes on with the values in memory. Returns whether the file was written.
+// contents are complete on disk, in a temporary file made exclusively under a random name, so a
+// failed write (full disk) leaves the old file as it was; the game goes on with the values in
+// memory. A save file that is a link is written through to its target; one the player made
+// read-only, or one that was unreadable at start, is left alone; in a folder where no temporary
+// can be made the existing file is rewritten in place. Returns whether the file was written.
 bool writeSettings(const World& world);
 bool writePlayerName(const World& world);
 bool writeStats(const World& world);

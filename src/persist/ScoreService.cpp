@@ -15,9 +15,14 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace vc {
 
@@ -129,6 +134,47 @@ bool replyComplete(const char* reply, std::size_t size) {
     return false;
 }
 
+// The resolver's own time-outs (5 s a try, twice, by default) are not ours to set, so a name is
+// looked up on a thread of its own and given up on at the deadline; the thread ends by itself
+// whenever the name server answers, or never, and only touches the state it shares.
+struct HostLookup {
+    std::mutex guard;
+    std::condition_variable finished;
+    bool done = false;
+    bool found = false;
+    sockaddr_in address{};
+};
+
+bool lookUpHost(const std::string& host, Clock::time_point deadline, sockaddr_in& address) {
+    address = sockaddr_in{};
+    address.sin_family = AF_INET;
+    if (::inet_pton(AF_INET, host.c_str(), &address.sin_addr) == 1) return true;
+
+    auto lookup = std::make_shared<HostLookup>();
+    try {
+        std::thread([lookup, host] {
+            addrinfo hints{};
+            hints.ai_family = AF_INET;
+            hints.ai_socktype = SOCK_STREAM;
+            addrinfo* found = nullptr;
+            const bool ok = ::getaddrinfo(host.c_str(), nullptr, &hints, &found) == 0 && found != nullptr;
+            std::lock_guard<std::mutex> lock(lookup->guard);
+            if (ok) std::memcpy(&lookup->address, found->ai_addr, sizeof lookup->address);
+            if (found) ::freeaddrinfo(found);
+            lookup->found = ok;
+            lookup->done = true;
+            lookup->finished.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        return false; // no thread to be had: no exchange this time
+    }
+    std::unique_lock<std::mutex> lock(lookup->guard);
+    if (!lookup->finished.wait_until(lock, deadline, [&] { return lookup->done; })) return false;
+    if (!lookup->found) return false;
+    address = lookup->address;
+    return true;
+}
+
 struct Exchange {
     bool sent = false;          // connected and the whole request went out
     std::size_t received = 0;   // reply bytes, NUL-terminated in the buffer
@@ -141,23 +187,15 @@ Exchange exchange(const ScoreServiceEndpoint& endpoint, const std::string& reque
     reply[0] = '\0';
     if (endpoint.port <= 0 || endpoint.port > 65535) return result;
 
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (::getaddrinfo(endpoint.host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) {
-        if (found) ::freeaddrinfo(found);
-        return result;
-    }
-    sockaddr_in address{};
-    std::memcpy(&address, found->ai_addr, sizeof address);
-    ::freeaddrinfo(found);
-    address.sin_port = htons(static_cast<std::uint16_t>(endpoint.port));
-
     const auto start = Clock::now();
     const auto totalDeadline = start + std::chrono::milliseconds(endpoint.totalTimeoutMs);
     auto connectDeadline = start + std::chrono::milliseconds(endpoint.connectTimeoutMs);
     if (connectDeadline > totalDeadline) connectDeadline = totalDeadline;
+
+    // Finding the host is part of reaching it: the lookup shares the connection's deadline.
+    sockaddr_in address{};
+    if (!lookUpHost(endpoint.host, connectDeadline, address)) return result;
+    address.sin_port = htons(static_cast<std::uint16_t>(endpoint.port));
 
     Socket socket(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (socket.fd() < 0) return result;

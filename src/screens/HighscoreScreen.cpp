@@ -1,5 +1,6 @@
 #include "screens/HighscoreScreen.h"
 
+#include "persist/GameOverScreen.h"
 #include "persist/ScoreService.h"
 #include "shell/MyEventReceiver.h"
 #include "shell/SoundEffects.h"
@@ -71,13 +72,39 @@ void fitText(irr::gui::IGUIFont* font, wchar_t (&text)[lineSize], std::size_t ke
     }
 }
 
-// Adds "<row>- Name: <name>" at (x, y), cut to end by `right`.
+// A name the game-over grid can type: up to nameMaxLength of its characters.
+bool isTypedName(const wchar_t* name) {
+    std::size_t length = 0;
+    for (; name[length]; ++length) {
+        if (length >= static_cast<std::size_t>(nameMaxLength)) return false;
+        bool typed = false;
+        for (int cell = 0; cell < nameGridCells && !typed; ++cell) {
+            const char c = nameGridCharacter(cell);
+            typed = c != 0 && static_cast<wchar_t>(c) == name[length];
+        }
+        if (!typed) return false;
+    }
+    return true;
+}
+
+// Draws the row's letters closer together until it ends by `right`, down to a floor that keeps
+// them apart: a typed name is the player's own and is never cut.
+constexpr int tightestKerning = -4;
+void condenseToFit(irr::gui::IGUIFont* font, ScreenText& row, int right) {
+    if (!font) return;
+    while (row.kerning > tightestKerning && row.x + textWidth(font, row.text, row.kerning) > right) --row.kerning;
+}
+
+// Adds "<row>- Name: <name>" at (x, y), ending by `right`: condensed when a typed name needs the
+// room, cut when the name is one nobody could have typed.
 void addNameRow(irr::gui::IGUIFont* font, ScreenTextList& texts, int x, int y, int row, const wchar_t* name, int right) {
     wchar_t line[lineSize];
     const int prefix = std::swprintf(line, lineSize, L"%d- Name: ", row);
     std::swprintf(line, lineSize, L"%d- Name: %ls", row, name);
-    fitText(font, line, prefix > 0 ? static_cast<std::size_t>(prefix) : 0, x, right);
-    texts.add(x, y, L"%ls", line);
+    const bool typed = isTypedName(name);
+    if (!typed) fitText(font, line, prefix > 0 ? static_cast<std::size_t>(prefix) : 0, x, right);
+    ScreenText* added = texts.add(x, y, L"%ls", line);
+    if (added && typed) condenseToFit(font, *added, right);
 }
 
 void layoutOnline(World& world, ScreenTextList& texts) {

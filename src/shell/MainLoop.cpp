@@ -5,8 +5,10 @@
 #include "screens/Hud.h"
 #include "shell/MenuScreen.h"
 #include "shell/MyEventReceiver.h"
+#include "shell/QuitSignals.h"
 #include "stage/PlayFrame.h"
 
+#include <chrono>
 #include <string>
 
 namespace vc {
@@ -15,8 +17,12 @@ namespace {
 
 const irr::core::recti wholeScreen(0, 0, 640, 480);
 
-// The engine's own timer only advances while the device runs, so frames are timed by the real clock.
-std::uint32_t nowMs(World& world) { return world.device->getTimer()->getRealTime(); }
+// Frames are timed by the monotonic clock: the engine's real-time clock is the wall clock, which
+// jumps whenever the system time is set, and a jump would become one frame's time step.
+std::uint32_t nowMs() {
+    const auto sinceBoot = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceBoot).count());
+}
 
 void setCaption(World& world) {
     wchar_t caption[64];
@@ -65,15 +71,16 @@ void countPlayTime(World& world) {
 }
 
 void runFrame(World& world) {
-    world.frameStart = nowMs(world);
+    world.frameStart = nowMs();
     runFrameSteps(world);
     if (world.quitRequested) return;
-    world.frameTime = static_cast<std::int32_t>(nowMs(world) - world.frameStart);
+    world.frameTime = static_cast<std::int32_t>(nowMs() - world.frameStart);
     countPlayTime(world);
 }
 
 int runMainLoop(World& world) {
-    while (world.device->run()) {
+    catchQuitSignals();
+    while (!quitSignalled() && world.device->run()) {
         runFrame(world);
         if (world.quitRequested) return world.exitStatus;
     }

@@ -13,7 +13,8 @@ void runFrameSteps(World& world);
 void countPlayTime(World& world);
 // One whole frame after the device has run: timer, logic, drawing, caption, key presses, frameTime.
 void runFrame(World& world);
-// Runs frames until the window is closed or the game asks to quit; returns the exit status.
+// Runs frames until the window is closed, the game asks to quit or a quit signal arrives
+// (see QuitSignals.h); returns the exit status.
 int runMainLoop(World& world);
 
 } // namespace vc

@@ -22,6 +22,8 @@ int mixerVolumeFrom(float volume) {
 }
 
 bool openAudio() {
+    // SDL would otherwise take SIGINT and SIGTERM for a quit event that nobody reads.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     Mix_Init(MIX_INIT_MP3);
     if (Mix_OpenAudio(outputRate, AUDIO_S16SYS, outputChannels, outputBufferFrames) == 0) return true;

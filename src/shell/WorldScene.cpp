@@ -1,6 +1,7 @@
 #include "shell/WorldScene.h"
 
 #include "bosses/BossNodes.h"
+#include "shell/MeshFileCheck.h"
 #include "shell/Particles.h"
 
 #include <string>
@@ -43,8 +44,14 @@ irr::scene::IAnimatedMesh* emptyMesh() {
     return mesh;
 }
 
+// A mesh file that fails the check is never handed to the engine: it counts as missing.
+irr::scene::IAnimatedMesh* loadMesh(World& world, const char* file) {
+    if (!world.smgr->getMeshCache()->isMeshLoaded(file) && !meshFileIsWellFormed(file)) return nullptr;
+    return world.smgr->getMesh(file);
+}
+
 IAnimatedMeshSceneNode* addMeshNode(World& world, const char* file) {
-    irr::scene::IAnimatedMesh* mesh = world.smgr->getMesh(file);
+    irr::scene::IAnimatedMesh* mesh = loadMesh(world, file);
     return world.smgr->addAnimatedMeshSceneNode(mesh ? mesh : emptyMesh());
 }
 
@@ -169,9 +176,9 @@ void lookUpPlayAssets(World& world) {
     world.fireRedTexture = driver->getTexture("resources/fire_red.png");
     world.weaponTexture = driver->getTexture("resources/weapon.PNG");
     world.weaponPowerupTexture = driver->getTexture("resources/weapon_powerup.PNG");
-    world.enemyLowMesh = world.smgr->getMesh("resources/enemyfighter/enemy_low.b3d");
-    world.enemyMlowMesh = world.smgr->getMesh("resources/enemyfighter/enemy_mlow.b3d");
-    world.trafficMesh = world.smgr->getMesh("resources/vlowspaceship/SHIP_VLOW.b3d");
+    world.enemyLowMesh = loadMesh(world, "resources/enemyfighter/enemy_low.b3d");
+    world.enemyMlowMesh = loadMesh(world, "resources/enemyfighter/enemy_mlow.b3d");
+    world.trafficMesh = loadMesh(world, "resources/vlowspaceship/SHIP_VLOW.b3d");
 }
 
 } // namespace

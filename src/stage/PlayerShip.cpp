@@ -124,9 +124,11 @@ void fadeOutMusic(World& world) {
 
 void deathStep(World& world) {
     if (world.deathSpin == vector3df(0, 0, 0)) {
-        world.deathSpin = vector3df(static_cast<float>(random(deathSpinRange)),
-                                    static_cast<float>(random(deathSpinRange)),
-                                    static_cast<float>(random(deathSpinRange)));
+        // One draw per statement: the three rolls must come in x, y, z order.
+        const float spinX = static_cast<float>(random(deathSpinRange));
+        const float spinY = static_cast<float>(random(deathSpinRange));
+        const float spinZ = static_cast<float>(random(deathSpinRange));
+        world.deathSpin = vector3df(spinX, spinY, spinZ);
         world.deathTimer = deathSinkTicks;
     }
     irr::scene::IAnimatedMeshSceneNode* ship = world.playerShip;

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
+#include <cwchar>
 
 namespace {
 
@@ -33,12 +35,20 @@ protected:
             world().onlinePieces.push_back("");
         }
     }
-    std::wstring textAt(int x, int y) {
+    vc::ScreenText rowAt(int x, int y) {
         vc::ScreenTextList texts;
         vc::layoutHighscores(world(), texts);
         for (int i = 0; i < texts.size(); ++i)
-            if (texts[i].x == x && texts[i].y == y) return texts[i].text;
-        return L"<none>";
+            if (texts[i].x == x && texts[i].y == y) return texts[i];
+        vc::ScreenText none;
+        std::wcscpy(none.text, L"<none>");
+        return none;
+    }
+    std::wstring textAt(int x, int y) { return rowAt(x, y).text; }
+    // Where the text at (x, y) ends on screen, drawn as the screen draws it.
+    int rightOf(int x, int y) {
+        const vc::ScreenText row = rowAt(x, y);
+        return x + vc::textWidth(world().font, row.text, row.kerning);
     }
     vctest::HeadlessGame game;
 };
@@ -110,7 +120,7 @@ TEST_F(HighscoreScreen, LocalTableAndStatistics) {
 TEST_F(HighscoreScreen, LongNamesAndScoresEndBeforeTheNextColumn) {
     ASSERT_NE(world().font, nullptr);
     serveRows(12);
-    world().onlinePieces[3 * 9 + 1] = "mmmmmmmmmmmm";   // row 10: the widest name the grid can type
+    world().onlinePieces[3 * 9 + 1] = "MMMMMMMMMMMM";   // row 10: a name the grid cannot type
     world().onlinePieces[3 * 11 + 2] = "99999999999999999999"; // an odd score from the service
     world().onlinePieces[3 * 0 + 1] = "ace";
     std::strcpy(world().topNames[0], "wwwwwwwwwwwwww"); // a 14-byte name from a save file
@@ -118,26 +128,47 @@ TEST_F(HighscoreScreen, LongNamesAndScoresEndBeforeTheNextColumn) {
     world().topScores[0] = 2147483647;
     vc::ScreenTextList texts;
     vc::layoutHighscores(world(), texts);
-    const auto right = [&](int x, int y) {
-        return x + static_cast<int>(world().font->getDimension(textAt(x, y).c_str()).Width);
-    };
     const struct {
         int x, y, endBy;
         const wchar_t* begins;
         bool cut;
     } cases[] = {
-        {60, 280, 200, L"10- Name: m", true},  {200, 320, 336, L" Score: 9", true},
+        {60, 280, 200, L"10- Name: M", true},  {200, 320, 336, L" Score: 9", true},
         {350, 320, 500, L"1- Name: w", true},  {500, 320, 630, L" Score: 2147483647", false},
         {60, 100, 200, L"1- Name: ace", false}, {350, 340, 500, L"2- Name: ace", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
         const std::wstring text = textAt(c.x, c.y);
-        EXPECT_LE(right(c.x, c.y), c.endBy);
+        EXPECT_LE(rightOf(c.x, c.y), c.endBy);
         EXPECT_EQ(text.rfind(c.begins, 0), 0u) << std::string(text.begin(), text.end());
         EXPECT_EQ(text.size() > 3 && text.compare(text.size() - 3, 3, L"...") == 0, c.cut);
         if (!c.cut) {
             EXPECT_EQ(text, c.begins);
+        }
+    }
+}
+
+// A name the game-over grid can type is shown whole on every row, online and local, however wide
+// its letters and its row number, and still ends before the next column.
+TEST_F(HighscoreScreen, TypedNamesAreNeverCutOnAnyRow) {
+    ASSERT_NE(world().font, nullptr);
+    const char* const names[] = {"john_smith99", "mmmmmmmmmmmm", "wwwwwwwwwwww", "ace", "-_-_-_-_-_-_"};
+    for (const char* name : names) {
+        serveRows(16);
+        for (int i = 0; i < 16; ++i) world().onlinePieces[static_cast<std::size_t>(3 * i + 1)] = name;
+        for (int i = 0; i < 5; ++i) std::strcpy(world().topNames[i], name);
+        struct Row {
+            int x, y, row, endBy;
+        };
+        std::vector<Row> rows;
+        for (int row = 1; row <= 16; ++row) rows.push_back({60, 100 + 20 * (row - 1), row, 200});
+        for (int row = 1; row <= 5; ++row) rows.push_back({350, 320 + 20 * (row - 1), row, 500});
+        for (const Row& r : rows) {
+            SCOPED_TRACE(testing::Message() << name << " at " << r.x << "," << r.y);
+            const std::string wanted = std::to_string(r.row) + "- Name: " + name;
+            EXPECT_EQ(textAt(r.x, r.y), std::wstring(wanted.begin(), wanted.end()));
+            EXPECT_LE(rightOf(r.x, r.y), r.endBy);
         }
     }
 }

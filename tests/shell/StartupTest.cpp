@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <sstream>
@@ -184,21 +185,20 @@ TEST_F(GameStartup, ClosedWindowEndsTheLoopWithStatusZero) {
 // A scene node that takes a while to draw, like a heavy scene would.
 class SlowNode : public irr::scene::ISceneNode {
 public:
-    SlowNode(irr::scene::ISceneManager* smgr, irr::ITimer* clock)
-        : ISceneNode(smgr->getRootSceneNode(), smgr), timer(clock) {}
+    explicit SlowNode(irr::scene::ISceneManager* smgr) : ISceneNode(smgr->getRootSceneNode(), smgr) {}
     void OnRegisterSceneNode() override {
         if (IsVisible) SceneManager->registerNodeForRendering(this);
         ISceneNode::OnRegisterSceneNode();
     }
+    // Busy for 25 ms of the monotonic clock the main loop times frames by.
     void render() override {
-        const irr::u32 start = timer->getRealTime();
-        while (timer->getRealTime() - start < 25) {
+        const auto start = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(25)) {
         }
     }
     const irr::core::aabbox3df& getBoundingBox() const override { return box; }
 
 private:
-    irr::ITimer* timer;
     irr::core::aabbox3df box{-1, -1, -1, 1, 1, 1};
 };
 
@@ -206,7 +206,7 @@ TEST_F(GameStartup, FrameTimeIsTheFramesRealDuration) {
     vc::Game game(headless());
     ASSERT_TRUE(start(game));
     vc::World& w = game.world();
-    auto* slow = new SlowNode(w.smgr, w.device->getTimer());
+    auto* slow = new SlowNode(w.smgr);
     slow->drop();
     // The engine's own timer stands still between device runs; the frame must still see its time.
     vc::runFrame(w);

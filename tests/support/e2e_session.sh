@@ -51,8 +51,8 @@ e2e_on_exit() { E2E_EXIT_HOOKS+=("$1"); }
 # e2e_show_on_failure LABEL FILE: fail prints FILE too, under LABEL.
 e2e_show_on_failure() { E2E_FAILURE_LOGS+=("$1" "$2"); }
 
-# The game is only signalled here, not waited for: SDL turns SIGTERM into a quit event that a game
-# may not read, and it ends for sure once its X server is gone.
+# The game is only signalled here, not waited for: a probe may not heed SIGTERM, and everything
+# ends for sure once its X server is gone.
 e2e_cleanup() {
     [ -n "$E2E_GAME_PID" ] && kill "$E2E_GAME_PID" 2>/dev/null || true
     local hook
@@ -197,7 +197,7 @@ e2e_wait_for_exit() {
     E2E_GAME_PID=""
 }
 
-# e2e_stop_game: ends the last launched command (a probe; the game itself may not heed SIGTERM).
+# e2e_stop_game: ends the last launched command with SIGTERM.
 e2e_stop_game() {
     [ -n "$E2E_GAME_PID" ] && kill "$E2E_GAME_PID" 2>/dev/null || true
     [ -n "$E2E_LAUNCHER_PID" ] && wait "$E2E_LAUNCHER_PID" 2>/dev/null || true
