@@ -238,8 +238,8 @@ e2e_press() {
 }
 
 # e2e_quit_from_menu SECONDS: in the menu, once it has faded in, the highlight goes to Quit and
-# Quit is chosen; waits up to SECONDS for the game to end (sets E2E_STATUS). The game's own way
-# out: it does not heed SIGTERM while its sound is open.
+# Quit is chosen; waits up to SECONDS for the game to end (sets E2E_STATUS): the way out a player
+# takes, so the exit status and the save files written on the way are the real ones.
 e2e_quit_from_menu() {
     e2e_keys_follow_pointer
     sleep 3
