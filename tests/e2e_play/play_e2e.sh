@@ -20,12 +20,6 @@ sleep 2.6        # the menu fades in
 e2e_press x      # start a game
 sleep 4.8        # the menu fades out, the stage fades in
 shot play_start
-# The orbiting flame over one second, about two turns: the emitter gives one particle a frame, so
-# how dense the ring looks depends on the frame rate; where it is seen does not.
-for n in 1 2 3 4 5 6 7; do
-    sleep 0.13
-    shot orbit_$n
-done
 
 e2e_key_down x   # fire straight ahead for a second
 sleep 1
@@ -43,6 +37,13 @@ e2e_key_up Right
 e2e_key_up x
 sleep 2
 shot later
+# The orbiting flame over one second, about two turns, with the ship at rest at the right edge and
+# no shots about: the emitter gives one particle a frame, so how dense the ring looks depends on
+# the frame rate; where it is seen does not.
+for n in 1 2 3 4 5 6 7; do
+    sleep 0.13
+    shot orbit_$n
+done
 
 e2e_press c
 sleep 0.3
@@ -76,16 +77,20 @@ check "the score line of the HUD is drawn" 'above "$(max_of play_start 100 14 80
 check "the ship starts at the bottom centre" 'ship_here play_start $CENTRE && ship_not_here play_start $LEFT && ship_not_here play_start $RIGHT' 'echo $(mean play_start $CENTRE) $(mean play_start $LEFT) $(mean play_start $RIGHT)'
 # Flame pixels left and right of the ship in the orbit shots, added up. Counted by hue, not by
 # brightness: a lone particle is dimmer than the overlapping ones of a fast frame rate.
-ORBIT_LEFT="80 110 240 320"
-ORBIT_RIGHT="80 110 320 320"
+ORBIT_LEFT="80 110 440 320"   # the two halves of RIGHT, around the ship at rest there
+ORBIT_RIGHT="80 110 520 320"
 orbit_pixels() {
     local total=0 n
     for n in 1 2 3 4 5 6 7; do total=$(( total + $(count orbit_$n $1 $2 $3 $4 "$FLAME") )); done
     echo $total
 }
 check "the orbiting flame circles the ship" '[ "$(orbit_pixels $ORBIT_LEFT)" -gt 150 ] && [ "$(orbit_pixels $ORBIT_RIGHT)" -gt 150 ] && [ "$(count later $CENTRE "$FLAME")" -lt 20 ]' 'echo left $(orbit_pixels $ORBIT_LEFT) right $(orbit_pixels $ORBIT_RIGHT) without the ship $(count later $CENTRE "$FLAME")'
-check "Left flies to the left edge" 'ship_here fly_left $LEFT && ship_not_here fly_left $CENTRE' 'echo $(mean fly_left $LEFT) $(mean fly_left $CENTRE)'
-check "Right flies to the right edge" 'ship_here fly_right $RIGHT && ship_not_here fly_right $CENTRE' 'echo $(mean fly_right $RIGHT) $(mean fly_right $CENTRE)'
+# Once the ship has flown off, fighters crossing the centre can light it up: the ship has left the
+# centre when none of its blue wing panels are there.
+SHIP_BLUE='b>0.6 && r<0.3 && g>0.2 && g<0.75'
+ship_left_centre() { [ "$(count "$1" $CENTRE "$SHIP_BLUE")" -lt 5 ]; }
+check "Left flies to the left edge" 'ship_here fly_left $LEFT && ship_left_centre fly_left' 'echo $(mean fly_left $LEFT) $(count fly_left $CENTRE "$SHIP_BLUE")'
+check "Right flies to the right edge" 'ship_here fly_right $RIGHT && ship_left_centre fly_right' 'echo $(mean fly_right $RIGHT) $(count fly_right $CENTRE "$SHIP_BLUE")'
 SHOT_LANE="80 170 280 140" # above the ship at the bottom centre
 check "shots fly ahead of the ship" '[ "$(count fire_centre $SHOT_LANE "$PURPLE")" -gt $(( 3 * $(count later $SHOT_LANE "$PURPLE") + 40 )) ]' 'echo $(count fire_centre $SHOT_LANE "$PURPLE") $(count later $SHOT_LANE "$PURPLE")'
 fighters() { echo $(( $(count fire_centre 640 230 0 90 "$RED") + $(count firing_right 640 230 0 90 "$RED") + $(count later 640 230 0 90 "$RED") )); }
