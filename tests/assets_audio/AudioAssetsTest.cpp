@@ -202,6 +202,23 @@ TEST_F(AudioAssets, MusicLoopSeamIsContinuous) {
     }
 }
 
+// Looped, the end runs straight into the start: a level step there is heard as a jolt on every
+// pass, so the last and the first 50 ms sit at the same loudness.
+TEST_F(AudioAssets, MusicLoopSeamIsLevelMatched) {
+    for (const auto& file : audioFiles) {
+        if (!file.music) continue;
+        SCOPED_TRACE(file.name);
+        const Decoded audio = decode(file.name);
+        const std::size_t window = 44100 / 20;
+        ASSERT_GT(audio.frames(), 2 * window);
+        const double first = decibels(rmsOf(audio, 0, window));
+        const double last = decibels(rmsOf(audio, audio.frames() - window, audio.frames()));
+        RecordProperty(std::string(file.name) + "_seam_first_db", std::to_string(first));
+        RecordProperty(std::string(file.name) + "_seam_last_db", std::to_string(last));
+        EXPECT_NEAR(last, first, 1.5);
+    }
+}
+
 TEST_F(AudioAssets, TheGameEnginePreloadsEveryFile) {
     const fs::path previous = fs::current_path();
     fs::current_path(VELMOR_GAME_DIR);

@@ -4,6 +4,7 @@
 #include <irrlicht.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -180,6 +181,65 @@ TEST_F(NullDevice, FlameSpritesFadeToNothingAtTheRim) {
         EXPECT_EQ(alphaAt(img, 0, 32), 0u);
         img->drop();
     }
+}
+
+// The bright nebula of one stage's sky, over the four faces it owns: the mean hue (degrees) of its
+// coloured light and the share of the faces it covers. Bright and saturated pixels only, so the
+// dark base and the white stars do not count; each pixel's hue weighs with its chroma.
+struct NebulaHue {
+    double degrees = 0;
+    double coverage = 0;
+};
+
+NebulaHue brightNebulaHue(video::IVideoDriver* driver, int stage) {
+    double sumX = 0, sumY = 0;
+    std::size_t bright = 0, total = 0;
+    for (const char* face : {"skybox_mid", "skybox_right", "skybox_left", "skybox_floor"}) {
+        const std::string name = std::string(face) + std::to_string(stage) + ".jpg";
+        video::IImage* img = driver->createImageFromFile((kResources + name).c_str());
+        EXPECT_NE(img, nullptr) << name;
+        if (!img) continue;
+        const core::dimension2d<u32> size = img->getDimension();
+        for (u32 y = 0; y < size.Height; ++y)
+            for (u32 x = 0; x < size.Width; ++x) {
+                const video::SColor c = img->getPixel(x, y);
+                const double r = c.getRed(), g = c.getGreen(), b = c.getBlue();
+                const double hi = std::max({r, g, b}), lo = std::min({r, g, b}), chroma = hi - lo;
+                ++total;
+                if (hi < 48.0 || chroma < 0.4 * hi) continue;
+                ++bright;
+                double h = 0; // in sixths of the colour wheel
+                if (hi == r) h = (g - b) / chroma;
+                else if (hi == g) h = 2.0 + (b - r) / chroma;
+                else h = 4.0 + (r - g) / chroma;
+                const double angle = h * 3.14159265358979 / 3.0;
+                sumX += chroma * std::cos(angle);
+                sumY += chroma * std::sin(angle);
+            }
+        img->drop();
+    }
+    NebulaHue out;
+    out.degrees = std::fmod(std::atan2(sumY, sumX) * 180.0 / 3.14159265358979 + 360.0, 360.0);
+    out.coverage = total ? static_cast<double>(bright) / static_cast<double>(total) : 0.0;
+    return out;
+}
+
+// Crossing into a new stage shows a new place: every two stages' nebulae lie far apart on the
+// colour wheel, and each sky has enough bright nebula for its colour to read.
+TEST_F(NullDevice, StageNebulaeDifferInHue) {
+    std::vector<NebulaHue> hues;
+    for (int stage = 1; stage <= 5; ++stage) {
+        hues.push_back(brightNebulaHue(driver, stage));
+        RecordProperty("stage" + std::to_string(stage) + "_nebula_hue", std::to_string(hues.back().degrees));
+        RecordProperty("stage" + std::to_string(stage) + "_nebula_coverage", std::to_string(hues.back().coverage));
+        EXPECT_GT(hues.back().coverage, 0.01) << "stage " << stage;
+    }
+    for (std::size_t a = 0; a < hues.size(); ++a)
+        for (std::size_t b = a + 1; b < hues.size(); ++b) {
+            SCOPED_TRACE("stages " + std::to_string(a + 1) + " and " + std::to_string(b + 1));
+            const double apart = std::fabs(hues[a].degrees - hues[b].degrees);
+            EXPECT_GE(std::min(apart, 360.0 - apart), 45.0);
+        }
 }
 
 std::vector<std::string> filesIn(const std::string& dir) {

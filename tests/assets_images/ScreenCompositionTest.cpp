@@ -142,7 +142,7 @@ protected:
 TEST_F(Screens, SkyBoxFacesMeetWithoutVisibleSeams) {
     scene::ISceneManager* smgr = device->getSceneManager();
     auto tex = [&](const std::string& name) { return driver->getTexture((kResources + name).c_str()); };
-    for (int stage : {1, 3}) {
+    for (int stage = 1; stage <= 5; ++stage) {
         const std::string n = std::to_string(stage);
         scene::ISceneNode* sky = smgr->addSkyBoxSceneNode(tex("skybox_wtf.jpg"), tex("skybox_floor" + n + ".jpg"),
                                                           tex("skybox_right" + n + ".jpg"), tex("skybox_left" + n + ".jpg"),

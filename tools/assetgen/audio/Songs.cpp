@@ -12,7 +12,7 @@ const std::vector<int> dMinor = {2, 4, 5, 7, 9, 10, 0};
 
 // A minor, 96 beats a minute, 28 bars (70 s): a drifting intro, the theme, a lifted middle
 // that borrows E major for its turnaround, the theme again in thirds, and a thinning out that
-// breathes back into the intro.
+// swells back into the intro.
 Score menuSong() {
     Score s(96.0, 28);
     s.reverbRoom = 0.88;
@@ -64,6 +64,8 @@ Score menuSong() {
     Track& riser = s.add(Voice::Riser, 0.8f, 0.0f, 0.5f);
     s.hit(riser, 3, 0, 4, 0.8f);
     s.hit(riser, 18, 0, 8, 0.6f);
+    // The thinned-out close swells back up, so the loop comes round into the intro at its level.
+    s.hit(riser, 27, 0, 4, 1.0f);
 
     const char* theme = "A4/4 C5/4 E5/6 D5/2 | C5/4 A4/4 F5/8 | E5/4 G5/4 E5/4 D5/4 | D5/8 B4/4 G4/4 |"
                         "A4/4 C5/4 E5/6 G5/2 | A5/8 G5/4 F5/4 | E5/4 G5/2 E5/2 C5/4 D5/4 | D5/12 r/4";

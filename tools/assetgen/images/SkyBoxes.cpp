@@ -18,29 +18,67 @@ const ViewPlane kMinusX{{-1, 0, 0}, {-1, 1, -1}, {0, 0, 2}, {0, -2, 0}}; // the 
 const ViewPlane kBottom{{0, -1, 0}, {1, -1, 1}, {0, 0, -2}, {-2, 0, 0}};
 const ViewPlane kBack{{0, 0, 1}, {-1, 1, 1}, {2, 0, 0}, {0, -2, 0}};
 
-// One colour scheme per stage.
+// One sky per stage, each its own colour and its own kind of nebula, so a new stage is seen at once
+// to be a new place. The features sit where the camera looks (toward -z, the front face) and keep
+// off the top and back, which all stages share.
 NebulaScheme stageScheme(int stage) {
     NebulaScheme s;
     switch (stage) {
-    case 1: // blue and violet with warm cores
-        s = {Color{0.10f, 0.18f, 0.55f, 1}, Color{0.45f, 0.16f, 0.55f, 1}, Color{1.0f, 0.65f, 0.35f, 1},
-             normalized(Vec3{0.3f, 1.0f, 0.2f}), 0.9f, 2.0f, 101};
+    case 1: // blue filaments
+        s.primary = Color{0.08f, 0.22f, 0.70f, 1};
+        s.secondary = Color{0.10f, 0.38f, 0.72f, 1};
+        s.hot = Color{0.42f, 0.66f, 1.0f, 1};
+        s.bandNormal = normalized(Vec3{0.3f, 1.0f, 0.2f});
+        s.intensity = 1.0f;
+        s.scale = 1.9f;
+        s.seed = 101;
+        s.form = NebulaForm::Filaments;
         break;
-    case 2: // teal and green
-        s = {Color{0.05f, 0.38f, 0.40f, 1}, Color{0.12f, 0.45f, 0.16f, 1}, Color{0.75f, 1.0f, 0.7f, 1},
-             normalized(Vec3{-0.5f, 1.0f, 0.4f}), 0.85f, 2.4f, 202};
+    case 2: // a dense green cloud
+        s.primary = Color{0.05f, 0.42f, 0.22f, 1};
+        s.secondary = Color{0.08f, 0.46f, 0.34f, 1};
+        s.hot = Color{0.62f, 1.0f, 0.72f, 1};
+        s.bandNormal = normalized(Vec3{-0.5f, 1.0f, 0.4f});
+        s.intensity = 0.75f;
+        s.scale = 2.2f;
+        s.seed = 202;
+        s.form = NebulaForm::DenseCloud;
+        s.focus = normalized(Vec3{0.45f, -0.25f, -1.0f});
+        s.radius = 0.62f;
         break;
-    case 3: // red and ember orange
-        s = {Color{0.55f, 0.08f, 0.06f, 1}, Color{0.60f, 0.26f, 0.05f, 1}, Color{1.0f, 0.8f, 0.45f, 1},
-             normalized(Vec3{0.6f, 1.0f, -0.3f}), 0.85f, 2.1f, 303};
+    case 3: // a red ring
+        s.primary = Color{0.62f, 0.05f, 0.12f, 1};
+        s.secondary = Color{0.66f, 0.10f, 0.08f, 1};
+        s.hot = Color{1.0f, 0.42f, 0.45f, 1};
+        s.bandNormal = normalized(Vec3{0.6f, 1.0f, -0.3f});
+        s.intensity = 1.1f;
+        s.scale = 2.4f;
+        s.seed = 303;
+        s.form = NebulaForm::Ring;
+        s.focus = normalized(Vec3{-0.32f, 0.04f, -1.0f});
+        s.radius = 0.42f;
         break;
-    case 4: // amber dust and brown
-        s = {Color{0.50f, 0.34f, 0.10f, 1}, Color{0.30f, 0.16f, 0.10f, 1}, Color{0.75f, 0.55f, 0.28f, 1},
-             normalized(Vec3{-0.2f, 1.0f, -0.6f}), 0.7f, 2.7f, 404};
+    case 4: // the golden band of a galaxy
+        s.primary = Color{0.50f, 0.44f, 0.12f, 1};
+        s.secondary = Color{0.60f, 0.54f, 0.22f, 1};
+        s.hot = Color{1.0f, 0.92f, 0.55f, 1};
+        s.bandNormal = normalized(Vec3{0.35f, 1.0f, -0.25f});
+        s.intensity = 0.9f;
+        s.scale = 2.6f;
+        s.seed = 404;
+        s.form = NebulaForm::GalaxyBand;
+        s.focus = normalized(Vec3{-0.2f, 0.0f, -1.0f});
+        s.radius = 0.35f;
         break;
-    default: // magenta and deep blue
-        s = {Color{0.55f, 0.10f, 0.45f, 1}, Color{0.14f, 0.12f, 0.60f, 1}, Color{1.0f, 0.7f, 1.0f, 1},
-             normalized(Vec3{0.1f, 1.0f, 0.7f}), 0.95f, 2.3f, 505};
+    default: // magenta wisps
+        s.primary = Color{0.58f, 0.08f, 0.52f, 1};
+        s.secondary = Color{0.42f, 0.08f, 0.62f, 1};
+        s.hot = Color{1.0f, 0.62f, 0.96f, 1};
+        s.bandNormal = normalized(Vec3{0.1f, 1.0f, 0.7f});
+        s.intensity = 0.85f;
+        s.scale = 3.2f;
+        s.seed = 505;
+        s.form = NebulaForm::Wisps;
         break;
     }
     return s;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "NebulaForms.h"
 #include "Noise.h"
 
 namespace images {
@@ -56,26 +57,13 @@ std::vector<Star> makeStars(std::uint64_t seed, int count, float brightest) {
 Color spaceBase() { return Color{0.010f, 0.012f, 0.030f, 1.0f}; }
 
 Color nebulaLight(const NebulaScheme& sc, const Vec3& d) {
-    const float s = sc.scale;
-    const Vec3 p = d * s;
-    const std::uint32_t seed = sc.seed;
-    // Domain warp: clouds curl instead of looking like plain noise.
-    const float wx = fbm3(p.x + 1.7f, p.y + 9.2f, p.z + 3.1f, 3, seed + 11);
-    const float wy = fbm3(p.x + 8.3f, p.y + 2.8f, p.z + 7.7f, 3, seed + 23);
-    const float wz = fbm3(p.x + 4.1f, p.y + 6.5f, p.z + 1.3f, 3, seed + 37);
-    const float n = fbm3(p.x + 2.2f * wx, p.y + 2.2f * wy, p.z + 2.2f * wz, 5, seed + 51);
-    const float band = std::exp(-std::pow(dot(d, sc.bandNormal), 2.0f) / 0.22f);
-    float density = smoothstep(0.36f, 0.80f, n) * (0.25f + 1.0f * band);
-    const float tint = smoothstep(0.35f, 0.65f, fbm3(p.x * 1.3f + 5.0f, p.y * 1.3f, p.z * 1.3f - 2.0f, 3, seed + 71));
-    const float dust = smoothstep(0.52f, 0.72f, fbm3(p.x * 2.6f - 3.0f, p.y * 2.6f + 1.0f, p.z * 2.6f, 4, seed + 91));
-    density *= 1.0f - 0.65f * dust;
-    const Color body = mix(sc.primary, sc.secondary, tint);
-    const float soft = std::pow(density, 1.5f);
-    const float core = std::pow(density, 4.0f);
-    const float glow = 0.06f * band; // faint diffuse light of the band itself
+    const NebulaGas gas = nebulaGas(sc, d);
+    const Color body = mix(sc.primary, sc.secondary, gas.tint);
+    const float soft = std::pow(gas.density, 1.5f);
+    const float core = std::pow(gas.density, 4.0f);
     const float k = sc.intensity;
-    return Color{k * (body.r * (soft + glow) + sc.hot.r * core), k * (body.g * (soft + glow) + sc.hot.g * core),
-                 k * (body.b * (soft + glow) + sc.hot.b * core), 1.0f};
+    return Color{k * (body.r * (soft + gas.glow) + sc.hot.r * core), k * (body.g * (soft + gas.glow) + sc.hot.g * core),
+                 k * (body.b * (soft + gas.glow) + sc.hot.b * core), 1.0f};
 }
 
 ViewPlane perspectiveView(const Vec3& forward, const Vec3& up, float horizontalFovDeg, float aspect) {

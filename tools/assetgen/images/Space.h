@@ -15,6 +15,16 @@ Vec3 operator*(const Vec3& a, float k);
 float dot(const Vec3& a, const Vec3& b);
 Vec3 normalized(const Vec3& a);
 
+// The shape the gas of a nebula takes on the sky.
+enum class NebulaForm {
+    Clouds,     // curling clouds gathered along the band
+    Filaments,  // thin bright strands in patches, thickest along the band
+    DenseCloud, // one thick cloud around the focus, cut by dark dust lanes
+    Ring,       // a clumpy shell of gas, seen as a ring of the given radius around the focus
+    Wisps,      // small thin wisps scattered over the whole sky
+    GalaxyBand, // the disc of a galaxy seen from inside: a narrow band, its bulge at the focus, a dark rift
+};
+
 // Colours and shape of one nebula: the look of one stage's sky or of a screen's backdrop.
 struct NebulaScheme {
     Color primary;   // the body of the clouds
@@ -24,6 +34,9 @@ struct NebulaScheme {
     float intensity = 1.0f;
     float scale = 2.2f; // noise frequency on the unit sphere
     std::uint32_t seed = 1;
+    NebulaForm form = NebulaForm::Clouds;
+    Vec3 focus{0, 0, -1}; // unit direction: the centre of a dense cloud, a ring or a galaxy's bulge
+    float radius = 0.5f;  // angular size of that feature, radians
 };
 
 struct Star {
