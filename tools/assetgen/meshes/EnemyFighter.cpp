@@ -6,13 +6,15 @@ namespace meshgen {
 // visor, all toward the player. The distant version drops the in-between hull rings, rounds the
 // rods with fewer sides and leaves out the small parts.
 MeshBuilder buildEnemyFighter(bool fine) {
-    MeshBuilder mesh(24.0f, {0.3f, 1.0f, -0.45f});
+    MeshBuilder mesh(30.0f, {0.3f, 1.0f, -0.45f});
     const Paint body = hull(0.62f, 0.60f, 0.64f);
     const Paint wing = hull(0.90f, 0.24f, 0.18f);
     const Paint metal = hull(0.45f, 0.44f, 0.48f);
     const Paint visor = glow(1.0f, 0.22f, 0.12f);
     const Paint muzzle = glow(1.0f, 0.62f, 0.22f);
     const Paint flame = glow(1.0f, 0.55f, 0.15f);
+    const Paint marking = hull(0.98f, 0.92f, 0.84f);
+    const Paint dark = hull(0.28f, 0.26f, 0.30f);
     const int sides = fine ? 8 : 5;
 
     std::vector<Ring> fuselage = {hullSection(-16, 1.2f, 1.0f, -0.8f)};
@@ -40,6 +42,14 @@ MeshBuilder buildEnemyFighter(bool fine) {
                   wing);
         mesh.rod({2.6f * s, -0.4f, 7}, {2.6f * s, -0.4f, 14}, 1.8f, 1.6f, sides + 1, metal);
         mesh.rod({2.6f * s, -0.4f, 14}, {2.6f * s, -0.4f, 14.8f}, 1.3f, 1.3f, sides + 1, flame);
+        // A pale squadron band across each wing's upper face, laid just above the plating.
+        auto wingTop = [&](float t, float u) {
+            const float y = 1.2f + (-3.4f - 1.2f) * t + 0.06f;
+            const float zFront = -7 + (-12 + 7) * t, zBack = 8 + (-5 - 8) * t;
+            return Vec3{root + (tip - root) * t, y, zFront + (zBack - zFront) * u};
+        };
+        mesh.face({wingTop(0.58f, 0.08f), wingTop(0.58f, 0.9f), wingTop(0.7f, 0.9f), wingTop(0.7f, 0.08f)}, {0, -10, 0},
+                  marking);
         // Glowing intakes on the flanks, facing the player.
         mesh.box({3.3f * s, -1.6f, -6.6f}, {4.6f * s, 0.6f, -5.8f}, visor);
         if (fine) {
@@ -53,7 +63,13 @@ MeshBuilder buildEnemyFighter(bool fine) {
                       visor);
         }
     }
-    if (fine) mesh.rod({0, 3.4f, 1}, {0, 6.0f, 4}, 0.25f, 0.15f, 4, metal);
+    if (fine) {
+        mesh.rod({0, 3.4f, 1}, {0, 6.0f, 4}, 0.25f, 0.15f, 4, metal);
+        // Dark spine panel and a pale stripe down the nose.
+        mesh.patch({-1.0f, 3.9f, -2}, {1.0f, 3.95f, 9}, {0, 1, 0}, dark);
+        mesh.face({{-0.35f, 1.17f, -15.6f}, {0.35f, 1.17f, -15.6f}, {0.5f, 2.2f, -12.0f}, {-0.5f, 2.2f, -12.0f}},
+                  {0, -3, -12}, marking);
+    }
     return mesh;
 }
 

@@ -5,8 +5,9 @@
 
 namespace meshgen {
 
-// A tiling, near-white picture of hull plates: panels of slightly different brightness, dark seams
-// with a lit lip, a few vents and rivet rows. Vertex colours tint and shade it.
+// A tiling, light picture of hull plates: plates in three tones, dark joints with a lit and a
+// shadowed bevel, hatches, vent grilles, rivet rows, access ports, warning bands and wear. Vertex
+// colours tint and shade it.
 assetkit::Image makeHullTexture(int size, std::uint32_t seed);
 
 } // namespace meshgen

@@ -83,6 +83,22 @@ void MeshBuilder::box(Vec3 low, Vec3 high, const Paint& paint) {
     loft({front, back}, paint);
 }
 
+void MeshBuilder::patch(Vec3 low, Vec3 high, Vec3 outward, const Paint& paint) {
+    const float ax = std::fabs(outward.x), ay = std::fabs(outward.y), az = std::fabs(outward.z);
+    Ring quad;
+    if (ax >= ay && ax >= az) {
+        const float x = outward.x > 0 ? high.x : low.x;
+        quad = {{x, low.y, low.z}, {x, high.y, low.z}, {x, high.y, high.z}, {x, low.y, high.z}};
+    } else if (ay >= az) {
+        const float y = outward.y > 0 ? high.y : low.y;
+        quad = {{low.x, y, low.z}, {high.x, y, low.z}, {high.x, y, high.z}, {low.x, y, high.z}};
+    } else {
+        const float z = outward.z > 0 ? high.z : low.z;
+        quad = {{low.x, low.y, z}, {high.x, low.y, z}, {high.x, high.y, z}, {low.x, high.y, z}};
+    }
+    face(quad, centroid(quad) - outward, paint);
+}
+
 void MeshBuilder::rod(Vec3 a, Vec3 b, float ra, float rb, int sides, const Paint& paint) {
     const Vec3 axis = normalised(b - a);
     const Vec3 helper = std::fabs(axis.y) < 0.9f ? Vec3{0, 1, 0} : Vec3{1, 0, 0};

@@ -57,6 +57,9 @@ public:
     void loft(const std::vector<Ring>& rings, const Paint& paint);
 
     void box(Vec3 low, Vec3 high, const Paint& paint);
+    // One side of that box only, the one facing along `outward` (an axis direction): for lamps,
+    // windows and markings laid on a surface, seen from one side, at a sixth of a box's faces.
+    void patch(Vec3 low, Vec3 high, Vec3 outward, const Paint& paint);
     // A round rod from a to b (radii ra, rb) along any axis.
     void rod(Vec3 a, Vec3 b, float ra, float rb, int sides, const Paint& paint);
 

@@ -52,8 +52,10 @@ void ringBlock(MeshBuilder& mesh, float angle0, float angle1, float innerRadius,
 // inside its two hit spheres, and each arm ends in an upright fork as long as its fork spheres
 // reach (9.3 to 15.9 units out at the cutting heights) and a lit pod at 16.
 MeshBuilder buildStationCore() {
-    MeshBuilder mesh(160.0f, {0.3f, 1.0f, 0.5f});
+    MeshBuilder mesh(400.0f, {0.3f, 1.0f, 0.5f});
     const Paint plating = hull(0.76f, 0.78f, 0.82f);
+    const Paint domePaint = hull(0.66f, 0.70f, 0.78f);
+    const Paint dish = hull(0.90f, 0.92f, 0.95f);
     const Paint armPaint = hull(0.50f, 0.58f, 0.74f);
     const Paint forkPaint = hull(0.62f, 0.66f, 0.74f);
     const Paint forkPanel = hull(0.26f, 0.33f, 0.52f);
@@ -70,7 +72,26 @@ MeshBuilder buildStationCore() {
                level(50, 250, 16, step), level(125, 238, 16, step), level(175, 216, 16, step),
                level(220, 183, 16, step), level(300, 140, 16, step), level(390, 50, 16, step)},
               plating);
+    // Crown of the upper dome: a darker cap, a mast with a dish and four aerials; a docking spire
+    // under the lower dome. Both lie beyond the heights the shots reach.
+    mesh.loft({level(300, 142, 16, step), level(360, 90, 16, step), level(392, 46, 16, step)}, domePaint);
+    mesh.loft({level(-300, 142, 16, step), level(-360, 90, 16, step), level(-392, 46, 16, step)}, domePaint);
     mesh.rod({0, 390, 0}, {0, 470, 0}, 14, 8, 6, metal);
+    mesh.rod({-10, 430, 0}, {26, 446, 0}, 40, 40, 8, dish);
+    for (int i = 0; i < 4; ++i) {
+        const float a = kFullTurn * (static_cast<float>(i) + 0.5f) / 4.0f;
+        const float c = std::cos(a), s = std::sin(a);
+        mesh.rod({c * 70, 370, s * 70}, {c * 96, 452, s * 96}, 3, 2, 4, metal);
+        mesh.box({c * 96 - 4, 448, s * 96 - 4}, {c * 96 + 4, 456, s * 96 + 4}, beacon);
+    }
+    mesh.rod({0, -390, 0}, {0, -450, 0}, 30, 12, 6, metal);
+    mesh.box({-6, -456, -6}, {6, -448, 6}, lamp);
+    // Rings of ports round both domes.
+    for (int i = 0; i < 16; ++i) {
+        const float a = kFullTurn * static_cast<float>(i) / 16.0f;
+        ringBlock(mesh, a - 0.08f, a + 0.08f, 150, 160, 270, 282, lamp);
+        ringBlock(mesh, a - 0.08f, a + 0.08f, 150, 160, -282, -270, band);
+    }
     // Lit window band in eight pieces around the middle.
     for (int i = 0; i < 8; ++i) {
         const float a = kFullTurn * static_cast<float>(i) / 8.0f + kFullTurn / 32.0f;
@@ -128,6 +149,11 @@ MeshBuilder buildStationCore() {
         mesh.loft({armRing(720, 60, 60), armRing(790, 48, 48), armRing(830, 22, 22)}, metal);
         mesh.loft({armRing(830, 18, 18), armRing(842, 12, 12)}, beacon);
         for (float r : {320.0f, 470.0f}) mesh.loft({armRing(r, 30, 62), armRing(r + 36, 30, 62)}, lamp);
+        // Service pipes along both sides of the arm.
+        for (float side : {-1.0f, 1.0f}) {
+            const Ring from = place(swapXZ(Ring{{side * 60, 0, -250}})), to = place(swapXZ(Ring{{side * 52, 0, -700}}));
+            mesh.rod(from[0] + Vec3{0, 30, 0}, to[0] + Vec3{0, 30, 0}, 8, 8, 5, metal);
+        }
     }
     return mesh;
 }
@@ -135,7 +161,7 @@ MeshBuilder buildStationCore() {
 // The parts that spin above and below the core: a flat ring with raised pods and lights, blue on
 // the upper one and amber on the lower one so the turning reads from below and above.
 MeshBuilder buildStationRing(bool upper) {
-    MeshBuilder mesh(160.0f, {0.3f, 1.0f, 0.5f});
+    MeshBuilder mesh(400.0f, {0.3f, 1.0f, 0.5f});
     const float y0 = upper ? 300.0f : -370.0f;
     const float y1 = y0 + 70.0f;
     const Paint plating = hull(0.70f, 0.72f, 0.77f);
@@ -149,6 +175,11 @@ MeshBuilder buildStationRing(bool upper) {
         const float a0 = kFullTurn * static_cast<float>(i) / segments;
         const float a1 = kFullTurn * static_cast<float>(i + 1) / segments;
         ringBlock(mesh, a0, a1, inner, outer, y0, y1, plating);
+    }
+    // Ports along the outer rim between the pods.
+    for (int i = 0; i < segments; ++i) {
+        const float a = kFullTurn * (static_cast<float>(i) + 0.5f) / segments;
+        ringBlock(mesh, a - 0.04f, a + 0.04f, outer, outer + 4, y0 + 26, y1 - 26, light);
     }
     for (int p = 0; p < pods; ++p) {
         const float a = kFullTurn * static_cast<float>(p) / static_cast<float>(pods);
