@@ -101,10 +101,10 @@ Canvas burstFlame(const FlamePalette& palette, std::uint64_t seed) {
             const float core = std::exp(-r * r / 0.025f);
             const float heat = clamp01(0.85f * body + core);
             light.add(x, y, heatColour(palette, heat), clamp01(2.0f * body) + core);
-            // Smoke-warm glow around the flame, broken up like it, so many particles still add up
-            // to a blaze and a lone one is not a bare spark.
-            const float glow = std::exp(-r * r / 0.16f) * clamp01(0.5f + 2.0f * lobes);
-            light.add(x, y, palette.ember, 0.55f * glow);
+            // A glow around the flame, broken up like it: particles in a row, like the ship's orbiting
+            // flame, still join into one band, and a lone one is not a bare spark.
+            const float glow = std::exp(-r * r / 0.22f) * clamp01(0.6f + 2.0f * lobes);
+            light.add(x, y, mix(palette.ember, palette.body, 0.5f), 0.6f * glow);
         }
     Rng rng(seed);
     // Sparks thrown out unevenly: a few long streaks, more short ones and loose glints.
