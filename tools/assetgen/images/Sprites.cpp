@@ -2,34 +2,13 @@
 #include <cmath>
 
 #include "Assets.h"
+#include "FlameSprites.h"
 #include "ScreenLayout.h"
 #include "Style.h"
 
 namespace images {
 
 namespace {
-
-constexpr int kFlameSize = 64;
-
-// A round soft flame: white-hot centre, the flame's colour around it, fading to nothing at the rim.
-// The colour also darkens toward the rim, so the sprite works with alpha blending and with additive light.
-Canvas flame(const Color& colour) {
-    Canvas c(kFlameSize, kFlameSize);
-    const float half = kFlameSize / 2.0f;
-    c.paint([&](int x, int y) {
-        const float dx = (x + 0.5f - half) / half, dy = (y + 0.5f - half) / half;
-        const float r = std::sqrt(dx * dx + dy * dy);
-        if (r >= 1.0f) return Color{};
-        const float core = std::exp(-r * r / 0.05f);
-        const float body = std::exp(-r * r / 0.30f);
-        const float rim = 1.0f - smoothstep(0.55f, 1.0f, r);
-        Color col = mix(colour, Color{1, 1, 1, 1}, core);
-        col = scaled(col, 0.35f + 0.65f * body);
-        col.a = clamp01((0.15f * rim + 0.85f * body) * rim);
-        return col;
-    });
-    return c;
-}
 
 // The gun picture of the HUD: two barrels on a housing, their muzzles glowing in the shot colour.
 Canvas weaponIcon(TextRenderer& tr, const Color& energy, bool powered) {
@@ -97,11 +76,17 @@ Canvas weaponIcon(TextRenderer& tr, const Color& energy, bool powered) {
 } // namespace
 
 void addSprites(TextRenderer& tr, std::vector<Asset>& out) {
-    out.push_back({"fire.png", flame(Color{1.0f, 0.62f, 0.18f, 1})});
-    out.push_back({"fire_orange.png", flame(Color{1.0f, 0.45f, 0.08f, 1})});
-    out.push_back({"fire_green.png", flame(Color{0.35f, 1.0f, 0.25f, 1})});
-    out.push_back({"fire_purple.png", flame(Color{0.72f, 0.30f, 1.0f, 1})});
-    out.push_back({"fire_red.png", flame(Color{1.0f, 0.12f, 0.08f, 1})});
+    const Color white{1, 1, 1, 1};
+    const FlamePalette fire{{1.0f, 0.96f, 0.82f, 1}, {1.0f, 0.62f, 0.18f, 1}, {0.55f, 0.13f, 0.03f, 1}};
+    const FlamePalette orange{{1.0f, 0.88f, 0.62f, 1}, {1.0f, 0.45f, 0.08f, 1}, {0.50f, 0.08f, 0.02f, 1}};
+    const FlamePalette green{mix({0.35f, 1.0f, 0.25f, 1}, white, 0.75f), {0.35f, 1.0f, 0.25f, 1}, {0.05f, 0.36f, 0.06f, 1}};
+    const FlamePalette purple{mix({0.72f, 0.30f, 1.0f, 1}, white, 0.75f), {0.72f, 0.30f, 1.0f, 1}, {0.30f, 0.06f, 0.46f, 1}};
+    const FlamePalette red{{1.0f, 0.92f, 0.90f, 1}, {1.0f, 0.12f, 0.08f, 1}, {0.45f, 0.03f, 0.02f, 1}};
+    out.push_back({"fire.png", burstFlame(fire, 1)});
+    out.push_back({"fire_orange.png", burstFlame(orange, 2)});
+    out.push_back({"fire_green.png", burstFlame(green, 3)});
+    out.push_back({"fire_purple.png", burstFlame(purple, 4)});
+    out.push_back({"fire_red.png", repairOrb(red)});
     out.push_back({"weapon.PNG", weaponIcon(tr, Color{0.70f, 0.35f, 1.0f, 1}, false)});
     out.push_back({"weapon_powerup.PNG", weaponIcon(tr, Color{0.45f, 1.0f, 0.25f, 1}, true)});
 }

@@ -1,0 +1,28 @@
+#pragma once
+// The particle sprites of the flames. They are drawn with additive colour, so black is
+// transparent and only the light in them shows; each particle is one upright copy.
+#include <cstdint>
+
+#include "Raster.h"
+
+namespace images {
+
+constexpr int kFlameSize = 64;
+
+// A flame's colours from its hottest to its coolest light.
+struct FlamePalette {
+    Color hot;   // the white-hot centre and the sparks
+    Color body;  // the flame itself
+    Color ember; // its cooling edge
+};
+
+// One piece of a burst: a white-hot core in a ragged flame, bright sparks flying out of it and a
+// few dim dark-red flecks of debris around it. The seed shapes the flame, sparks and flecks.
+Canvas burstFlame(const FlamePalette& palette, std::uint64_t seed);
+
+// The glow of a repair pickup: a small white-hot core, a plus across it and a thin clean ring.
+// Its young particles lie on top of each other and draw the ring and plus sharp; older ones
+// spread and fade into a faint haze, not a cloud of flame.
+Canvas repairOrb(const FlamePalette& palette);
+
+} // namespace images
