@@ -1,7 +1,6 @@
 #include "ScoreServer.h"
 
 #include "BoundedHttpServer.h"
-#include "ScorePage.h"
 #include "ServiceLog.h"
 #include "SubmissionCheck.h"
 #include "persist/ScoreProtocol.h"
@@ -41,7 +40,8 @@ void refuse(httplib::Response& response, int status, const char* reason) {
 } // namespace
 
 ScoreServer::ScoreServer(ScoreStore& store, RateLimiter& limiter, ScoreServerSettings settings)
-    : store_(store), limiter_(limiter), key_(std::move(settings.key)), plausibleScore_(settings.plausibleScore) {
+    : store_(store), limiter_(limiter), key_(std::move(settings.key)), plausibleScore_(settings.plausibleScore),
+      tables_(store, tableSize), batcher_(store) {
     settings.key.assign(settings.key.size(), '\0');
     auto bounded = std::make_unique<BoundedHttpServer>(settings.connectionsPerAddress, settings.connections);
     bounded->setDroppedLogger(
@@ -63,17 +63,17 @@ ScoreServer::ScoreServer(ScoreStore& store, RateLimiter& limiter, ScoreServerSet
     });
 
     // A table that could not be read is an error, never an empty or a partial table.
-    const auto readTable = [this](const httplib::Request& request, httplib::Response& response,
-                                  std::vector<ScoreRow>& rows) {
+    const auto readTable = [this](const httplib::Request& request, httplib::Response& response) {
         std::string error;
-        if (store_.top(tableSize, rows, error)) return true;
+        std::shared_ptr<const TableCache::Replies> replies = tables_.current(error);
+        if (replies) return replies;
         logDatabaseError(request, error);
         refuse(response, 503, "the score table cannot be read just now, try again later\n");
-        return false;
+        return replies;
     };
     const auto page = [readTable](const httplib::Request& request, httplib::Response& response) {
-        std::vector<ScoreRow> rows;
-        if (readTable(request, response, rows)) response.set_content(scorePage(rows), "text/html; charset=utf-8");
+        if (const auto replies = readTable(request, response))
+            response.set_content(replies->page, "text/html; charset=utf-8");
     };
     http.Get("/", page);
 
@@ -84,9 +84,8 @@ ScoreServer::ScoreServer(ScoreStore& store, RateLimiter& limiter, ScoreServerSet
         }
         const std::string modo = request.get_param_value("modo");
         if (modo == "lectura") {
-            std::vector<ScoreRow> rows;
-            if (readTable(request, response, rows))
-                response.set_content(tableBody(rows), "text/plain; charset=utf-8");
+            if (const auto replies = readTable(request, response))
+                response.set_content(replies->body, "text/plain; charset=utf-8");
             return;
         }
         if (modo != "escritura") {
@@ -117,15 +116,18 @@ ScoreServer::ScoreServer(ScoreStore& store, RateLimiter& limiter, ScoreServerSet
             refuse(response, 400, refusalText(checked.verdict));
             return;
         }
-        std::string error;
-        std::int64_t id = 0;
-        if (!store_.addSubmission(request.get_param_value("user"), checked.score, request.remote_addr, id, error)) {
-            logDatabaseError(request, error);
+        Submission submission;
+        submission.name = request.get_param_value("user");
+        submission.score = checked.score;
+        submission.address = request.remote_addr;
+        batcher_.submit(submission);
+        if (!submission.stored) {
+            logDatabaseError(request, submission.error);
             refuse(response, 503, "refused: the score could not be stored, try again later\n");
             return;
         }
         // The operator's trail: which address stored what, to remove a name or block an address.
-        logLine(forLog(request.remote_addr) + " stored submission " + std::to_string(id) + ": " +
+        logLine(forLog(request.remote_addr) + " stored submission " + std::to_string(submission.id) + ": " +
                 forLog(request.get_param_value("user")) + " " + std::to_string(checked.score));
         response.set_content(std::string(scoreAcceptedReply) + "\n", "text/plain; charset=utf-8");
     });

@@ -1,8 +1,10 @@
 #pragma once
 #include "ConnectionTable.h"
 #include "RateLimiter.h"
-#include "SubmissionCheck.h"
 #include "ScoreStore.h"
+#include "SubmissionBatcher.h"
+#include "SubmissionCheck.h"
+#include "TableCache.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -41,6 +43,9 @@ private:
     RateLimiter& limiter_;
     std::string key_;
     std::int64_t plausibleScore_;
+    // Before the server: its request threads use them until they have all finished.
+    TableCache tables_;
+    SubmissionBatcher batcher_;
     std::unique_ptr<httplib::Server> http_;
     int listenSocket_ = -1;
     static constexpr int listenBacklog = 1024; // the kernel caps it at somaxconn

@@ -61,16 +61,6 @@ private:
 
 int ScoreStore::schemaVersion() { return migrationCount; }
 
-ScoreStore::FileIdentity ScoreStore::identityOf(const std::string& path) {
-    FileIdentity identity;
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) return identity;
-    identity.exists = true;
-    identity.device = status.st_dev;
-    identity.inode = status.st_ino;
-    return identity;
-}
-
 ScoreStore::ScoreStore(const std::string& path) : path_(path) { open(); }
 
 ScoreStore::~ScoreStore() { close(); }
@@ -94,13 +84,12 @@ void ScoreStore::open() {
             "INSERT INTO best_scores (name, score, submission_id) VALUES (?1, ?2, ?3) "
             "ON CONFLICT (name) DO UPDATE SET score = excluded.score, submission_id = excluded.submission_id "
             "WHERE excluded.score > best_scores.score");
-        selectTop_ = prepare("SELECT name, score FROM best_scores ORDER BY score DESC, submission_id ASC LIMIT ?1");
         loadBlocked();
         // The files are all open now (the schema check read through the WAL): these are the ones
         // the connection writes to.
-        database_ = identityOf(path_);
-        wal_ = identityOf(path_ + "-wal");
-        sharedMemory_ = identityOf(path_ + "-shm");
+        database_ = FileIdentity::of(path_);
+        wal_ = FileIdentity::of(path_ + "-wal");
+        sharedMemory_ = FileIdentity::of(path_ + "-shm");
         // SQLite falls back to reading a file it cannot write; reads may go on, writes reopen.
         readOnly_ = sqlite3_db_readonly(db_, "main") == 1;
     } catch (...) {
@@ -108,13 +97,13 @@ void ScoreStore::open() {
         throw;
     }
     broken_ = false;
+    ++generation_;
 }
 
 void ScoreStore::close() {
     sqlite3_finalize(insertSubmission_);
     sqlite3_finalize(upsertBest_);
-    sqlite3_finalize(selectTop_);
-    insertSubmission_ = upsertBest_ = selectTop_ = nullptr;
+    insertSubmission_ = upsertBest_ = nullptr;
     sqlite3_close(db_);
     db_ = nullptr;
 }
@@ -131,20 +120,20 @@ std::string ScoreStore::filesMoved() const {
         return std::string("the ") + file + (now.exists ? " was replaced" : " was deleted") +
                " while the service had it open";
     };
-    const FileIdentity database = identityOf(path_);
+    const FileIdentity database = FileIdentity::of(path_);
     if (!(database == database_)) return moved("database file", database);
     // The WAL and shared-memory files only count once they existed: SQLite makes them itself.
-    if (wal_.exists && !(identityOf(path_ + "-wal") == wal_))
-        return moved("database's WAL file", identityOf(path_ + "-wal"));
-    if (sharedMemory_.exists && !(identityOf(path_ + "-shm") == sharedMemory_))
-        return moved("database's shared-memory file", identityOf(path_ + "-shm"));
+    if (wal_.exists && !(FileIdentity::of(path_ + "-wal") == wal_))
+        return moved("database's WAL file", FileIdentity::of(path_ + "-wal"));
+    if (sharedMemory_.exists && !(FileIdentity::of(path_ + "-shm") == sharedMemory_))
+        return moved("database's shared-memory file", FileIdentity::of(path_ + "-shm"));
     return {};
 }
 
 bool ScoreStore::rescue(const std::string& why, std::string& error) {
     error = why;
-    const bool databaseGone = !identityOf(path_).exists;
-    const bool databaseKept = identityOf(path_) == database_;
+    const bool databaseGone = !FileIdentity::of(path_).exists;
+    const bool databaseKept = FileIdentity::of(path_) == database_;
     // The WAL or shared memory moved but the database file is still the one at the path: a
     // checkpoint writes every committed page into it.
     if (databaseKept) {
@@ -193,8 +182,8 @@ bool ScoreStore::rescue(const std::string& why, std::string& error) {
     // The old WAL and shared memory, if still at the path, belong to the old file: a connection
     // opening the path would apply them to whatever is there now. Their content is in the copy.
     for (const auto& [suffix, identity] : {std::pair{"-wal", wal_}, std::pair{"-shm", sharedMemory_}})
-        if (identity.exists && identityOf(path_ + suffix) == identity) ::unlink((path_ + suffix).c_str());
-    if (databaseGone && !identityOf(path_).exists && ::rename(copyPath.c_str(), path_.c_str()) == 0)
+        if (identity.exists && FileIdentity::of(path_ + suffix) == identity) ::unlink((path_ + suffix).c_str());
+    if (databaseGone && !FileIdentity::of(path_).exists && ::rename(copyPath.c_str(), path_.c_str()) == 0)
         error += "; its content was put back at the path";
     else
         error += "; its content was saved to " + copyPath + ", the file now at the path is used";
@@ -270,21 +259,23 @@ void ScoreStore::migrate() {
 
 void ScoreStore::loadBlocked() {
     sqlite3_stmt* statement = prepare("SELECT address FROM blocked_addresses");
-    blocked_.clear();
+    std::set<std::string> loaded;
     int step;
     while ((step = sqlite3_step(statement)) == SQLITE_ROW)
-        blocked_.insert(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        loaded.insert(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
     sqlite3_finalize(statement);
     if (step != SQLITE_DONE) throw std::runtime_error(std::string("database: ") + sqlite3_errmsg(db_));
+    std::lock_guard<std::mutex> lock(blockedMutex_);
+    blocked_ = std::move(loaded);
 }
 
 bool ScoreStore::isBlocked(const std::string& address) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(blockedMutex_);
     return blocked_.count(address) > 0;
 }
 
 std::vector<std::string> ScoreStore::blockedAddresses() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(blockedMutex_);
     return {blocked_.begin(), blocked_.end()};
 }
 
@@ -346,72 +337,72 @@ bool ScoreStore::block(const std::string& address, bool blocked, std::string& er
                          changed, error)
                 : change({"DELETE FROM blocked_addresses WHERE address = ?1"}, address, changed, error);
     if (!ok) return false;
+    std::lock_guard<std::mutex> blockedLock(blockedMutex_);
     if (blocked) blocked_.insert(address);
     else blocked_.erase(address);
     return true;
 }
 
-bool ScoreStore::addSubmission(const std::string& name, std::int64_t score, const std::string& address,
-                               std::int64_t& id, std::string& error) {
+bool ScoreStore::check(std::string& error) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!ready(true, error)) return false;
-    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        error = failure("beginning the write");
-        return false;
-    }
-    bool ok = false;
-    {
-        Reset resetInsert(insertSubmission_);
-        sqlite3_bind_text(insertSubmission_, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(insertSubmission_, 2, score);
-        sqlite3_bind_int64(insertSubmission_, 3, static_cast<sqlite3_int64>(std::time(nullptr)));
-        sqlite3_bind_text(insertSubmission_, 4, address.data(), static_cast<int>(address.size()), SQLITE_TRANSIENT);
-        ok = sqlite3_step(insertSubmission_) == SQLITE_DONE;
-        if (!ok) error = failure("storing the submission");
-    }
-    if (ok) {
-        id = sqlite3_last_insert_rowid(db_);
+    return ready(false, error);
+}
+
+void ScoreStore::addSubmissions(const std::vector<Submission*>& batch) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::string error;
+    const auto failAll = [&batch](const std::string& why) {
+        for (Submission* submission : batch) {
+            submission->stored = false;
+            submission->error = why;
+        }
+    };
+    if (!ready(true, error)) return failAll(error);
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return failAll(failure("beginning the write"));
+    const sqlite3_int64 now = static_cast<sqlite3_int64>(std::time(nullptr));
+    bool ok = true;
+    for (Submission* submission : batch) {
+        {
+            Reset resetInsert(insertSubmission_);
+            sqlite3_bind_text(insertSubmission_, 1, submission->name.data(), static_cast<int>(submission->name.size()),
+                              SQLITE_TRANSIENT);
+            sqlite3_bind_int64(insertSubmission_, 2, submission->score);
+            sqlite3_bind_int64(insertSubmission_, 3, now);
+            sqlite3_bind_text(insertSubmission_, 4, submission->address.data(),
+                              static_cast<int>(submission->address.size()), SQLITE_TRANSIENT);
+            ok = sqlite3_step(insertSubmission_) == SQLITE_DONE;
+            if (!ok) error = failure("storing the submission");
+        }
+        if (!ok) break;
+        submission->id = sqlite3_last_insert_rowid(db_);
         Reset resetUpsert(upsertBest_);
-        sqlite3_bind_text(upsertBest_, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(upsertBest_, 2, score);
-        sqlite3_bind_int64(upsertBest_, 3, id);
+        sqlite3_bind_text(upsertBest_, 1, submission->name.data(), static_cast<int>(submission->name.size()),
+                          SQLITE_TRANSIENT);
+        sqlite3_bind_int64(upsertBest_, 2, submission->score);
+        sqlite3_bind_int64(upsertBest_, 3, submission->id);
         ok = sqlite3_step(upsertBest_) == SQLITE_DONE;
-        if (!ok) error = failure("updating the best scores");
+        if (!ok) {
+            error = failure("updating the best scores");
+            break;
+        }
     }
+    // One commit, one sync of the WAL, for the whole batch: that is what makes a burst cheap.
     if (ok) {
         ok = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
         if (!ok) error = failure("committing");
     }
     if (!ok) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        return false;
+        return failAll(error);
     }
-    // Committed, but perhaps into a file no longer at the path; then it is not confirmed.
+    // Committed, but perhaps into a file no longer at the path; then none is confirmed.
     const std::string why = filesMoved();
     if (!why.empty()) {
         rescue(why, error);
-        return false;
+        return failAll(error);
     }
-    return true;
-}
-
-bool ScoreStore::top(int limit, std::vector<ScoreRow>& rows, std::string& error) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    rows.clear();
-    if (!ready(false, error)) return false;
-    Reset reset(selectTop_);
-    sqlite3_bind_int(selectTop_, 1, limit);
-    int step;
-    while ((step = sqlite3_step(selectTop_)) == SQLITE_ROW) {
-        ScoreRow row;
-        const unsigned char* name = sqlite3_column_text(selectTop_, 0);
-        row.name = name ? reinterpret_cast<const char*>(name) : "";
-        row.score = sqlite3_column_int64(selectTop_, 1);
-        rows.push_back(std::move(row));
-    }
-    if (step == SQLITE_DONE) return true;
-    error = failure("reading the table");
-    return false;
+    for (Submission* submission : batch) submission->stored = true;
 }
 
 } // namespace vc::scored

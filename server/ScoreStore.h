@@ -1,6 +1,7 @@
 #pragma once
-#include <sys/types.h>
+#include "FileIdentity.h"
 
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
 #include <mutex>
@@ -18,9 +19,20 @@ struct ScoreRow {
     std::int64_t score = 0;
 };
 
+// One submission on its way into the database, and what became of it.
+struct Submission {
+    std::string name;
+    std::int64_t score = 0;
+    std::string address; // the client's, kept with the submission
+    bool stored = false; // committed to the file at the path
+    std::int64_t id = 0; // the new submission's, once stored
+    std::string error;   // why not, in the database's own words
+};
+
 // The service's database: every accepted submission, and each name's best one. SQLite in WAL
-// mode with a versioned schema (PRAGMA user_version), prepared statements only, one connection
-// shared by the request threads under a mutex.
+// mode with a versioned schema (PRAGMA user_version), prepared statements only. This is the one
+// writing connection, under a mutex; the table is read through connections of their own
+// (ScoreReader).
 //
 // The connection mends itself: after a failure (a read-only spell, a full disk) the next call
 // opens the file afresh, so the service recovers once the cause is gone. And before any call
@@ -36,16 +48,18 @@ public:
     ScoreStore(const ScoreStore&) = delete;
     ScoreStore& operator=(const ScoreStore&) = delete;
 
-    // Stores a submission; a name keeps its best score, an equal later score does not replace it.
-    // True only once it is committed to the file at the path; otherwise error says why, in the
-    // database's own words.
-    // address is the client's, kept with the submission; id is the new submission's.
-    bool addSubmission(const std::string& name, std::int64_t score, const std::string& address, std::int64_t& id,
-                       std::string& error);
+    // Stores the submissions in one transaction, in order; a name keeps its best score, an equal
+    // later score does not replace it. Each is marked stored only once the transaction is
+    // committed to the file at the path; when anything fails, none is.
+    void addSubmissions(const std::vector<Submission*>& batch);
 
-    // Best first, one row per name, ties by the earlier submission. False when the database
-    // could not be read to the end: rows is then not the table, and error says why.
-    bool top(int limit, std::vector<ScoreRow>& rows, std::string& error);
+    // For a reader that found the files moved: makes the writing connection usable again (a
+    // rescue, a reopen). False with error when it is not, or when this call had to rescue it.
+    bool check(std::string& error);
+    // Counts the openings of the writing connection: readers opened before the last one may hold
+    // files that are no longer those at the path.
+    unsigned generation() const { return generation_.load(); }
+    const std::string& path() const { return path_; }
 
     // Operator commands. removeName drops every submission of the name and its table row;
     // removed counts the rows gone. A blocked address may submit nothing; the list survives a
@@ -58,16 +72,6 @@ public:
     static int schemaVersion();
 
 private:
-    struct FileIdentity {
-        bool exists = false;
-        dev_t device = 0;
-        ino_t inode = 0;
-        bool operator==(const FileIdentity& other) const {
-            return exists == other.exists && device == other.device && inode == other.inode;
-        }
-    };
-    static FileIdentity identityOf(const std::string& path);
-
     void open();
     void close();
     // Makes the connection usable: reopens it after a failure, and rescues and reopens it when
@@ -93,7 +97,9 @@ private:
     FileIdentity database_, wal_, sharedMemory_;
     sqlite3_stmt* insertSubmission_ = nullptr;
     sqlite3_stmt* upsertBest_ = nullptr;
-    sqlite3_stmt* selectTop_ = nullptr;
+    std::atomic<unsigned> generation_{0};
+    // Apart from the connection's mutex: a submission's check must not wait for a commit.
+    std::mutex blockedMutex_;
     std::set<std::string> blocked_;
 };
 

@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <mutex>
 #include <thread>
 
 namespace vc {
@@ -774,6 +775,152 @@ TEST_F(ScoredTest, RefusesToStartWithoutKeyAndExplainsItsOptions) {
                                "--submit-per-minute", "--max-connections-per-address", "--max-score",
                                "--admin-listen", "--help", "SIGTERM"})
         EXPECT_THAT(text, HasSubstr(option));
+}
+
+
+// Submissions a client at `from` keeps making, and the ones the service confirmed.
+struct Burst {
+    std::vector<std::thread> threads;
+    std::atomic<bool> stop{false};
+    std::atomic<int> confirmed{0};
+    std::mutex mutex;
+    std::vector<Row> confirmedRows;
+
+    Burst(int port, int clients) {
+        for (int c = 0; c < clients; ++c)
+            threads.emplace_back([this, port, c] {
+                const std::string from = "127.0.2." + std::to_string(c + 1);
+                for (int i = 0; !stop; ++i) {
+                    const std::string name = "k" + std::to_string(c) + "n" + std::to_string(i);
+                    const std::string score = std::to_string(100 + i);
+                    const std::string reply = rawExchange(
+                        port,
+                        "GET " + submissionTarget(name, score, signatureFor(name, score, key)) +
+                            " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
+                        from.c_str());
+                    if (reply.find(acceptedWord) == std::string::npos) continue;
+                    std::lock_guard<std::mutex> lock(mutex);
+                    confirmedRows.push_back({name, score});
+                    ++confirmed;
+                }
+            });
+    }
+    void join() {
+        stop = true;
+        for (auto& t : threads) t.join();
+    }
+};
+
+std::vector<Row> submissionsInFile(const std::filesystem::path& file) {
+    std::vector<Row> rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT name, score FROM submissions", -1, &statement, nullptr) == SQLITE_OK)
+            while (sqlite3_step(statement) == SQLITE_ROW)
+                rows.push_back({reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
+                                std::to_string(sqlite3_column_int64(statement, 1))});
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+
+TEST_F(ScoredTest, KillDuringABurstOfSubmissionsLosesNoneThatWasConfirmed) {
+    auto service = start({"--submit-burst", "100000", "--submit-per-minute", "100000"});
+    Burst burst(service->port(), 24);
+    // Killed once many batches have been confirmed, while the clients keep submitting.
+    while (burst.confirmed < 300) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    service->kill();
+    burst.join();
+    const std::vector<Row> stored = submissionsInFile(database());
+    for (const Row& row : burst.confirmedRows) EXPECT_THAT(stored, ::testing::Contains(row));
+    // And the service starts on what the crash left, its table whole.
+    auto again = start();
+    EXPECT_EQ(table(*again).size(), 100u);
+}
+
+TEST_F(ScoredTest, SubmissionsFailingTogetherAreEachRefusedAndNoneStored) {
+    auto service = start();
+    ASSERT_TRUE(ScoreService::write("ann", "500", service->endpoint()));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(database().c_str(), &db), SQLITE_OK);
+    // Every transaction fails at once: whole batches of submissions fail together.
+    ASSERT_EQ(sqlite3_exec(db, "DROP TABLE best_scores", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::vector<std::string> replies(16);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < replies.size(); ++i)
+        threads.emplace_back([&, i] {
+            const std::string name = "p" + std::to_string(i);
+            replies[i] = rawGet(service->port(), submissionTarget(name, "10", signatureFor(name, "10", key)));
+        });
+    for (auto& t : threads) t.join();
+    for (const std::string& reply : replies) {
+        EXPECT_EQ(statusOf(reply), 503) << reply;
+        EXPECT_THAT(reply, Not(HasSubstr(acceptedWord)));
+    }
+    EXPECT_THAT(submissionsInFile(database()), ::testing::ElementsAre(Row{"ann", "500"}));
+    // Once the table is back, the writer goes on.
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE best_scores (name TEXT PRIMARY KEY, score INTEGER NOT NULL, "
+                           "submission_id INTEGER NOT NULL REFERENCES submissions(id))",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_TRUE(ScoreService::write("p0", "10", service->endpoint()));
+    EXPECT_THAT(table(*service), ::testing::ElementsAre(Row{"p0", "10"}));
+}
+
+TEST_F(ScoredTest, KeptTableFollowsEveryChangeOfTheDatabase) {
+    auto service = start({"--submit-burst", "1000", "--submit-per-minute", "1000"});
+    for (int i = 0; i < 100; ++i) {
+        const std::string name = "f" + std::to_string(i);
+        ASSERT_TRUE(ScoreService::write(name, std::to_string(1000 + i), service->endpoint()));
+    }
+    const auto rowsNow = [&] { return table(*service); };
+    ASSERT_EQ(rowsNow().size(), 100u);
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        Row first, last;
+    } cases[] = {
+        {"a score below the table", [&] { ScoreService::write("low", "5", service->endpoint()); },
+         Row{"f99", "1099"}, Row{"f0", "1000"}},
+        {"a name's lower score", [&] { ScoreService::write("f99", "1", service->endpoint()); },
+         Row{"f99", "1099"}, Row{"f0", "1000"}},
+        {"a new best, the last row drops out", [&] { ScoreService::write("top", "9000", service->endpoint()); },
+         Row{"top", "9000"}, Row{"f1", "1001"}},
+        {"a name's better score", [&] { ScoreService::write("f1", "9500", service->endpoint()); },
+         Row{"f1", "9500"}, Row{"f2", "1002"}},
+        {"an operator's edit in the file",
+         [&] {
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(database().c_str(), &db), SQLITE_OK);
+             EXPECT_EQ(sqlite3_exec(db, "UPDATE best_scores SET score = 9999 WHERE name = 'f50'", nullptr, nullptr,
+                                    nullptr),
+                       SQLITE_OK);
+             sqlite3_close(db);
+         },
+         Row{"f50", "9999"}, Row{"f2", "1002"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        // Reads at once, so that several request threads' kept replies are looked at.
+        std::vector<std::thread> readers;
+        for (int read = 0; read < 8; ++read)
+            readers.emplace_back([&] {
+                char reply[scoreReplySize];
+                ASSERT_TRUE(ScoreService::read(reply, service->endpoint()));
+                const auto rows = tableOf(reply);
+                ASSERT_EQ(rows.size(), 100u);
+                EXPECT_EQ(rows.front(), c.first);
+                EXPECT_EQ(rows.back(), c.last);
+            });
+        for (auto& t : readers) t.join();
+        EXPECT_THAT(rawGet(service->port(), "/"), HasSubstr(c.first.name));
+    }
 }
 
 } // namespace
