@@ -90,7 +90,7 @@ PORT=$((20000 + RANDOM % 20000))
 wait_port() { for _ in $(seq 100); do (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0; sleep 0.05; done; return 1; }
 # Limits wide open: the benchmark's one address stands for many players.
 VELMOR_SUBMISSION_KEY=$KEY "$BUILD/server/velmor-scored" --listen "127.0.0.1:$PORT" --db "$WORK/scores.sqlite3" \
-    --submit-burst 1000000000 --submit-per-minute 1000000000 --max-connections-per-address 1000 >"$WORK/scored.log" 2>&1 &
+    --submit-burst 100000000 --submit-per-minute 100000000 --max-connections-per-address 1000 >"$WORK/scored.log" 2>&1 &
 SERVER_PID=$!
 wait_port "$PORT"
 "$B/velmor-bench-score-load" "$PORT" submit 10 1 "$KEY" >/dev/null # a table of real rows to read
