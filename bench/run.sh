@@ -82,8 +82,9 @@ for i in 1 2 3 4 5; do
 done
 
 echo "per-frame logic and the whole game" >&2
-"$B/bench_play_frame" --benchmark_format=json >"$WORK/play_frame.json" 2>/dev/null
-"$B/bench_whole_game" --benchmark_format=json >"$WORK/whole_game.json" 2>/dev/null
+# The engine greets on stdout, so the results go to files of their own.
+"$B/bench_play_frame" --benchmark_out="$WORK/play_frame.json" --benchmark_out_format=json >/dev/null 2>&1
+"$B/bench_whole_game" --benchmark_out="$WORK/whole_game.json" --benchmark_out_format=json >/dev/null 2>&1
 
 echo "score service, 50 clients" >&2
 PORT=$((20000 + RANDOM % 20000))
@@ -105,4 +106,7 @@ wait_port "$PORT"
 record "reads.bare" "$("$B/velmor-bench-score-load" "$PORT" read 50 "$SECONDS_EACH" "$KEY")"
 record "submits.bare" "$("$B/velmor-bench-score-load" "$PORT" submit 50 "$SECONDS_EACH" "$KEY")"
 
+# The raw results stay beside the build, so the table can be printed again with bench/table.py.
+mkdir -p "$BUILD/bench-results"
+cp "$RESULTS" "$WORK/play_frame.json" "$WORK/whole_game.json" "$BUILD/bench-results/"
 python3 "$ROOT/bench/table.py" "$RESULTS" "$WORK/play_frame.json" "$WORK/whole_game.json"
