@@ -1,6 +1,7 @@
 // The bare cpp-httplib server: the score script's two answers with the service's own bytes and
 // content type (the table body read from a file, and the acceptance reply), nothing else: no
-// database, no checks, no limits, the library's default threads.
+// database, no checks, no limits. One worker per kept-alive client: the library's default pool
+// (the core count) would leave most of 50 clients queued behind idle connections.
 // Usage: velmor-bench-bare-scored PORT TABLE_BODY_FILE
 #include "persist/ScoreProtocol.h"
 
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
     const std::string accepted = std::string(vc::scoreAcceptedReply) + "\n";
 
     httplib::Server http;
+    http.new_task_queue = [] { return new httplib::ThreadPool(64); };
+    http.set_tcp_nodelay(true); // otherwise Nagle holds each reply's body behind its headers
     http.Get(std::string(vc::scoreScriptPath), [&](const httplib::Request& request, httplib::Response& response) {
         if (request.get_param_value("modo") == "escritura")
             response.set_content(accepted, "text/plain; charset=utf-8");
