@@ -1,0 +1,112 @@
+#!/bin/bash
+# The benchmark suite in one command: builds what it needs (Release, in build-bench/), runs every
+# measure next to its bare anchor on this machine and prints one table.
+# Frames are drawn by Mesa llvmpipe under a private Xvfb, with all rasteriser threads and with
+# LP_NUM_THREADS=1. Needs the X tools of scripts/install-deps.sh; installs Google Benchmark when
+# missing. Set BENCH_SECONDS for the length of each service run (default 5).
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=$ROOT/build-bench
+SECONDS_EACH=${BENCH_SECONDS:-5}
+FRAMES=300
+WARM=100
+KEY=Vc7m2Rq9Lx4T
+
+# What this script needs beyond the build's own packages.
+NEEDS=(libbenchmark-dev xvfb python3)
+missing=()
+for p in "${NEEDS[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
+if [ ${#missing[@]} -gt 0 ]; then
+    SUDO=$([ "$(id -u)" -eq 0 ] || echo sudo)
+    $SUDO apt-get install -y "${missing[@]}"
+fi
+
+cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$BUILD" -j"$(nproc)" --target benchmarks >/dev/null
+B=$BUILD/bench
+GAME=$BUILD/game
+
+WORK=$(mktemp -d)
+cleanup() {
+    for pid in ${SERVER_PID:-} ${XVFB_PID:-}; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+RESULTS=$WORK/results
+: >"$RESULTS"
+record() { echo "$1 $2" >>"$RESULTS"; }        # record KEY VALUE
+field() { sed -n "s/.*\\b$1=\\([0-9.]*\\).*/\\1/p"; } # the value of NAME=... in a summary line
+
+# The game runs in a folder of its own: save files there, its data linked in.
+mkdir "$WORK/game"
+ln -s "$GAME/resources" "$WORK/game/resources"
+ln -s "$GAME/levels" "$WORK/game/levels"
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+XVFB_PID=$!
+for _ in $(seq 50); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+export DISPLAY=:$(cat "$WORK/display") LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy
+cd "$WORK/game"
+
+echo "frames: boss fights and the densest waves" >&2
+# The densest moment of the two stages without a boss, found by running their logic ahead.
+best_ships=0
+for stage in 2 4; do
+    line=$("$B/velmor-bench-frame" "$stage" 86 0 WAVES "$WORK/none" 2>/dev/null)
+    ships=$(echo "$line" | field ships)
+    if [ "$ships" -gt "$best_ships" ]; then best_ships=$ships; WAVE_STAGE=$stage; WAVE_AT=$(echo "$line" | field densest_s); fi
+done
+# name stage ahead-seconds kind; the boss fights as far in as their attacks go.
+SCENES=("battleship 1 47 BOSS" "destroyer 3 30 BOSS" "station 5 20 BOSS" "waves$WAVE_STAGE $WAVE_STAGE $WAVE_AT WAVES")
+for threads in all 1; do
+    for scene in "${SCENES[@]}"; do
+        read -r name stage ahead kind <<<"$scene"
+        if [ "$threads" = 1 ]; then export LP_NUM_THREADS=1; else unset LP_NUM_THREADS; fi
+        game=$("$B/velmor-bench-frame" "$stage" "$ahead" "$FRAMES" "$kind" "$WORK/$name.irr" 2>/dev/null)
+        bare=$("$B/velmor-bench-bare-scene" "$WORK/game" "$WORK/$name.irr" "$WARM" "$FRAMES" 2>/dev/null)
+        record "frame.$threads.$name.game" "$(echo "$game" | field frame_ms)"
+        record "frame.$threads.$name.bare" "$(echo "$bare" | field frame_ms)"
+        record "frame.$threads.$name.emitters" "$(echo "$game" | field emitters)"
+        record "memory.$name.game" "$(echo "$game" | field peak_kb)"
+        record "memory.$name.bare" "$(echo "$bare" | field peak_kb)"
+    done
+done
+unset LP_NUM_THREADS
+
+echo "start-up" >&2
+for i in 1 2 3 4 5; do
+    line=$(BENCH_EXEC_NS=$(date +%s%N) "$B/velmor-bench-first-frame" 2>/dev/null)
+    record "startup.game" "$(echo "$line" | field first_frame_s)"; record "cpu.game" "$(echo "$line" | field cpu_s)"
+    line=$(BENCH_EXEC_NS=$(date +%s%N) "$B/velmor-bench-bare-first-frame" 2>/dev/null)
+    record "startup.bare" "$(echo "$line" | field first_frame_s)"; record "cpu.bare" "$(echo "$line" | field cpu_s)"
+done
+
+echo "per-frame logic and the whole game" >&2
+# The engine greets on stdout, so the results go to files of their own.
+"$B/bench_play_frame" --benchmark_out="$WORK/play_frame.json" --benchmark_out_format=json >/dev/null 2>&1
+"$B/bench_whole_game" --benchmark_out="$WORK/whole_game.json" --benchmark_out_format=json >/dev/null 2>&1
+
+echo "score service, 50 clients" >&2
+PORT=$((20000 + RANDOM % 20000))
+wait_port() { for _ in $(seq 100); do (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0; sleep 0.05; done; return 1; }
+# Limits wide open: the benchmark's one address stands for many players.
+VELMOR_SUBMISSION_KEY=$KEY "$BUILD/server/velmor-scored" --listen "127.0.0.1:$PORT" --db "$WORK/scores.sqlite3" \
+    --submit-burst 100000000 --submit-per-minute 100000000 --max-connections-per-address 1000 >"$WORK/scored.log" 2>&1 &
+SERVER_PID=$!
+wait_port "$PORT"
+"$B/velmor-bench-score-load" "$PORT" submit 10 1 "$KEY" >/dev/null # a table of real rows to read
+line=$("$B/velmor-bench-score-load" "$PORT" read 50 "$SECONDS_EACH" "$KEY" "$WORK/table.txt")
+record "reads.game" "$line"
+line=$("$B/velmor-bench-score-load" "$PORT" submit 50 "$SECONDS_EACH" "$KEY")
+record "submits.game" "$line"
+kill "$SERVER_PID"; wait "$SERVER_PID" 2>/dev/null || true
+"$B/velmor-bench-bare-scored" "$PORT" "$WORK/table.txt" >/dev/null 2>&1 &
+SERVER_PID=$!
+wait_port "$PORT"
+record "reads.bare" "$("$B/velmor-bench-score-load" "$PORT" read 50 "$SECONDS_EACH" "$KEY")"
+record "submits.bare" "$("$B/velmor-bench-score-load" "$PORT" submit 50 "$SECONDS_EACH" "$KEY")"
+
+# The raw results stay beside the build, so the table can be printed again with bench/table.py.
+mkdir -p "$BUILD/bench-results"
+cp "$RESULTS" "$WORK/play_frame.json" "$WORK/whole_game.json" "$BUILD/bench-results/"
+python3 "$ROOT/bench/table.py" "$RESULTS" "$WORK/play_frame.json" "$WORK/whole_game.json"

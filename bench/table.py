@@ -1,0 +1,76 @@
+#!/usr/bin/env python3
+"""The one table of bench/run.sh: measure, game, bare, game / bare, goal."""
+import json
+import re
+import statistics
+import sys
+
+results, play_frame_json, whole_game_json = sys.argv[1:4]
+values = {}
+for line in open(results):
+    key, _, value = line.strip().partition(" ")
+    values.setdefault(key, []).append(value)
+
+
+def number(key):
+    """The median of the numbers recorded under key; None when there are none."""
+    found = [float(v) for v in values.get(key, []) if re.fullmatch(r"[0-9.]+", v)]
+    return statistics.median(found) if found else None
+
+
+def load_field(key, name):
+    text = " ".join(values.get(key, []))
+    match = re.search(r"\b%s=([0-9.]+)" % name, text)
+    return float(match.group(1)) if match else None
+
+
+rows = []
+
+
+def row(measure, game, bare, goal, unit="", ratio=None):
+    def show(v):
+        return "—" if v is None else ("%.3g%s" % (v, unit) if v < 1000 else "%.0f%s" % (v, unit))
+    if ratio is None and game is not None and bare:
+        ratio = game / bare
+    rows.append((measure, show(game), show(bare), "—" if ratio is None else "%.2f" % ratio, goal))
+
+
+scenes = sorted({k.split(".")[2] for k in values if k.startswith("frame.all.")})
+for threads, label in (("all", "all threads"), ("1", "LP_NUM_THREADS=1")):
+    for scene in scenes:
+        emitters = number("frame.%s.%s.emitters" % (threads, scene))
+        row("frame, %s (%d emitters), %s" % (scene, emitters or 0, label),
+            number("frame.%s.%s.game" % (threads, scene)), number("frame.%s.%s.bare" % (threads, scene)),
+            "≤ 1.05", " ms")
+row("exec to first lit menu frame", number("startup.game"), number("startup.bare"), "≤ 2 (and < 1 s on 2 cores)", " s")
+row("CPU time of start-up", number("cpu.game"), number("cpu.bare"), "—", " s")
+peak_game = max((number(k) for k in values if k.startswith("memory.") and k.endswith(".game")), default=None)
+peak_scene = max(values, key=lambda k: number(k) or 0 if k.startswith("memory.") and k.endswith(".game") else -1)
+peak_bare = number(peak_scene.replace(".game", ".bare"))
+row("peak memory in play (%s)" % peak_scene.split(".")[1],
+    peak_game / 1024 if peak_game else None, peak_bare / 1024 if peak_bare else None, "≤ 1.15", " MB")
+
+for bench in json.load(open(play_frame_json))["benchmarks"]:
+    row("per-frame logic %s, allocs/frame %g" % (bench["name"], bench.get("allocs/frame", -1)),
+        bench["cpu_time"] / 1000.0 if bench["time_unit"] == "ns" else bench["cpu_time"], None,
+        "0 allocs in steady play" if "steady" in bench["name"] else "—", " µs")
+for bench in json.load(open(whole_game_json))["benchmarks"]:
+    row("whole game headless, %.0f s of play (won: %d)" % (bench.get("game_s", 0), bench.get("won", 0)),
+        bench.get("x_real_time"), None, "≥ 100 × real time", " ×", ratio=None)
+
+for kind, label, goal in (("reads", "score table reads", "≥ 0.9"), ("submits", "valid submissions", "≥ 0.5")):
+    game_key, bare_key = kind + ".game", kind + ".bare"
+    row("%s, 50 clients (per s)" % label, load_field(game_key, "per_s"), load_field(bare_key, "per_s"), goal)
+    for p in ("p50", "p99"):
+        game, bare = load_field(game_key, p + "_ms"), load_field(bare_key, p + "_ms")
+        row("  %s latency" % p, game, bare, "—", " ms")
+    failed = load_field(game_key, "failed")
+    if failed:
+        row("  failed answers (game)", failed, load_field(bare_key, "failed"), "0")
+
+widths = [max(len(r[i]) for r in rows + [("measure", "game", "bare", "game / bare", "goal")]) for i in range(5)]
+header = ("measure", "game", "bare", "game / bare", "goal")
+print("| " + " | ".join(h.ljust(w) for h, w in zip(header, widths)) + " |")
+print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
+for r in rows:
+    print("| " + " | ".join(c.ljust(w) for c, w in zip(r, widths)) + " |")
