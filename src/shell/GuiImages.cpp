@@ -21,8 +21,8 @@ irr::gui::IGUIImage* addTransparentImage(World& world, const char* file, positio
 // The images createGuiImages makes, the stage banners aside. The loading image is not one of
 // them: it is hidden for good after start-up, whatever its colour.
 irr::gui::IGUIImage* World::* const singleImages[] = {
-    &World::weaponImage,   &World::logoImage,         &World::statsImage,    &World::menuCursorImage,
-    &World::musicMarkImage, &World::soundMarkImage,   &World::menuImage,     &World::settingsImage,
+    &World::weaponImage,    &World::logoImage,     &World::statsImage,        &World::menuCursorImage,
+    &World::musicMarkImage, &World::soundMarkImage, &World::menuImage,        &World::settingsImage,
     &World::gameFinishedImage, &World::stageEndImage, &World::pausedImage,
 };
 
