@@ -18,7 +18,22 @@ irr::gui::IGUIImage* addTransparentImage(World& world, const char* file, positio
     return image;
 }
 
+// The images createGuiImages makes, the stage banners aside. The loading image is not one of
+// them: it is hidden for good after start-up, whatever its colour.
+irr::gui::IGUIImage* World::* const singleImages[] = {
+    &World::weaponImage,    &World::logoImage,     &World::statsImage,        &World::menuCursorImage,
+    &World::musicMarkImage, &World::soundMarkImage, &World::menuImage,        &World::settingsImage,
+    &World::gameFinishedImage, &World::stageEndImage, &World::pausedImage,
+};
+
+void showIfVisible(irr::gui::IGUIImage* image) { image->setVisible(image->getColor().getAlpha() > 0); }
+
 } // namespace
+
+void showOnlyVisibleImages(World& world) {
+    for (irr::gui::IGUIImage* World::* image : singleImages) showIfVisible(world.*image);
+    for (irr::gui::IGUIImage* image : world.stageImage) showIfVisible(image);
+}
 
 void createGuiImages(World& world) {
     world.weaponImage = addTransparentImage(world, "resources/weapon_powerup.PNG", {4, 4});

@@ -7,4 +7,9 @@ namespace vc {
 // the fonts are null when their files are missing.
 // The settings must already be loaded: the ON/OFF marks are placed from them.
 void createGuiImages(World& world);
+// Shows exactly the images whose colour has some alpha and hides the rest. The engine draws an
+// image even at alpha 0, which costs a full blend of its area for nothing, so each frame calls this
+// before it draws (the drawing changes no image's colour); every image keeps its colour, place and
+// drawing order.
+void showOnlyVisibleImages(World& world);
 } // namespace vc

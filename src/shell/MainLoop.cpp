@@ -3,6 +3,7 @@
 #include "persist/GameOverScreen.h"
 #include "screens/HighscoreScreen.h"
 #include "screens/Hud.h"
+#include "shell/GuiImages.h"
 #include "shell/MenuScreen.h"
 #include "shell/MyEventReceiver.h"
 #include "shell/QuitSignals.h"
@@ -43,6 +44,11 @@ void runGameStateLogic(World& world) {
 }
 
 void drawFrame(World& world) {
+    showOnlyVisibleImages(world);
+    drawFrameLayers(world);
+}
+
+void drawFrameLayers(World& world) {
     irr::video::IVideoDriver* driver = world.driver;
     driver->beginScene(true, true, irr::video::SColor(0, 0, 0, 0));
     world.smgr->drawAll();

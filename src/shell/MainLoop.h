@@ -5,8 +5,11 @@ namespace vc {
 
 // The logic of the current game state, and only of that one.
 void runGameStateLogic(World& world);
-// Begins the scene, draws the 3D scene and the 2D layers in their fixed order, ends the scene.
+// Draws the frame: hides the images nobody could see, then draws the layers.
 void drawFrame(World& world);
+// Begins the scene, draws the 3D scene and the 2D layers in their fixed order, ends the scene;
+// every image that is shown is drawn, whatever its alpha.
+void drawFrameLayers(World& world);
 // The frame's own work between the two timer readings: logic, drawing, caption, key presses cleared.
 void runFrameSteps(World& world);
 // Adds the frame's time to playTime when the frame ended in Play.

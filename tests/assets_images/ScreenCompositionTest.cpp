@@ -4,64 +4,21 @@
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
-#include <csignal>
-#include <fcntl.h>
 #include <memory>
 #include <vector>
 #include <cstdlib>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "TempDir.h"
+#include "VirtualScreen.h"
 
 using namespace irr;
+using vctest::VirtualScreen;
 
 namespace {
 
 const std::string kResources = VELMOR_GAME_DIR "/resources/";
-
-// Starts Xvfb on a free display (its messages go to `log`); stops it when done.
-class VirtualScreen {
-public:
-    explicit VirtualScreen(const std::string& log) {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-            if (out >= 0) {
-                dup2(out, 1);
-                dup2(out, 2);
-            }
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        char buf[16] = {};
-        const ssize_t n = pid_ > 0 ? read(fds[0], buf, sizeof buf - 1) : -1;
-        close(fds[0]);
-        if (n > 0) display_ = ":" + std::to_string(std::atoi(buf));
-    }
-    ~VirtualScreen() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& display() const { return display_; }
-    bool running() {
-        if (pid_ <= 0) return false;
-        return waitpid(pid_, nullptr, WNOHANG) == 0;
-    }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
 
 struct Layer {
     const char* name;

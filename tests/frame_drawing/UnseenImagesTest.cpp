@@ -1,0 +1,249 @@
+// The frame leaves out the images nobody can see, and the screen must not change by a single
+// pixel for it. The real game runs on OpenGL under Xvfb through every screen and state; at each
+// moment, with the clock held, the frame is drawn with every image drawn as well as the game's way,
+// and the two framebuffers are compared byte for byte.
+#include <gtest/gtest.h>
+#include <irrlicht.h>
+
+#include "TempDir.h"
+#include "VirtualScreen.h"
+
+#include "shell/MainLoop.h"
+#include "shell/MyEventReceiver.h"
+#include "shell/RecordingSoundEngine.h"
+#include "shell/Startup.h"
+#include "stage/LevelFile.h"
+#include "stage/StageStart.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Pixels = std::vector<unsigned char>;
+
+class FrameDrawing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
+        vc::StartupOptions options;
+        options.drivers = {irr::video::EDT_OPENGL};
+        options.makeSoundEngine = [] { return std::unique_ptr<vc::SoundEngine>(new vc::RecordingSoundEngine()); };
+        // A fresh server may refuse the first window; a few tries, and a new server if it went away.
+        bool started = false;
+        for (int server = 0; server < 3 && !started; ++server) {
+            screen = std::make_unique<vctest::VirtualScreen>(logDir.file("xvfb.log"));
+            if (screen->display().empty()) continue;
+            setenv("DISPLAY", screen->display().c_str(), 1);
+            for (int attempt = 0; attempt < 10 && !started && screen->running(); ++attempt) {
+                game = std::make_unique<vc::Game>(options);
+                std::istringstream console("n\n");
+                std::ostringstream out;
+                started = game->start(console, out);
+                if (!started) usleep(100000);
+            }
+        }
+        ASSERT_TRUE(started) << "no OpenGL window: " << vctest::readFileBytes(logDir.file("xvfb.log"));
+    }
+    void TearDown() override {
+        game.reset();
+        screen.reset();
+    }
+
+    vc::World& world() { return game->world(); }
+
+    // Frames as the main loop runs them, each with the given frame time.
+    void frames(int count, int frameTimeMs = 20) {
+        for (int i = 0; i < count; ++i) {
+            world().device->run();
+            world().frameTime = frameTimeMs;
+            vc::runGameStateLogic(world());
+            vc::drawFrame(world());
+            world().receiver->clear();
+        }
+    }
+    // Frames until the condition holds; false when it did not within `limit` frames.
+    bool framesUntil(const std::function<bool()>& condition, int limit = 2000) {
+        for (int i = 0; i < limit && !condition(); ++i) frames(1);
+        return condition();
+    }
+    // A key pressed for one frame.
+    void press(int key) {
+        post(key, true);
+        frames(1);
+        post(key, false);
+    }
+    void post(int key, bool down) {
+        irr::SEvent event{};
+        event.EventType = irr::EET_KEY_INPUT_EVENT;
+        event.KeyInput.Key = static_cast<irr::EKEY_CODE>(key);
+        event.KeyInput.PressedDown = down;
+        world().device->postEventFromUser(event);
+    }
+
+    // The game's images: every image of the GUI but the loading image, hidden since start-up.
+    std::vector<irr::gui::IGUIImage*> gameImages() {
+        std::vector<irr::gui::IGUIImage*> images;
+        for (irr::gui::IGUIElement* child : world().guienv->getRootGUIElement()->getChildren()) {
+            if (child->getType() == irr::gui::EGUIET_IMAGE && child != world().introImage)
+                images.push_back(static_cast<irr::gui::IGUIImage*>(child));
+        }
+        return images;
+    }
+
+    // What the window shows after one frame: every image drawn, or drawn the game's way.
+    Pixels drawn(bool everyImage) {
+        if (everyImage) {
+            for (irr::gui::IGUIImage* image : gameImages()) image->setVisible(true);
+            vc::drawFrameLayers(world());
+        } else {
+            vc::drawFrame(world());
+        }
+        return windowPixels();
+    }
+
+    // The window's content as the X server holds it, once the frame has reached it.
+    Pixels windowPixels() {
+        const irr::video::SExposedVideoData& data = world().driver->getExposedVideoData();
+        auto* display = static_cast<Display*>(data.OpenGLLinux.X11Display);
+        XSync(display, False);
+        XImage* image = XGetImage(display, data.OpenGLLinux.X11Window, 0, 0, 640, 480, AllPlanes, ZPixmap);
+        if (!image) return {};
+        Pixels pixels;
+        pixels.reserve(640 * 480 * 3);
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 640; ++x) {
+                const unsigned long pixel = XGetPixel(image, x, y);
+                pixels.push_back(static_cast<unsigned char>(pixel >> 16));
+                pixels.push_back(static_cast<unsigned char>(pixel >> 8));
+                pixels.push_back(static_cast<unsigned char>(pixel));
+            }
+        }
+        XDestroyImage(image);
+        return pixels;
+    }
+
+    // The frame of this moment, drawn both ways at one instant of the engine's clock, is the same.
+    void expectSameScreen(const char* moment) {
+        SCOPED_TRACE(moment);
+        irr::ITimer* clock = world().device->getTimer();
+        clock->stop();
+        const Pixels everyImage = drawn(true);
+        const Pixels gameWay = drawn(false);
+        const std::vector<irr::gui::IGUIImage*> images = gameImages();
+        int hidden = 0;
+        for (irr::gui::IGUIImage* image : images) {
+            EXPECT_EQ(image->isVisible(), image->getColor().getAlpha() > 0);
+            if (!image->isVisible()) ++hidden;
+        }
+        const Pixels everyImageAgain = drawn(true);
+        clock->start();
+
+        ASSERT_FALSE(everyImage.empty()) << "no screenshot";
+        ASSERT_EQ(everyImage, everyImageAgain) << "the frame does not repeat at a held clock";
+        bool lit = false;
+        for (unsigned char byte : everyImage) lit = lit || byte != 0;
+        EXPECT_TRUE(lit) << "a black screen proves nothing";
+        EXPECT_GT(hidden, 0) << "no image was left out here";
+        ASSERT_EQ(gameWay.size(), everyImage.size());
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < gameWay.size(); ++i) differing += gameWay[i] != everyImage[i];
+        EXPECT_EQ(differing, 0u) << "bytes differ";
+    }
+
+    vctest::GameWorkingDir workingDir;
+    vctest::TempDir logDir;
+    std::unique_ptr<vctest::VirtualScreen> screen;
+    std::unique_ptr<vc::Game> game;
+};
+
+TEST_F(FrameDrawing, EveryScreenLooksTheSameWithoutTheUnseenImages) {
+    vc::World& w = world();
+    frames(3);
+    ASSERT_LT(w.fade, vc::fadeFull);
+    expectSameScreen("menu fading in");
+    ASSERT_TRUE(framesUntil([&] { return w.fade >= vc::fadeFull; }));
+    frames(1);
+    expectSameScreen("menu");
+
+    press(vc::KeyDown);
+    press(vc::KeyX);
+    ASSERT_EQ(w.gameState, vc::GameState::Settings);
+    expectSameScreen("settings");
+    press(vc::KeyDown);
+    press(vc::KeyDown);
+    press(vc::KeyX);
+    ASSERT_EQ(w.gameState, vc::GameState::Menu);
+    expectSameScreen("menu, back from the settings");
+
+    press(vc::KeyUp);
+    press(vc::KeyRight);
+    press(vc::KeyX);
+    ASSERT_EQ(w.gameState, vc::GameState::Highscores);
+    frames(2);
+    expectSameScreen("highscores");
+    press(vc::KeyX);
+    press(vc::KeyLeft);
+    ASSERT_EQ(w.gameState, vc::GameState::Menu);
+
+    press(vc::KeyX);
+    frames(2);
+    expectSameScreen("menu fading out");
+    ASSERT_TRUE(framesUntil([&] { return w.gameState == vc::GameState::Play; }));
+    frames(3);
+    expectSameScreen("stage 1 fading in");
+    ASSERT_TRUE(framesUntil([&] { return w.bannerFade > 30; }));
+    expectSameScreen("stage 1 banner");
+    for (int second = 0; second < 12; ++second) {
+        w.health = 100;
+        frames(50);
+    }
+    expectSameScreen("play with the HUD");
+    press(vc::KeyC);
+    frames(10);
+    ASSERT_TRUE(w.paused);
+    expectSameScreen("paused");
+    press(vc::KeyC);
+    frames(2);
+    expectSameScreen("play again");
+
+    // Stage 2 a few seconds before its end, as far as its exit.
+    w.skyBox[1]->setVisible(true);
+    w.stage = 2;
+    vc::loadLevel(w, 2);
+    w.progress = -515;
+    w.bannerShown = true;
+    ASSERT_TRUE(framesUntil([&] {
+        w.health = 100;
+        return w.stageEndImage->getColor().getAlpha() > 60;
+    }));
+    expectSameScreen("stage-end image");
+    ASSERT_TRUE(framesUntil([&] {
+        w.health = 100;
+        return w.fade > 40;
+    }));
+    expectSameScreen("fade to the next stage");
+    ASSERT_TRUE(framesUntil([&] {
+        w.health = 100;
+        return w.stage == 3 && w.stageImage[2]->getColor().getAlpha() > 60;
+    }));
+    expectSameScreen("stage 3 banner");
+
+    w.health = 0;
+    ASSERT_TRUE(framesUntil([&] { return w.gameState == vc::GameState::GameOver; }));
+    frames(2);
+    expectSameScreen("game over, name entry");
+    press(vc::KeyX);
+    frames(2);
+    expectSameScreen("game over, a letter typed");
+}
+
+} // namespace
