@@ -96,6 +96,8 @@ TEST(FlameSprites, RepairOrbIsACoreAndAClearRingWithDarkBetween) {
     EXPECT_GT(ring, 2 * gap);
     EXPECT_GT(ring, 4 * beyond);
     // Outside its core the sprite is dim, so hundreds of its particles fading over the ship after
-    // a collection stay a faint haze.
-    EXPECT_LT(meanLight(s, 0.15f, 1.0f), 0.25f * meanLight(Sprite("fire.png"), 0.15f, 1.0f));
+    // a collection stay a sparkle, not a blob. Not too dim: the destroyer's heavy fireballs streak
+    // with the same sprite and must stay bold (at a quarter of fire.png's light they were faint
+    // dotted lines on the stage 3 sky).
+    EXPECT_LT(meanLight(s, 0.15f, 1.0f), 0.35f * meanLight(Sprite("fire.png"), 0.15f, 1.0f));
 }

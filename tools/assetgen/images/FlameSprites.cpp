@@ -143,7 +143,10 @@ Canvas repairOrb(const FlamePalette& palette) {
         for (int x = 0; x < kFlameSize; ++x) {
             const Point p = spritePoint(x, y);
             const float r = std::sqrt(p.x * p.x + p.y * p.y);
-            const float core = std::exp(-r * r / 0.008f);
+            // A core big and hot enough that a heavy fireball's trail of these reads as a bold red
+            // streak against any sky; its red skirt ends well inside the ring.
+            const float core = std::exp(-r * r / 0.045f);
+            const float skirt = std::exp(-r * r / 0.06f);
             const float glow = std::exp(-r * r / 0.045f);
             const float ringOffset = (r - ringRadius) / ringWidth;
             const float ring = std::exp(-ringOffset * ringOffset);
@@ -156,7 +159,7 @@ Canvas repairOrb(const FlamePalette& palette) {
             // Dim apart from the core: only the young particles, drawn on top of each other at the
             // pickup, add up to a bright ring and plus; the spread older ones stay a faint haze.
             light.add(x, y, palette.hot, core);
-            light.add(x, y, palette.body, 0.20f * glow + 0.24f * ring);
+            light.add(x, y, palette.body, 0.7f * skirt + 0.12f * glow + 0.24f * ring);
             light.add(x, y, mix(palette.body, palette.hot, 0.5f), 0.20f * plus);
         }
     return light.picture();
