@@ -6,6 +6,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace vc {
 
@@ -18,6 +19,14 @@ constexpr int outputBufferFrames = 1024;
 
 int mixerVolumeFrom(float volume) {
     return static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f);
+}
+
+template <typename EffectList>
+EffectList decodeEffects(const std::vector<std::string>& files) {
+    EffectList decoded;
+    for (const auto& file : files)
+        if (Mix_Chunk* chunk = Mix_LoadWAV(file.c_str())) decoded.push_back({file, chunk});
+    return decoded;
 }
 
 bool openAudio() {
@@ -76,9 +85,12 @@ SdlSoundEngine::SdlSoundEngine() {
     Mix_AllocateChannels(channelCount);
     for (int channel = 0; channel < channelCount; ++channel) Mix_Volume(channel, MIX_MAX_VOLUME);
     silent = std::make_unique<TrackedSound>(*this, false);
+    // Mix_LoadWAV only reads the opened output's format, so it may run beside the mixer.
+    decoding = std::async(std::launch::async, decodeEffects<std::vector<Effect>>, gameEffectFiles());
 }
 
 SdlSoundEngine::~SdlSoundEngine() {
+    takeDecodedEffects();
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
     for (auto& effect : effects)
@@ -90,8 +102,16 @@ SdlSoundEngine::~SdlSoundEngine() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+// Waits for the start-up decoding if it is still going, which it rarely is by the first play.
+// Only the files that decoded are taken: one that failed is tried again when it is played.
+void SdlSoundEngine::takeDecodedEffects() {
+    if (!decoding.valid()) return;
+    for (auto& effect : decoding.get()) effects.push_back(std::move(effect));
+}
+
 // Both lookups remember a file that failed too, so a missing file costs the disk once at most.
 Mix_Chunk* SdlSoundEngine::effectFor(const char* file) {
+    takeDecodedEffects();
     for (const auto& effect : effects)
         if (effect.file == file) return effect.chunk;
     effects.push_back({file, Mix_LoadWAV(file)});
@@ -149,7 +169,8 @@ bool SdlSoundEngine::canPlayEffect(const char* file) { return effectFor(file) !=
 
 bool SdlSoundEngine::canStreamTrack(const char* file) { return trackFor(file) != nullptr; }
 
-bool SdlSoundEngine::isDecoded(const char* file) const {
+bool SdlSoundEngine::isDecoded(const char* file) {
+    takeDecodedEffects();
     return std::any_of(effects.begin(), effects.end(),
                        [&](const Effect& effect) { return effect.chunk && effect.file == file; });
 }

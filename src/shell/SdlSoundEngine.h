@@ -1,6 +1,7 @@
 #pragma once
 #include "shell/SoundEngine.h"
 
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,9 +30,10 @@ std::unique_ptr<SdlSoundEngine> createSdlSoundEngine();
 // before; the game never needs two at once, since a track giving way is lowered to silence and
 // stopped before the next one starts.
 //
-// Untracked plays are the short effects: each file is decoded whole into memory on its first
-// play (a few milliseconds for the game's effects) and kept, so later plays start at once and
-// many can overlap.
+// Untracked plays are the short effects, decoded whole into memory and kept, so plays start at
+// once and many can overlap. The game's own effects are decoded on a thread of their own while
+// start-up goes on (the MP3 one takes some 10 ms, too long for a frame); any other file is
+// decoded on its first play.
 class SdlSoundEngine : public SoundEngine {
 public:
     // Mixing channels for effects; the music has its own slot beside them.
@@ -53,8 +55,8 @@ public:
     // for streaming.
     bool canPlayEffect(const char* file);
     bool canStreamTrack(const char* file);
-    // Whether the file's samples are held in memory (only effects ever are, once played).
-    bool isDecoded(const char* file) const;
+    // Whether the file's samples are held in memory (only effects ever are).
+    bool isDecoded(const char* file);
     // Effects sounding now, and whether a handle's track is the one streaming.
     int playingEffects() const;
     bool isPlaying(const Sound* sound) const;
@@ -75,9 +77,11 @@ private:
         Mix_Music* music; // null when the file could not be opened
     };
 
+    void takeDecodedEffects();
     Mix_Chunk* effectFor(const char* file);
     Mix_Music* trackFor(const char* file);
 
+    std::future<std::vector<Effect>> decoding; // the game's effects, until first asked for
     std::vector<Effect> effects;
     std::vector<Track> tracks;
     std::vector<std::unique_ptr<TrackedSound>> handles;

@@ -141,7 +141,7 @@ protected:
     std::unique_ptr<vc::SdlSoundEngine> engine;
 };
 
-TEST_F(SdlSoundEngineTest, NothingIsDecodedUntilAnEffectFirstPlays) {
+TEST_F(SdlSoundEngineTest, AnyOtherEffectIsDecodedByItsFirstPlay) {
     EXPECT_FALSE(engine->isDecoded(shortClip.c_str()));
     EXPECT_EQ(engine->play2D(shortClip.c_str(), false, false, false), nullptr);
     EXPECT_TRUE(engine->isDecoded(shortClip.c_str()));
@@ -153,15 +153,32 @@ TEST_F(SdlSoundEngineTest, NothingIsDecodedUntilAnEffectFirstPlays) {
     EXPECT_FALSE(engine->isDecoded(loudTrack.c_str()));
 }
 
-TEST_F(SdlSoundEngineTest, EveryEffectOfTheGamePlaysOnItsFirstUse) {
+TEST_F(SdlSoundEngineTest, TheGamesEffectsAreReadyBeforeTheirFirstPlay) {
     const fs::path previous = fs::current_path();
     fs::current_path(VELMOR_GAME_DIR);
+    engine.reset();
+    engine = vc::createSdlSoundEngine();
+    ASSERT_NE(engine, nullptr);
     for (const auto& file : vc::gameEffectFiles()) {
         SCOPED_TRACE(file);
+        EXPECT_TRUE(engine->isDecoded(file.c_str()));
         engine->stopAllSounds();
         engine->play2D(file.c_str(), false, false, false);
         EXPECT_EQ(engine->playingEffects(), 1);
     }
+    fs::current_path(previous);
+}
+
+TEST_F(SdlSoundEngineTest, AGameEffectMissingAtStartIsTriedAgainWhenPlayed) {
+    // The fixture's engine started in a folder without the game's files; asking it anything
+    // waits for its start-up decoding to end before the folder changes.
+    const char* effect = vc::gameEffectFiles().front().c_str();
+    EXPECT_FALSE(engine->isDecoded(effect));
+    const fs::path previous = fs::current_path();
+    fs::current_path(VELMOR_GAME_DIR);
+    engine->play2D(effect, false, false, false);
+    EXPECT_TRUE(engine->isDecoded(effect));
+    EXPECT_EQ(engine->playingEffects(), 1);
     fs::current_path(previous);
 }
 
