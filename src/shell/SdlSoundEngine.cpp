@@ -6,7 +6,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
-#include <cstring>
+#include <utility>
 
 namespace vc {
 
@@ -19,6 +19,14 @@ constexpr int outputBufferFrames = 1024;
 
 int mixerVolumeFrom(float volume) {
     return static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f);
+}
+
+template <typename EffectList>
+EffectList decodeEffects(const std::vector<std::string>& files) {
+    EffectList decoded;
+    for (const auto& file : files)
+        if (Mix_Chunk* chunk = Mix_LoadWAV(file.c_str())) decoded.push_back({file, chunk});
+    return decoded;
 }
 
 bool openAudio() {
@@ -34,110 +42,120 @@ bool openAudio() {
 
 } // namespace
 
-const std::vector<std::string>& gameSoundFiles() {
+const std::vector<std::string>& gameEffectFiles() {
     static const std::vector<std::string> files = {
-        "resources/beep.wav",
-        "resources/beep2.wav",
-        "resources/shoot.wav",
-        "resources/explo.wav",
-        "resources/flare.wav",
-        "resources/finish.mp3",
-        menuTrackFile,
-        stageTrackFile,
-        bossTrackFile,
+        "resources/beep.wav",  "resources/beep2.wav", "resources/shoot.wav",
+        "resources/explo.wav", "resources/flare.wav", "resources/finish.mp3",
     };
     return files;
 }
 
-// A handle of one tracked play. It keeps its volume even when its channel has gone to a newer
-// play; then only the stored value changes.
+const std::vector<std::string>& gameTrackFiles() {
+    static const std::vector<std::string> files = {menuTrackFile, stageTrackFile, bossTrackFile};
+    return files;
+}
+
+// A handle of one tracked play. It keeps its volume even when a newer track has taken the music
+// slot; then only the stored value changes.
 class SdlSoundEngine::TrackedSound : public Sound {
 public:
-    TrackedSound(SdlSoundEngine& owner, int channelIndex, bool isLoaded)
-        : engine(owner), channel(channelIndex), loaded(isLoaded) {}
+    TrackedSound(SdlSoundEngine& owner, bool isLoaded) : engine(owner), loaded(isLoaded) {}
 
     float getVolume() const override { return loaded ? volume : 0.0f; }
     void setVolume(float value) override {
         if (!loaded) return;
         volume = std::clamp(value, 0.0f, 1.0f);
-        if (ownsChannel()) Mix_Volume(channel, mixerVolumeFrom(volume));
+        if (ownsMusic()) Mix_VolumeMusic(mixerVolumeFrom(volume));
     }
     void stop() override {
-        if (!ownsChannel()) return;
-        Mix_HaltChannel(channel);
-        engine.channelOwner[channel] = nullptr;
+        if (!ownsMusic()) return;
+        Mix_HaltMusic();
+        engine.musicOwner = nullptr;
     }
 
-    bool ownsChannel() const { return loaded && channel >= 0 && engine.channelOwner[channel] == this; }
-    int mixerChannel() const { return ownsChannel() ? channel : -1; }
+    bool ownsMusic() const { return loaded && engine.musicOwner == this; }
 
 private:
     SdlSoundEngine& engine;
-    int channel;
     bool loaded;
     float volume = 1.0f;
 };
 
-SdlSoundEngine::SdlSoundEngine(const std::vector<std::string>& preloadFiles) {
+SdlSoundEngine::SdlSoundEngine() {
     Mix_AllocateChannels(channelCount);
-    Mix_ReserveChannels(trackedChannelCount);
     for (int channel = 0; channel < channelCount; ++channel) Mix_Volume(channel, MIX_MAX_VOLUME);
-    clips.reserve(preloadFiles.size() + 8);
-    for (const auto& file : preloadFiles) chunkFor(file.c_str());
-    silent = std::make_unique<TrackedSound>(*this, -1, false);
+    silent = std::make_unique<TrackedSound>(*this, false);
+    // Mix_LoadWAV only reads the opened output's format, so it may run beside the mixer.
+    decoding = std::async(std::launch::async, decodeEffects<std::vector<Effect>>, gameEffectFiles());
 }
 
 SdlSoundEngine::~SdlSoundEngine() {
+    takeDecodedEffects();
     Mix_HaltChannel(-1);
-    for (auto& clip : clips)
-        if (clip.chunk) Mix_FreeChunk(clip.chunk);
+    Mix_HaltMusic();
+    for (auto& effect : effects)
+        if (effect.chunk) Mix_FreeChunk(effect.chunk);
+    for (auto& track : tracks)
+        if (track.music) Mix_FreeMusic(track.music);
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-Mix_Chunk* SdlSoundEngine::chunkFor(const char* file) {
-    for (const auto& clip : clips)
-        if (clip.file == file) return clip.chunk;
-    // A file outside the preload list is decoded on its first play and kept, loaded or not,
-    // so it costs the disk once at most.
-    clips.push_back({file, Mix_LoadWAV(file)});
-    return clips.back().chunk;
+// Waits for the start-up decoding if it is still going, which it rarely is by the first play.
+// Only the files that decoded are taken: one that failed is tried again when it is played.
+void SdlSoundEngine::takeDecodedEffects() {
+    if (!decoding.valid()) return;
+    for (auto& effect : decoding.get()) effects.push_back(std::move(effect));
 }
 
-int SdlSoundEngine::freeTrackedChannel() const {
-    for (int channel = 0; channel < trackedChannelCount; ++channel)
-        if (!Mix_Playing(channel)) return channel;
-    return -1;
+// Both lookups remember a file that failed too, so a missing file costs the disk once at most.
+Mix_Chunk* SdlSoundEngine::effectFor(const char* file) {
+    takeDecodedEffects();
+    for (const auto& effect : effects)
+        if (effect.file == file) return effect.chunk;
+    effects.push_back({file, Mix_LoadWAV(file)});
+    return effects.back().chunk;
+}
+
+// An opened track is kept for the next time it is asked for: opening an MP3 reads and parses its
+// first frames, which a track swap in the middle of play need not repeat.
+Mix_Music* SdlSoundEngine::trackFor(const char* file) {
+    for (const auto& track : tracks)
+        if (track.file == file) return track.music;
+    tracks.push_back({file, Mix_LoadMUS(file)});
+    return tracks.back().music;
 }
 
 Sound* SdlSoundEngine::play2D(const char* file, bool looped, bool startPaused, bool track) {
-    Mix_Chunk* chunk = file ? chunkFor(file) : nullptr;
     const int loops = looped ? -1 : 0;
     // Nothing can resume a sound, so one started paused would never be heard: it is not
-    // started at all. (Pausing right after starting is also unreliable: SDL2_mixer takes a
-    // pause made in the first millisecond of SDL's clock for no pause.)
+    // started at all, and an effect is then not even decoded.
     if (!track) {
+        if (!file || startPaused) return nullptr;
         // With every effect channel busy the effect is dropped; it never waits.
-        if (chunk && !startPaused) Mix_PlayChannel(-1, chunk, loops);
+        if (Mix_Chunk* chunk = effectFor(file)) Mix_PlayChannel(-1, chunk, loops);
         return nullptr;
     }
-    if (!chunk) return silent.get();
+    Mix_Music* music = file ? trackFor(file) : nullptr;
+    if (!music) return silent.get();
 
-    const int channel = startPaused ? -1 : freeTrackedChannel();
-    tracked.push_back(std::make_unique<TrackedSound>(*this, channel, true));
-    TrackedSound* sound = tracked.back().get();
-    if (channel >= 0) {
-        channelOwner[channel] = sound;
-        Mix_Volume(channel, MIX_MAX_VOLUME);
-        Mix_PlayChannel(channel, chunk, loops);
+    handles.push_back(std::make_unique<TrackedSound>(*this, true));
+    TrackedSound* sound = handles.back().get();
+    if (!startPaused) {
+        // The mixer takes its music volume at the start of a play; a new handle starts at full.
+        Mix_VolumeMusic(MIX_MAX_VOLUME);
+        // A loop count of -1 makes the decoder seek back to the start inside the same mix, so
+        // the seam has no gap. A failed start leaves the handle without the slot.
+        musicOwner = Mix_PlayMusic(music, loops) == 0 ? sound : nullptr;
     }
     return sound;
 }
 
 void SdlSoundEngine::stopAllSounds() {
     Mix_HaltChannel(-1);
-    std::fill(std::begin(channelOwner), std::end(channelOwner), nullptr);
+    Mix_HaltMusic();
+    musicOwner = nullptr;
 }
 
 void SdlSoundEngine::setListenerPosition(const irr::core::vector3df& /*position*/,
@@ -147,31 +165,37 @@ void SdlSoundEngine::setListenerPosition(const irr::core::vector3df& /*position*
     // Every sound of the game is 2D: there is nothing to place.
 }
 
-bool SdlSoundEngine::isLoaded(const char* file) { return chunkFor(file) != nullptr; }
+bool SdlSoundEngine::canPlayEffect(const char* file) { return effectFor(file) != nullptr; }
 
-int SdlSoundEngine::playingChannels() const { return Mix_Playing(-1); }
+bool SdlSoundEngine::canStreamTrack(const char* file) { return trackFor(file) != nullptr; }
+
+bool SdlSoundEngine::isDecoded(const char* file) {
+    takeDecodedEffects();
+    return std::any_of(effects.begin(), effects.end(),
+                       [&](const Effect& effect) { return effect.chunk && effect.file == file; });
+}
+
+int SdlSoundEngine::playingEffects() const { return Mix_Playing(-1); }
 
 bool SdlSoundEngine::isPlaying(const Sound* sound) const {
     const auto* handle = dynamic_cast<const TrackedSound*>(sound);
-    const int channel = handle ? handle->mixerChannel() : -1;
-    return channel >= 0 && Mix_Playing(channel) && !Mix_Paused(channel);
+    return handle && handle->ownsMusic() && Mix_PlayingMusic() && !Mix_PausedMusic();
 }
 
 float SdlSoundEngine::mixerVolume(const Sound* sound) const {
     const auto* handle = dynamic_cast<const TrackedSound*>(sound);
-    const int channel = handle ? handle->mixerChannel() : -1;
-    if (channel < 0) return -1.0f;
-    return static_cast<float>(Mix_Volume(channel, -1)) / MIX_MAX_VOLUME;
+    if (!handle || !handle->ownsMusic()) return -1.0f;
+    return static_cast<float>(Mix_VolumeMusic(-1)) / MIX_MAX_VOLUME;
 }
 
-std::unique_ptr<SdlSoundEngine> createSdlSoundEngine(const std::vector<std::string>& preloadFiles) {
+std::unique_ptr<SdlSoundEngine> createSdlSoundEngine() {
     if (!openAudio()) {
         // No usable device (a headless machine, a busy sound server): play into nothing
         // rather than refuse to start.
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         if (!openAudio()) return nullptr;
     }
-    return std::unique_ptr<SdlSoundEngine>(new SdlSoundEngine(preloadFiles));
+    return std::unique_ptr<SdlSoundEngine>(new SdlSoundEngine());
 }
 
 } // namespace vc

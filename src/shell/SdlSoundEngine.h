@@ -1,32 +1,43 @@
 #pragma once
 #include "shell/SoundEngine.h"
 
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
 
 struct Mix_Chunk;
+typedef struct _Mix_Music Mix_Music;
 
 namespace vc {
 
-// Every effect and music file the game plays; decoded once when the engine is made so that no
-// play ever waits for the disk or a decoder.
-const std::vector<std::string>& gameSoundFiles();
+// The files the game plays untracked (its effects) and tracked (its music).
+const std::vector<std::string>& gameEffectFiles();
+const std::vector<std::string>& gameTrackFiles();
 
 class SdlSoundEngine;
 
 // Opens the audio output (falling back to SDL's silent "dummy" driver where the machine has
-// no audio device) and makes the engine with the files preloaded. Null when no engine can be made.
-std::unique_ptr<SdlSoundEngine> createSdlSoundEngine(const std::vector<std::string>& preloadFiles = gameSoundFiles());
+// no audio device) and makes the engine. Nothing is read from disk yet. Null when no engine can
+// be made.
+std::unique_ptr<SdlSoundEngine> createSdlSoundEngine();
 
-// The game's sound engine on SDL2_mixer. Every file is decoded whole into memory (music too),
-// so a play starts at once and several tracks can sound together, each at its own volume.
+// The game's sound engine on SDL2_mixer.
+//
+// Tracked plays are the game's music: a tracked play streams its file from disk through the
+// mixer's one music slot, so a 70-second track costs an open file, not 12 MB of samples, and
+// nothing is decoded before the first picture. A newer tracked play takes the slot from the one
+// before; the game never needs two at once, since a track giving way is lowered to silence and
+// stopped before the next one starts.
+//
+// Untracked plays are the short effects, decoded whole into memory and kept, so plays start at
+// once and many can overlap. The game's own effects are decoded on a thread of their own while
+// start-up goes on (the MP3 one takes some 10 ms, too long for a frame); any other file is
+// decoded on its first play.
 class SdlSoundEngine : public SoundEngine {
 public:
-    // Mixing channels in all; the first few are kept for tracked plays so that a burst of
-    // effects can never take the music's place.
+    // Mixing channels for effects; the music has its own slot beside them.
     static constexpr int channelCount = 32;
-    static constexpr int trackedChannelCount = 6;
 
     // Closes the audio output that createSdlSoundEngine opened. One engine at a time: the mixer
     // is a single device.
@@ -40,30 +51,42 @@ public:
                              const irr::core::vector3df& velocityPerSecond,
                              const irr::core::vector3df& up) override;
 
-    // For checks: whether a file decoded, how many channels sound now, and what a handle is doing.
-    bool isLoaded(const char* file);
-    int playingChannels() const;
+    // For checks. Whether a file can be played: an effect decodes (and is kept), a track opens
+    // for streaming.
+    bool canPlayEffect(const char* file);
+    bool canStreamTrack(const char* file);
+    // Whether the file's samples are held in memory (only effects ever are).
+    bool isDecoded(const char* file);
+    // Effects sounding now, and whether a handle's track is the one streaming.
+    int playingEffects() const;
     bool isPlaying(const Sound* sound) const;
-    // The volume the mixer applies to the handle's channel (0..1), or -1 when it holds none.
+    // The volume the mixer applies to the handle's track (0..1), or -1 when it has no slot.
     float mixerVolume(const Sound* sound) const;
 
 private:
-    friend std::unique_ptr<SdlSoundEngine> createSdlSoundEngine(const std::vector<std::string>& preloadFiles);
-    explicit SdlSoundEngine(const std::vector<std::string>& preloadFiles);
+    friend std::unique_ptr<SdlSoundEngine> createSdlSoundEngine();
+    SdlSoundEngine();
 
     class TrackedSound;
-    struct Clip {
+    struct Effect {
         std::string file;
         Mix_Chunk* chunk; // null when the file could not be loaded
     };
+    struct Track {
+        std::string file;
+        Mix_Music* music; // null when the file could not be opened
+    };
 
-    Mix_Chunk* chunkFor(const char* file);
-    int freeTrackedChannel() const;
+    void takeDecodedEffects();
+    Mix_Chunk* effectFor(const char* file);
+    Mix_Music* trackFor(const char* file);
 
-    std::vector<Clip> clips;
-    std::vector<std::unique_ptr<TrackedSound>> tracked;
-    // The handle that owns each tracked channel, so an old handle cannot touch a newer sound.
-    TrackedSound* channelOwner[trackedChannelCount] = {};
+    std::future<std::vector<Effect>> decoding; // the game's effects, until first asked for
+    std::vector<Effect> effects;
+    std::vector<Track> tracks;
+    std::vector<std::unique_ptr<TrackedSound>> handles;
+    // The handle whose track holds the music slot, so an old handle cannot touch a newer track.
+    TrackedSound* musicOwner = nullptr;
     std::unique_ptr<TrackedSound> silent; // what a tracked play of an unloadable file returns
 };
 

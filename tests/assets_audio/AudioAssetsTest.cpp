@@ -219,14 +219,15 @@ TEST_F(AudioAssets, MusicLoopSeamIsLevelMatched) {
     }
 }
 
-TEST_F(AudioAssets, TheGameEnginePreloadsEveryFile) {
+TEST_F(AudioAssets, TheGameEngineCanPlayEveryFile) {
     const fs::path previous = fs::current_path();
     fs::current_path(VELMOR_GAME_DIR);
     TearDownTestSuite(); // the engine opens the mixer itself
     {
         auto engine = vc::createSdlSoundEngine();
         ASSERT_NE(engine, nullptr);
-        for (const auto& file : vc::gameSoundFiles()) EXPECT_TRUE(engine->isLoaded(file.c_str())) << file;
+        for (const auto& file : vc::gameEffectFiles()) EXPECT_TRUE(engine->canPlayEffect(file.c_str())) << file;
+        for (const auto& file : vc::gameTrackFiles()) EXPECT_TRUE(engine->canStreamTrack(file.c_str())) << file;
     }
     fs::current_path(previous);
     SetUpTestSuite();
