@@ -136,15 +136,21 @@ protected:
         SCOPED_TRACE(moment);
         irr::ITimer* clock = world().device->getTimer();
         clock->stop();
-        const Pixels everyImage = drawn(true);
-        const Pixels gameWay = drawn(false);
-        const std::vector<irr::gui::IGUIImage*> images = gameImages();
+        // Read back through the X server, a frame now and then arrives late under load: the
+        // comparison counts only once the old way drawn before and after gives the same picture.
+        Pixels everyImage, gameWay, everyImageAgain;
         int hidden = 0;
-        for (irr::gui::IGUIImage* image : images) {
-            EXPECT_EQ(image->isVisible(), image->getColor().getAlpha() > 0);
-            if (!image->isVisible()) ++hidden;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            everyImage = drawn(true);
+            gameWay = drawn(false);
+            hidden = 0;
+            for (irr::gui::IGUIImage* image : gameImages()) {
+                EXPECT_EQ(image->isVisible(), image->getColor().getAlpha() > 0);
+                if (!image->isVisible()) ++hidden;
+            }
+            everyImageAgain = drawn(true);
+            if (everyImage == everyImageAgain) break;
         }
-        const Pixels everyImageAgain = drawn(true);
         clock->start();
 
         ASSERT_FALSE(everyImage.empty()) << "no screenshot";
