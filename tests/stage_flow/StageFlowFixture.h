@@ -49,7 +49,9 @@ inline void useOwnLevels(const vctest::HeadlessGame& game) {
     fs::remove(levels);
     fs::create_directory(levels);
     for (int stage = 1; stage <= vc::stageCount; ++stage) {
-        std::vector<Fighter> fighters(static_cast<std::size_t>(stage), Fighter{0.0f, 100.0f, 0});
+        // Filled one by one: GCC 12 at -O3 warns wrongly about the fill constructor here.
+        std::vector<Fighter> fighters;
+        for (int n = 0; n < stage; ++n) fighters.push_back(Fighter{0.0f, 100.0f, 0});
         vctest::writeFileBytes((levels / ("level" + std::to_string(stage))).string(), levelBytes(fighters));
     }
 }
