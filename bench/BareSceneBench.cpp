@@ -20,15 +20,8 @@ int main(int argc, char** argv) {
     const int warm = std::atoi(argv[3]);
     const int frames = std::atoi(argv[4]);
 
-    irr::SIrrlichtCreationParameters params;
-    params.DriverType = irr::video::EDT_OPENGL;
-    params.WindowSize = irr::core::dimension2du(640, 480);
-    params.Bits = 32;
-    params.Stencilbuffer = false;
-    params.Vsync = false;
-    irr::IrrlichtDevice* device = irr::createDeviceEx(params);
+    irr::IrrlichtDevice* device = bench::openBareWindow();
     if (!device) return 1;
-    device->getLogger()->setLogLevel(irr::ELL_NONE);
     device->setWindowCaption(L"Velmor Corvane - bare scene");
     irr::video::IVideoDriver* driver = device->getVideoDriver();
     irr::scene::ISceneManager* smgr = device->getSceneManager();

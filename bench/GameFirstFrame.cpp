@@ -8,21 +8,10 @@
 
 #include "BenchReport.h"
 
-#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
-
-namespace {
-double sinceExec() {
-    const char* exec = std::getenv("BENCH_EXEC_NS");
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    const double nowNs = static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
-    return exec ? (nowNs - std::atof(exec)) / 1e9 : 0;
-}
-} // namespace
 
 int main() {
     vc::Game game;
@@ -34,6 +23,6 @@ int main() {
         vc::runFrame(w);
         if (w.gameState == vc::GameState::Menu && w.fade >= 1) break;
     }
-    std::printf("first_frame_s=%.3f cpu_s=%.3f\n", sinceExec(), bench::cpuSeconds());
+    std::printf("first_frame_s=%.3f cpu_s=%.3f\n", bench::sinceExec(), bench::cpuSeconds());
     return 0;
 }

@@ -24,6 +24,17 @@ bool MyEventReceiver::OnEvent(const irr::SEvent& event) {
     return true;
 }
 
+irr::SEvent keyEvent(int key, bool down) {
+    irr::SEvent event;
+    event.EventType = irr::EET_KEY_INPUT_EVENT;
+    event.KeyInput.Key = static_cast<irr::EKEY_CODE>(key);
+    event.KeyInput.PressedDown = down;
+    event.KeyInput.Char = 0;
+    event.KeyInput.Shift = false;
+    event.KeyInput.Control = false;
+    return event;
+}
+
 bool MyEventReceiver::isKeyDown(int key) const { return inTable(key) && keyDown[key]; }
 
 bool MyEventReceiver::isKeyPressed(int key) const { return inTable(key) && keyPressed[key]; }

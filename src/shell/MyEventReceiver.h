@@ -32,4 +32,8 @@ private:
     bool keyPressed[keyCount];
 };
 
+// A key going down or up, as the window system delivers it (no character, no modifiers): what
+// tests, probes and benchmarks post to the device to play as a player would.
+irr::SEvent keyEvent(int key, bool down);
+
 } // namespace vc

@@ -36,16 +36,7 @@ int burning(const vc::World& w) {
                                           [](const vc::Explosion& e) { return e.life > 0; }));
 }
 
-void holdFire(vc::World& w) {
-    irr::SEvent event;
-    event.EventType = irr::EET_KEY_INPUT_EVENT;
-    event.KeyInput.Key = static_cast<irr::EKEY_CODE>(vc::KeyX);
-    event.KeyInput.PressedDown = true;
-    event.KeyInput.Char = 0;
-    event.KeyInput.Shift = false;
-    event.KeyInput.Control = false;
-    w.device->postEventFromUser(event);
-}
+void holdFire(vc::World& w) { w.device->postEventFromUser(vc::keyEvent(vc::KeyX, true)); }
 
 } // namespace
 

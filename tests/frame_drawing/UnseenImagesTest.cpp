@@ -81,13 +81,7 @@ protected:
         frames(1);
         post(key, false);
     }
-    void post(int key, bool down) {
-        irr::SEvent event{};
-        event.EventType = irr::EET_KEY_INPUT_EVENT;
-        event.KeyInput.Key = static_cast<irr::EKEY_CODE>(key);
-        event.KeyInput.PressedDown = down;
-        world().device->postEventFromUser(event);
-    }
+    void post(int key, bool down) { world().device->postEventFromUser(vc::keyEvent(key, down)); }
 
     // The game's images: every image of the GUI but the loading image, hidden since start-up.
     std::vector<irr::gui::IGUIImage*> gameImages() {

@@ -49,22 +49,10 @@ HeadlessGame::~HeadlessGame() {
     if (worldRecord->device) worldRecord->device->drop();
 }
 
-namespace {
-irr::SEvent keyEvent(int key, bool down) {
-    irr::SEvent event;
-    event.EventType = irr::EET_KEY_INPUT_EVENT;
-    event.KeyInput.Key = static_cast<irr::EKEY_CODE>(key);
-    event.KeyInput.PressedDown = down;
-    event.KeyInput.Char = 0;
-    event.KeyInput.Shift = false;
-    event.KeyInput.Control = false;
-    return event;
-}
-} // namespace
 
-void HeadlessGame::keyDown(int key) { worldRecord->device->postEventFromUser(keyEvent(key, true)); }
+void HeadlessGame::keyDown(int key) { worldRecord->device->postEventFromUser(vc::keyEvent(key, true)); }
 
-void HeadlessGame::keyUp(int key) { worldRecord->device->postEventFromUser(keyEvent(key, false)); }
+void HeadlessGame::keyUp(int key) { worldRecord->device->postEventFromUser(vc::keyEvent(key, false)); }
 
 void HeadlessGame::tap(int key) {
     keyDown(key);
