@@ -19,8 +19,6 @@ constexpr double bossRepairAbove = 10;
 
 constexpr double sinkSpeed = 0.00625; // units per ms
 constexpr float sunkBelowY = -30.0f;
-constexpr float wreckBlastLife = 20;
-constexpr double wreckBlastShake = 20;
 
 // The sway velocity is in units per 16 ms and each step is scaled to the frame's length: there is
 // no vertical sync, and one unscaled step per frame flings a boss far off the field at high frame
@@ -113,17 +111,9 @@ int bossVolley(World& world, const float* xs, int count, float z) {
 }
 
 void wreckBlast(World& world, const vector3df& position) {
-    Explosion* explosion = firstFreeExplosion(world);
-    if (!explosion) return;
-    playEffect(world, "resources/explo.wav");
-    if (world.shake == 0) {
-        world.shake = wreckBlastShake;
-        world.shakeSmall = true;
-    }
     const float size = bossParameters(world.stage).blastSize;
     // The blasts go off inside the wreck (the station's all do): drawn over its hull, or unseen.
-    igniteExplosion(*explosion, position, world.fireTexture,
-                    EmitterSettings{vector3df(0, 0.006f, 0), 800, 900, 400, 500, 180, size}, wreckBlastLife, true);
+    fireBlast(world, position, EmitterSettings{vector3df(0, 0.006f, 0), 800, 900, 400, 500, 180, size}, true);
 }
 
 float bossSwayStep(World& world, float x) {

@@ -12,7 +12,11 @@ void fireVolley(World& world);
 void bulletStep(World& world);
 // A small flash at a hit, in the first free explosion slot (none free: nothing happens).
 void hitBurst(World& world, const irr::core::vector3df& position, irr::video::ITexture* texture);
-// The large blast of an exploding ship (the player's or a fighter's), with sound and camera shake.
+// A large fire blast in the first free explosion slot (none free: nothing happens), with the
+// explosion sound and, on a still camera, a small shake. overHull as for igniteExplosion.
+void fireBlast(World& world, const irr::core::vector3df& position, const EmitterSettings& settings,
+               bool overHull = false);
+// The large blast of an exploding ship (the player's or a fighter's).
 void shipBlast(World& world, const irr::core::vector3df& position);
 // Lights an explosion slot: texture, a full-rate burst emitter and a fresh fade-out, shown at the
 // position for life ticks of 16 ms. overHull draws it over any hull in front of it, for blasts

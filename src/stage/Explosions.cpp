@@ -38,7 +38,7 @@ void hitBurst(World& world, const vector3df& position, irr::video::ITexture* tex
            hitLife);
 }
 
-void shipBlast(World& world, const vector3df& position) {
+void fireBlast(World& world, const vector3df& position, const EmitterSettings& settings, bool overHull) {
     Explosion* explosion = firstFreeExplosion(world);
     if (!explosion) return;
     playEffect(world, "resources/explo.wav");
@@ -46,8 +46,11 @@ void shipBlast(World& world, const vector3df& position) {
         world.shake = blastShake;
         world.shakeSmall = true;
     }
-    igniteExplosion(*explosion, position, world.fireTexture, EmitterSettings{vector3df(0, 0.003f, 0), 400, 450, 200, 300, 180, 0.8f},
-           blastLife);
+    igniteExplosion(*explosion, position, world.fireTexture, settings, blastLife, overHull);
+}
+
+void shipBlast(World& world, const vector3df& position) {
+    fireBlast(world, position, EmitterSettings{vector3df(0, 0.003f, 0), 400, 450, 200, 300, 180, 0.8f});
 }
 
 void explosionStep(World& world) {
