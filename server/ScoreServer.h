@@ -2,6 +2,7 @@
 #include "ConnectionTable.h"
 #include "RateLimiter.h"
 #include "ScoreStore.h"
+#include "ServiceMetrics.h"
 #include "SubmissionBatcher.h"
 #include "SubmissionCheck.h"
 #include "TableCache.h"
@@ -29,7 +30,7 @@ struct ScoreServerSettings {
 // The HTTP side: the game's script path, the public page, one log line per request.
 class ScoreServer {
 public:
-    ScoreServer(ScoreStore& store, RateLimiter& limiter, ScoreServerSettings settings);
+    ScoreServer(ScoreStore& store, RateLimiter& limiter, ServiceMetrics& metrics, ScoreServerSettings settings);
     ~ScoreServer();
 
     // Binds the listening socket; port 0 takes a free one. Returns the port, or -1.
@@ -41,6 +42,7 @@ public:
 private:
     ScoreStore& store_;
     RateLimiter& limiter_;
+    ServiceMetrics& metrics_;
     std::string key_;
     std::int64_t plausibleScore_;
     // Before the server: its request threads use them until they have all finished.
