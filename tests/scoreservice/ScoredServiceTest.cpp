@@ -4,6 +4,7 @@
 #include "PostgresServer.h"
 #include "ScoreServiceTestSupport.h"
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <arpa/inet.h>
@@ -1180,6 +1181,25 @@ TEST_F(ScoredSharedTest, DatabaseStoppedAndStartedGives503ThenStoresAgainWithout
     for (const Row& row : stored) storedSet.insert({row.name, row.score});
     for (const Row& row : confirmed) EXPECT_TRUE(storedSet.count({row.name, row.score})) << row;
     EXPECT_THAT(readFile(dir.path() / "a.log"), HasSubstr("database: "));
+}
+
+TEST_F(ScoredSharedTest, DatabaseThatStopsAnsweringGives503AndNothingHalfStored) {
+    auto service = instance("a");
+    ASSERT_TRUE(ScoreService::write("ann", "500", service->endpoint()));
+    // A session of the test's own holds the table: the service's statements wait on it, as on a
+    // database that has stopped answering.
+    std::unique_ptr<PGconn, void (*)(PGconn*)> holder(PQconnectdb(db().c_str()), PQfinish);
+    ASSERT_EQ(PQstatus(holder.get()), CONNECTION_OK) << PQerrorMessage(holder.get());
+    PQclear(PQexec(holder.get(), "BEGIN; LOCK TABLE best_scores IN ACCESS EXCLUSIVE MODE"));
+    const std::string reply = rawGet(service->port(), submissionTarget("bob", "900", signatureFor("bob", "900", key)));
+    EXPECT_EQ(statusOf(reply), 503) << reply;
+    EXPECT_THAT(reply, Not(HasSubstr(acceptedWord)));
+    EXPECT_THAT(readFile(dir.path() / "a.log"), HasSubstr("the database did not answer within"));
+    PQclear(PQexec(holder.get(), "ROLLBACK"));
+    // The unanswered transaction was never committed; the next submission goes through.
+    EXPECT_TRUE(ScoreService::write("cyd", "300", service->endpoint()));
+    EXPECT_THAT(table(*service), ::testing::ElementsAre(Row{"ann", "500"}, Row{"cyd", "300"}));
+    for (const Row& row : submissionsStored()) EXPECT_NE(row.name, "bob");
 }
 
 TEST_F(ScoredSharedTest, SchemaIsVersionedAndTheLogNamesTheDatabaseWithoutItsPassword) {
