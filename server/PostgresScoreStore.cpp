@@ -1,5 +1,7 @@
 #include "PostgresScoreStore.h"
 
+#include "ScoreSchema.h"
+
 #include <libpq-fe.h>
 
 #include <algorithm>
@@ -10,32 +12,6 @@
 namespace vc::scored {
 namespace {
 
-// The same tables, columns and versions as the SQLite store's steps, in PostgreSQL's words.
-// Each entry takes the schema from version i to i + 1; append, never edit a shipped one.
-const std::vector<const char*> steps = {
-    R"sql(
-    CREATE TABLE submissions (
-        id           BIGSERIAL PRIMARY KEY,
-        name         TEXT   NOT NULL,
-        score        BIGINT NOT NULL,
-        submitted_at BIGINT NOT NULL
-    );
-    CREATE TABLE best_scores (
-        name          TEXT   PRIMARY KEY,
-        score         BIGINT NOT NULL,
-        submission_id BIGINT NOT NULL REFERENCES submissions(id)
-    );
-    CREATE INDEX best_scores_rank ON best_scores (score DESC, submission_id ASC);
-    )sql",
-    R"sql(
-    ALTER TABLE submissions ADD COLUMN address TEXT NOT NULL DEFAULT '';
-    CREATE INDEX submissions_by_name ON submissions (name);
-    CREATE TABLE blocked_addresses (
-        address    TEXT   PRIMARY KEY,
-        blocked_at BIGINT NOT NULL
-    );
-    )sql",
-};
 
 // Held by whichever instance is changing the schema, so two starting at once take turns.
 constexpr const char* schemaLock = "SELECT pg_advisory_xact_lock(7305113201)";
@@ -112,10 +88,6 @@ private:
 
 } // namespace
 
-int PostgresScoreStore::schemaVersion() { return static_cast<int>(steps.size()); }
-
-const std::vector<const char*>& PostgresScoreStore::schemaSteps() { return steps; }
-
 PostgresScoreStore::PostgresScoreStore(const std::string& connectionString)
     : description_(PostgresConnectionPool::describe(connectionString)),
       pool_(connectionString, connections, prepareAll) {
@@ -143,7 +115,7 @@ bool PostgresScoreStore::migrate(PostgresConnectionPool::Lease& lease, std::stri
         return false;
     }
     for (int step = version; step < schemaVersion(); ++step)
-        if (!lease.command(steps[static_cast<std::size_t>(step)], error)) return false;
+        if (!lease.command(schemaSteps()[static_cast<std::size_t>(step)].postgresql, error)) return false;
     // The version is our own integer, as in the SQLite store's PRAGMA.
     const std::string record = "DELETE FROM schema_version; INSERT INTO schema_version VALUES (" +
                                std::to_string(schemaVersion()) + ")";

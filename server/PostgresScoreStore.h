@@ -60,9 +60,6 @@ public:
                 const std::vector<std::pair<std::string, std::int64_t>>& blocked, std::int64_t& added,
                 std::string& error);
 
-    static int schemaVersion();
-    // The schema steps, in order; the store applies those a database lacks.
-    static const std::vector<const char*>& schemaSteps();
 
 private:
     using Clock = std::chrono::steady_clock;

@@ -24,7 +24,7 @@ public:
     // A number that differs from the last one this connection returned when anyone has committed
     // to the file since. False with error when the database cannot be read.
     bool dataVersion(std::int64_t& version, std::string& error);
-    // The table as ScoreStore::top gives it.
+    // The best `limit` rows, best first, ties to the earlier submission.
     bool top(int limit, std::vector<ScoreRow>& rows, std::string& error);
     // Why the files this connection has open are no longer those at the path; empty when they are.
     std::string filesMoved() const;

@@ -1,6 +1,7 @@
 #include "SqliteScoreStore.h"
 
 #include "ScoreReader.h"
+#include "ScoreSchema.h"
 
 #include <sqlite3.h>
 
@@ -17,33 +18,7 @@
 namespace vc::scored {
 namespace {
 
-// Each entry takes the schema from version i to i + 1; append, never edit a shipped one.
-const char* const migrations[] = {
-    R"sql(
-    CREATE TABLE submissions (
-        id           INTEGER PRIMARY KEY,
-        name         TEXT    NOT NULL,
-        score        INTEGER NOT NULL,
-        submitted_at INTEGER NOT NULL
-    );
-    CREATE TABLE best_scores (
-        name          TEXT    PRIMARY KEY,
-        score         INTEGER NOT NULL,
-        submission_id INTEGER NOT NULL REFERENCES submissions(id)
-    );
-    CREATE INDEX best_scores_rank ON best_scores (score DESC, submission_id ASC);
-    )sql",
-    // Where each submission came from, and the addresses an operator has blocked.
-    R"sql(
-    ALTER TABLE submissions ADD COLUMN address TEXT NOT NULL DEFAULT '';
-    CREATE INDEX submissions_by_name ON submissions (name);
-    CREATE TABLE blocked_addresses (
-        address    TEXT    PRIMARY KEY,
-        blocked_at INTEGER NOT NULL
-    );
-    )sql",
-};
-constexpr int migrationCount = static_cast<int>(sizeof migrations / sizeof migrations[0]);
+
 
 class Reset {
 public:
@@ -88,8 +63,6 @@ private:
 };
 
 } // namespace
-
-int SqliteScoreStore::schemaVersion() { return migrationCount; }
 
 SqliteScoreStore::SqliteScoreStore(const std::string& path) : path_(path) { open(); }
 
@@ -270,13 +243,13 @@ void SqliteScoreStore::migrate() {
     int version = 0;
     if (sqlite3_step(statement) == SQLITE_ROW) version = sqlite3_column_int(statement, 0);
     sqlite3_finalize(statement);
-    if (version > migrationCount)
+    if (version > schemaVersion())
         throw std::runtime_error("database schema version " + std::to_string(version) +
-                                 " is newer than this service (" + std::to_string(migrationCount) + ")");
-    for (; version < migrationCount; ++version) {
+                                 " is newer than this service (" + std::to_string(schemaVersion()) + ")");
+    for (; version < schemaVersion(); ++version) {
         exec("BEGIN IMMEDIATE");
         try {
-            exec(migrations[version]);
+            exec(schemaSteps()[static_cast<std::size_t>(version)].sqlite);
             // PRAGMA takes no parameters; the value is our own integer.
             exec(("PRAGMA user_version = " + std::to_string(version + 1)).c_str());
             exec("COMMIT");

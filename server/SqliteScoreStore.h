@@ -16,8 +16,8 @@ struct sqlite3_stmt;
 
 namespace vc::scored {
 
-// The service's database: every accepted submission, and each name's best one. SQLite in WAL
-// mode with a versioned schema (PRAGMA user_version), prepared statements only. This is the one
+// The score table in one SQLite file, for one machine: WAL mode, the schema's version in PRAGMA
+// user_version, prepared statements only. This is the one
 // writing connection, under a mutex; the table is read through connections of their own
 // (ScoreReader).
 //
@@ -56,7 +56,6 @@ public:
     std::unique_ptr<TableReader> openReader() override;
     std::string describe() const override { return "SQLite " + path_; }
 
-    static int schemaVersion();
 
 private:
     void open();
