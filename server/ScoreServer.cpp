@@ -20,13 +20,14 @@ using Clock = std::chrono::steady_clock;
 // When the request being answered on this thread arrived whole; the log's hook reads it.
 thread_local Clock::time_point requestArrived;
 
-// The metrics' route of a request: a word of ours, whatever the client sent.
-const char* routeOf(const httplib::Request& request) {
-    if (request.path == "/") return "page";
-    if (request.path != scoreScriptPath) return "other";
-    if (!request.has_param("modo")) return "page";
+// The metrics' route of a request: one of ours, whatever the client sent.
+ServiceMetrics::Route routeOf(const httplib::Request& request) {
+    using Route = ServiceMetrics::Route;
+    if (request.path == "/") return Route::Page;
+    if (request.path != scoreScriptPath) return Route::Other;
+    if (!request.has_param("modo")) return Route::Page;
     const std::string modo = request.get_param_value("modo");
-    return modo == "lectura" ? "table" : modo == "escritura" ? "submit" : "other";
+    return modo == "lectura" ? Route::Table : modo == "escritura" ? Route::Submit : Route::Other;
 }
 
 Refusal refusalOf(Verdict verdict) {

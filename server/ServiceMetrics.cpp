@@ -20,13 +20,16 @@ void header(std::string& out, const char* name, const char* type, const char* he
 
 } // namespace
 
-void ServiceMetrics::request(const char* route, int status, double seconds) {
+const char* const routeNames[] = {"table", "submit", "page", "other"};
+
+void ServiceMetrics::request(Route route, int status, double seconds) {
+    std::size_t column = 0;
+    while (column < statuses.size() && statuses[column] != status) ++column;
+    requests_[static_cast<std::size_t>(route)][column].fetch_add(1, std::memory_order_relaxed);
     std::size_t bucket = 0;
     while (bucket < latencyBuckets.size() && seconds > latencyBuckets[bucket]) ++bucket;
-    std::lock_guard<std::mutex> lock(mutex_);
-    ++requests_[{route, status}];
-    ++latency_[bucket];
-    latencySum_ += seconds;
+    latency_[bucket].fetch_add(1, std::memory_order_relaxed);
+    latencyNanoseconds_.fetch_add(static_cast<std::uint64_t>(seconds * 1e9), std::memory_order_relaxed);
 }
 
 void ServiceMetrics::refused(Refusal why) {
@@ -35,11 +38,15 @@ void ServiceMetrics::refused(Refusal why) {
 
 std::string ServiceMetrics::text() const {
     std::string out;
-    std::lock_guard<std::mutex> lock(mutex_);
     header(out, "velmor_requests_total", "counter", "Requests answered on the public address, by route and status.");
-    for (const auto& [key, count] : requests_)
-        out += "velmor_requests_total{route=\"" + key.first + "\",status=\"" + std::to_string(key.second) + "\"} " +
-               std::to_string(count) + "\n";
+    for (std::size_t route = 0; route < requests_.size(); ++route)
+        for (std::size_t column = 0; column <= statuses.size(); ++column) {
+            const std::uint64_t count = requests_[route][column].load(std::memory_order_relaxed);
+            if (count == 0) continue;
+            const std::string status = column < statuses.size() ? std::to_string(statuses[column]) : "other";
+            out += std::string("velmor_requests_total{route=\"") + routeNames[route] + "\",status=\"" + status +
+                   "\"} " + std::to_string(count) + "\n";
+        }
     header(out, "velmor_submissions_stored_total", "counter", "Submissions committed to the database.");
     out += "velmor_submissions_stored_total " + std::to_string(stored_.load()) + "\n";
     header(out, "velmor_submissions_refused_total", "counter", "Submissions not stored, by reason.");
@@ -57,13 +64,14 @@ std::string ServiceMetrics::text() const {
            "Time from a request's arrival, read whole, to its answer.");
     std::uint64_t cumulative = 0;
     for (std::size_t b = 0; b < latencyBuckets.size(); ++b) {
-        cumulative += latency_[b];
+        cumulative += latency_[b].load(std::memory_order_relaxed);
         out += "velmor_request_duration_seconds_bucket{le=\"" + number(latencyBuckets[b]) + "\"} " +
                std::to_string(cumulative) + "\n";
     }
-    cumulative += latency_.back();
+    cumulative += latency_.back().load(std::memory_order_relaxed);
     out += "velmor_request_duration_seconds_bucket{le=\"+Inf\"} " + std::to_string(cumulative) + "\n";
-    out += "velmor_request_duration_seconds_sum " + number(latencySum_) + "\n";
+    out += "velmor_request_duration_seconds_sum " +
+           number(static_cast<double>(latencyNanoseconds_.load(std::memory_order_relaxed)) / 1e9) + "\n";
     out += "velmor_request_duration_seconds_count " + std::to_string(cumulative) + "\n";
     return out;
 }

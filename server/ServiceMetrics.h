@@ -3,10 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <map>
-#include <mutex>
 #include <string>
-#include <utility>
 
 namespace vc::scored {
 
@@ -22,8 +19,11 @@ public:
     static constexpr std::array<double, 12> latencyBuckets{0.0005, 0.001, 0.0025, 0.005, 0.01, 0.025,
                                                            0.05,   0.1,   0.25,   0.5,   1,    5};
 
-    // route is one of a few words of ours (table, submit, page, other), never the client's text.
-    void request(const char* route, int status, double seconds);
+    // The routes requests are counted by, and the statuses the service answers with.
+    enum class Route { Table, Submit, Page, Other };
+    static constexpr std::array<int, 10> statuses{200, 400, 403, 404, 405, 413, 414, 429, 500, 503};
+
+    void request(Route route, int status, double seconds);
     void stored() { stored_.fetch_add(1, std::memory_order_relaxed); }
     void refused(Refusal why);
     void databaseError() { databaseErrors_.fetch_add(1, std::memory_order_relaxed); }
@@ -31,10 +31,12 @@ public:
     std::string text() const;
 
 private:
-    mutable std::mutex mutex_;
-    std::map<std::pair<std::string, int>, std::uint64_t> requests_;
-    std::array<std::uint64_t, latencyBuckets.size() + 1> latency_{}; // per bucket, not cumulative
-    double latencySum_ = 0;
+    // Counted without a lock: every request thread adds to them. The last status column is for
+    // any other status.
+    using Counter = std::atomic<std::uint64_t>;
+    std::array<std::array<Counter, statuses.size() + 1>, 4> requests_{};
+    std::array<Counter, latencyBuckets.size() + 1> latency_{}; // per bucket, not cumulative
+    Counter latencyNanoseconds_{0};
     std::atomic<std::uint64_t> stored_{0};
     std::array<std::atomic<std::uint64_t>, refusalKinds> refused_{};
     std::atomic<std::uint64_t> databaseErrors_{0};

@@ -219,16 +219,19 @@ TEST(ServerOptions, CopyingIntoPostgresNeedsNoKeyButAPostgresTarget) {
 
 TEST(ServiceMetrics, LatencyBucketsCountEveryRequestAtOrBelowTheirBound) {
     ServiceMetrics metrics;
-    metrics.request("table", 200, 0.0005); // on a bound: that bucket
-    metrics.request("table", 200, 0.003);
-    metrics.request("submit", 503, 7.0); // beyond the last bound: only +Inf
+    using Route = ServiceMetrics::Route;
+    metrics.request(Route::Table, 200, 0.0005); // on a bound: that bucket
+    metrics.request(Route::Table, 200, 0.003);
+    metrics.request(Route::Submit, 503, 7.0); // beyond the last bound: only +Inf
+    metrics.request(Route::Other, 418, 0.001);
     const std::string text = metrics.text();
     for (const char* line : {"velmor_request_duration_seconds_bucket{le=\"0.0005\"} 1",
-                             "velmor_request_duration_seconds_bucket{le=\"0.001\"} 1",
-                             "velmor_request_duration_seconds_bucket{le=\"0.005\"} 2",
-                             "velmor_request_duration_seconds_bucket{le=\"5\"} 2",
-                             "velmor_request_duration_seconds_bucket{le=\"+Inf\"} 3",
-                             "velmor_request_duration_seconds_count 3", "velmor_request_duration_seconds_sum 7.0035",
+                             "velmor_request_duration_seconds_bucket{le=\"0.001\"} 2",
+                             "velmor_request_duration_seconds_bucket{le=\"0.005\"} 3",
+                             "velmor_request_duration_seconds_bucket{le=\"5\"} 3",
+                             "velmor_request_duration_seconds_bucket{le=\"+Inf\"} 4",
+                             "velmor_request_duration_seconds_count 4", "velmor_request_duration_seconds_sum 7.0045",
+                             "velmor_requests_total{route=\"other\",status=\"other\"} 1",
                              "velmor_requests_total{route=\"table\",status=\"200\"} 2",
                              "velmor_requests_total{route=\"submit\",status=\"503\"} 1"}) {
         SCOPED_TRACE(line);
