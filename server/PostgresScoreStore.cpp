@@ -12,7 +12,6 @@
 namespace vc::scored {
 namespace {
 
-
 // Held by whichever instance is changing the schema, so two starting at once take turns.
 constexpr const char* schemaLock = "SELECT pg_advisory_xact_lock(7305113201)";
 
