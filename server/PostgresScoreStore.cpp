@@ -89,7 +89,7 @@ private:
 
 PostgresScoreStore::PostgresScoreStore(const std::string& connectionString)
     : description_(PostgresConnectionPool::describe(connectionString)),
-      pool_(connectionString, connections, prepareAll) {
+      pool_(connectionString, connections, prepareAll), writer_(connectionString, 1, prepareAll) {
     std::string error;
     {
         // A connection without the prepared statements: their tables may not exist yet.
@@ -143,7 +143,7 @@ void PostgresScoreStore::addSubmissions(const std::vector<Submission*>& batch) {
                      [](const Submission* a, const Submission* b) { return a->name < b->name; });
     std::string error;
     const auto store = [&] {
-        PostgresConnectionPool::Lease lease = pool_.lease(error);
+        PostgresConnectionPool::Lease lease = writer_.lease(error);
         if (!lease) return false;
         // Three round trips for the whole batch: the submissions (their ids come back), each
         // name's best, then the commit. The commit goes only once the rest has answered: sent
