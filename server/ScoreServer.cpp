@@ -54,7 +54,6 @@ void logRequest(const httplib::Request& request, const httplib::Response& respon
     std::fputs(line.c_str(), stderr);
 }
 
-
 void refuse(httplib::Response& response, int status, const char* reason) {
     response.status = status;
     response.set_content(reason, "text/plain; charset=utf-8");
@@ -64,8 +63,8 @@ void refuse(httplib::Response& response, int status, const char* reason) {
 
 ScoreServer::ScoreServer(ScoreStore& store, RateLimiter& limiter, ServiceMetrics& metrics,
                          ScoreServerSettings settings)
-    : store_(store), limiter_(limiter), metrics_(metrics), key_(std::move(settings.key)), plausibleScore_(settings.plausibleScore),
-      tables_(store, tableSize), batcher_(store) {
+    : store_(store), limiter_(limiter), metrics_(metrics), key_(std::move(settings.key)),
+      plausibleScore_(settings.plausibleScore), tables_(store, tableSize), batcher_(store) {
     settings.key.assign(settings.key.size(), '\0');
     auto bounded = std::make_unique<BoundedHttpServer>(settings.connectionsPerAddress, settings.connections);
     bounded->setDroppedLogger(
