@@ -3,6 +3,7 @@
 #include "bosses/BossNodes.h"
 #include "shell/MeshFileCheck.h"
 #include "shell/Particles.h"
+#include "shell/StageSkies.h"
 
 #include <string>
 
@@ -152,21 +153,6 @@ void createPlayer(World& world) {
     world.camera->setTarget(vector3df(0, 0, -1));
 }
 
-void createSkyBoxes(World& world) {
-    irr::video::IVideoDriver* driver = world.driver;
-    irr::video::ITexture* top = driver->getTexture("resources/skybox_wtf.jpg");
-    for (int n = 1; n <= stageCount; ++n) {
-        auto face = [&](const char* name) {
-            return driver->getTexture((std::string("resources/skybox_") + name + std::to_string(n) + ".jpg").c_str());
-        };
-        // The left face shows the picture named right, and the right face the one named left.
-        world.skyBox[n - 1] =
-            world.smgr->addSkyBoxSceneNode(top, face("floor"), face("right"), face("left"), face("mid"), top);
-    }
-    // Sky boxes draw in creation order, so the newest stage's box shown is the one seen.
-    for (irr::scene::ISceneNode* box : world.skyBox) box->setVisible(false);
-}
-
 void lookUpPlayAssets(World& world) {
     irr::video::IVideoDriver* driver = world.driver;
     world.fireTexture = driver->getTexture("resources/fire.png");
@@ -191,7 +177,7 @@ void createWorldScene(World& world) {
     createExplosions(world);
     createBosses(world);
     createPlayer(world);
-    createSkyBoxes(world);
+    createStageSkies(world);
 }
 
 } // namespace vc

@@ -3,6 +3,7 @@
 // not full screen) on the OpenGL driver with a recording sound layer, put into Play on a stage
 // with every sky box up to it shown and the stage's level loaded.
 #include "shell/RecordingSoundEngine.h"
+#include "shell/StageSkies.h"
 #include "shell/Startup.h"
 #include "stage/LevelFile.h"
 #include "stage/StageStart.h"
@@ -31,7 +32,7 @@ inline void enterStage(vc::World& w, int stage) {
     w.gameState = vc::GameState::Play;
     w.fade = vc::fadeFull;
     vc::startPlay(w);
-    for (int s = 1; s <= stage; ++s) w.skyBox[s - 1]->setVisible(true);
+    vc::showStageSky(w, stage);
     w.stage = static_cast<std::uint8_t>(stage);
     vc::loadLevel(w, stage);
 }
