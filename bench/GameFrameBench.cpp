@@ -11,6 +11,7 @@
 #include "bosses/StageProgress.h"
 #include "shell/MainLoop.h"
 #include "screens/Hud.h"
+#include "shell/LaterAssets.h"
 #include "shell/MyEventReceiver.h"
 #include "shell/StageSkies.h"
 #include "shell/Startup.h"
@@ -178,6 +179,7 @@ int main(int argc, char** argv) {
     std::ostringstream out;
     if (!game.start(console, out)) return 1;
     vc::World& w = game.world();
+    vc::finishLoading(w); // as choosing Start does
     vc::seedRandom(2024); // the same fight every run
 
     w.gameState = vc::GameState::Play;

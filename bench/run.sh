@@ -95,6 +95,8 @@ for i in 1 2 3 4 5; do
     record "startup.game" "$(echo "$line" | field first_frame_s)"; record "cpu.game" "$(echo "$line" | field cpu_s)"
     line=$(BENCH_EXEC_NS=$(date +%s%N) taskset -c "$TWO" "$B/velmor-bench-bare-first-frame" 2>/dev/null)
     record "startup.bare" "$(echo "$line" | field first_frame_s)"; record "cpu.bare" "$(echo "$line" | field cpu_s)"
+    line=$(BENCH_EXEC_NS=$(date +%s%N) taskset -c "$TWO" "$B/velmor-bench-bare-first-frame" menu 2>/dev/null)
+    record "startup.bare_menu" "$(echo "$line" | field first_frame_s)"
 done
 
 echo "per-frame logic and the whole game" >&2

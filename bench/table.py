@@ -49,6 +49,8 @@ for threads, label in (("all", "all threads"), ("1", "LP_NUM_THREADS=1")):
             "≤ 1.05", " ms")
         row("  the game's frames before the hold, moving", number(key + "moving"), None, "—", " ms")
 row("exec to first lit menu frame, 2 cores", number("startup.game"), number("startup.bare"), "≤ 2 (and < 1 s)", " s")
+row("  against the engine alone drawing the same first lit menu frame", number("startup.game"),
+    number("startup.bare_menu"), "—", " s")
 row("CPU time of start-up", number("cpu.game"), number("cpu.bare"), "—", " s")
 peak_game = max((number(k) for k in values if k.startswith("memory.") and k.endswith(".game")), default=None)
 peak_scene = max(values, key=lambda k: number(k) or 0 if k.startswith("memory.") and k.endswith(".game") else -1)

@@ -8,6 +8,7 @@
 #include "TempDir.h"
 #include "VirtualScreen.h"
 
+#include "shell/LaterAssets.h"
 #include "shell/MainLoop.h"
 #include "shell/MyEventReceiver.h"
 #include "shell/RecordingSoundEngine.h"
@@ -68,6 +69,7 @@ protected:
             world().frameTime = frameTimeMs;
             vc::runGameStateLogic(world());
             vc::drawFrame(world());
+            vc::loadLaterAsset(world());
             world().receiver->clear();
         }
     }
@@ -98,13 +100,16 @@ protected:
     // drawn, or drawn the game's way.
     Pixels drawn(bool everyImage) {
         if (everyImage) {
-            for (irr::gui::IGUIImage* image : gameImages()) image->setVisible(true);
-            bool shown[vc::stageCount];
-            for (int n = 0; n < vc::stageCount; ++n) shown[n] = world().skyBox[n]->isVisible();
-            if (world().gameState == vc::GameState::Play)
-                for (int n = 0; n < world().stage && n < vc::stageCount; ++n) world().skyBox[n]->setVisible(true);
+            // An image whose picture the menu's frames have yet to load is left out: it stands for
+            // nothing yet, and the engine draws a bare image as a dark dot.
+            for (irr::gui::IGUIImage* image : gameImages()) image->setVisible(image->getImage() != nullptr);
+            // The sky boxes are there once play has begun (the menu's frames make them).
+            const bool play = world().gameState == vc::GameState::Play;
+            bool shown[vc::stageCount] = {};
+            for (int n = 0; play && n < vc::stageCount; ++n) shown[n] = world().skyBox[n]->isVisible();
+            for (int n = 0; play && n < world().stage && n < vc::stageCount; ++n) world().skyBox[n]->setVisible(true);
             vc::drawFrameLayers(world());
-            for (int n = 0; n < vc::stageCount; ++n) world().skyBox[n]->setVisible(shown[n]);
+            for (int n = 0; play && n < vc::stageCount; ++n) world().skyBox[n]->setVisible(shown[n]);
         } else {
             vc::drawFrame(world());
         }
