@@ -68,15 +68,29 @@ for stage in 2 4; do
 done
 # name stage ahead-seconds kind; the boss fights as far in as their attacks go.
 SCENES=("battleship 1 47 BOSS" "destroyer 3 30 BOSS" "station 5 20 BOSS" "waves$WAVE_STAGE $WAVE_STAGE $WAVE_AT WAVES")
+# Each scene is held at its heaviest moment and written as a snapshot; the bare engine draws that
+# snapshot (see bench/SceneSnapshot.h). Both pictures are kept, and must be the same to the byte.
+PICTURES=$BUILD/bench-results/pictures
+mkdir -p "$PICTURES"
 for threads in all 1; do
     for scene in "${SCENES[@]}"; do
         read -r name stage ahead kind <<<"$scene"
         if [ "$threads" = 1 ]; then export LP_NUM_THREADS=1; else unset LP_NUM_THREADS; fi
-        game=$("$B/velmor-bench-frame" "$stage" "$ahead" "$FRAMES" "$kind" "$WORK/$name.irr" 2>/dev/null)
-        bare=$("$B/velmor-bench-bare-scene" "$WORK/game" "$WORK/$name.irr" "$WARM" "$FRAMES" 2>/dev/null)
+        game=$(BENCH_PICTURE="$PICTURES/$name.$threads.game.ppm" \
+            "$B/velmor-bench-frame" "$stage" "$ahead" "$FRAMES" "$kind" "$WORK/$name.snapshot" 2>/dev/null)
+        bare=$(BENCH_PICTURE="$PICTURES/$name.$threads.bare.ppm" \
+            "$B/velmor-bench-bare-scene" "$WORK/game" "$WORK/$name.snapshot" "$WARM" "$FRAMES" 2>/dev/null)
+        cp "$WORK/$name.snapshot" "$PICTURES/$name.$threads.snapshot"
+        same=0
+        cmp -s "$PICTURES/$name.$threads.game.ppm" "$PICTURES/$name.$threads.bare.ppm" && same=1
         record "frame.$threads.$name.game" "$(echo "$game" | field frame_ms)"
         record "frame.$threads.$name.bare" "$(echo "$bare" | field frame_ms)"
+        record "frame.$threads.$name.moving" "$(echo "$game" | field moving_ms)"
         record "frame.$threads.$name.emitters" "$(echo "$game" | field emitters)"
+        record "frame.$threads.$name.particles" "$(echo "$game" | field particles)"
+        record "frame.$threads.$name.bare_particles" "$(echo "$bare" | field particles)"
+        record "frame.$threads.$name.unmatched" "$(echo "$bare" | field unmatched)"
+        record "frame.$threads.$name.same" "$same"
         record "memory.$name.game" "$(echo "$game" | field peak_kb)"
         record "memory.$name.bare" "$(echo "$bare" | field peak_kb)"
     done
@@ -84,11 +98,15 @@ done
 unset LP_NUM_THREADS
 
 echo "start-up" >&2
+# On two cores, the first two this script may use.
+TWO=$(python3 -c "import os; print(','.join(map(str, sorted(os.sched_getaffinity(0))[:2])))")
 for i in 1 2 3 4 5; do
-    line=$(BENCH_EXEC_NS=$(date +%s%N) "$B/velmor-bench-first-frame" 2>/dev/null)
+    line=$(BENCH_EXEC_NS=$(date +%s%N) taskset -c "$TWO" "$B/velmor-bench-first-frame" 2>/dev/null)
     record "startup.game" "$(echo "$line" | field first_frame_s)"; record "cpu.game" "$(echo "$line" | field cpu_s)"
-    line=$(BENCH_EXEC_NS=$(date +%s%N) "$B/velmor-bench-bare-first-frame" 2>/dev/null)
+    line=$(BENCH_EXEC_NS=$(date +%s%N) taskset -c "$TWO" "$B/velmor-bench-bare-first-frame" 2>/dev/null)
     record "startup.bare" "$(echo "$line" | field first_frame_s)"; record "cpu.bare" "$(echo "$line" | field cpu_s)"
+    line=$(BENCH_EXEC_NS=$(date +%s%N) taskset -c "$TWO" "$B/velmor-bench-bare-first-frame" menu 2>/dev/null)
+    record "startup.bare_menu" "$(echo "$line" | field first_frame_s)"
 done
 
 echo "per-frame logic and the whole game" >&2

@@ -38,13 +38,21 @@ def row(measure, game, bare, goal, unit="", ratio=None):
 scenes = sorted({k.split(".")[2] for k in values if k.startswith("frame.all.")})
 for threads, label in (("all", "all threads"), ("1", "LP_NUM_THREADS=1")):
     for scene in scenes:
-        emitters = number("frame.%s.%s.emitters" % (threads, scene))
-        row("frame, %s (%d emitters), %s" % (scene, emitters or 0, label),
+        key = "frame.%s.%s." % (threads, scene)
+        emitters, particles = number(key + "emitters"), number(key + "particles")
+        # The bare frame counts only when it drew the game's picture with all of the game's load.
+        matched = number(key + "same") == 1 and number(key + "unmatched") == 0 and \
+            number(key + "bare_particles") == particles
+        row("frame, %s (%d emitters, %d particles%s), %s" % (
+                scene, emitters or 0, particles or 0, "" if matched else ", NOT THE SAME LOAD", label),
             number("frame.%s.%s.game" % (threads, scene)), number("frame.%s.%s.bare" % (threads, scene)),
             "≤ 1.05", " ms")
+        row("  the game's frames before the hold, moving", number(key + "moving"), None, "—", " ms")
 # Only the score service was measured (run.sh service): no frames, no start-up.
 if scenes:
-    row("exec to first lit menu frame", number("startup.game"), number("startup.bare"), "≤ 2 (and < 1 s on 2 cores)", " s")
+    row("exec to first lit menu frame, 2 cores", number("startup.game"), number("startup.bare"), "≤ 2 (and < 1 s)", " s")
+    row("  against the engine alone drawing the same first lit menu frame", number("startup.game"),
+        number("startup.bare_menu"), "—", " s")
     row("CPU time of start-up", number("cpu.game"), number("cpu.bare"), "—", " s")
     peak_game = max((number(k) for k in values if k.startswith("memory.") and k.endswith(".game")), default=None)
     peak_scene = max(values, key=lambda k: number(k) or 0 if k.startswith("memory.") and k.endswith(".game") else -1)

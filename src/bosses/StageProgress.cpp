@@ -3,6 +3,7 @@
 #include "bosses/BossFight.h"
 #include "bosses/BossReset.h"
 #include "math/MathLib.h"
+#include "shell/StageSkies.h"
 #include "stage/GameRules.h"
 #include "stage/LevelFile.h"
 #include "stage/MusicRamp.h"
@@ -41,8 +42,7 @@ void finishGame(World& world) {
 }
 
 void enterNextStage(World& world) {
-    // Sky boxes draw in creation order, so the next stage's box covers the earlier ones.
-    if (world.stage < stageCount) world.skyBox[world.stage]->setVisible(true);
+    if (world.stage < stageCount) showStageSky(world, world.stage + 1);
     world.stageAdvance = false;
     world.stageClear = false;
     resetBosses(world);

@@ -35,28 +35,82 @@ void showOnlyVisibleImages(World& world) {
     for (irr::gui::IGUIImage* image : world.stageImage) showIfVisible(image);
 }
 
-void createGuiImages(World& world) {
-    world.weaponImage = addTransparentImage(world, "resources/weapon_powerup.PNG", {4, 4});
-    world.weaponImage->setImage(world.driver->getTexture("resources/weapon.PNG"));
-    world.logoImage = addTransparentImage(world, "resources/corvane_logo.jpg", {0, 0});
-    world.statsImage = addTransparentImage(world, "resources/stats_screen.png", {0, 0});
-    world.menuCursorImage = addTransparentImage(world, "resources/menu02.png", {170, 338});
-    world.musicMarkImage =
-        addTransparentImage(world, "resources/menu03.png", {world.musicOn ? markOnX : markOffX, musicMarkY});
-    world.soundMarkImage =
-        addTransparentImage(world, "resources/menu03.png", {world.soundOn ? markOnX : markOffX, soundMarkY});
-    world.menuImage = addTransparentImage(world, "resources/menu01.png", {161, 325});
-    world.settingsImage = addTransparentImage(world, "resources/settings.png", {0, 0});
-    world.gameFinishedImage = addTransparentImage(world, "resources/game_finished.png", {0, 0});
-    const position2di stagePositions[stageCount] = {{123, 175}, {113, 170}, {114, 171}, {113, 170}, {116, 175}};
-    const char* const stageFiles[stageCount] = {"resources/stage1.png", "resources/stage2.png", "resources/stage3.png",
-                                                "resources/stage4.png", "resources/stage5.png"};
-    for (int i = 0; i < stageCount; ++i) world.stageImage[i] = addTransparentImage(world, stageFiles[i], stagePositions[i]);
-    world.stageEndImage = addTransparentImage(world, "resources/stageend.png", {0, 176});
-    world.pausedImage = addTransparentImage(world, "resources/paused.png", {81, 152});
+namespace {
 
+// The images of the first menu frame keep their pictures from the start; the others are made
+// without one and get it later, in this order.
+struct LaterPicture {
+    irr::gui::IGUIImage* World::* single;
+    int stage;  // for a stage banner (1 to stageCount) when single is null
+    const char* file;
+};
+
+const LaterPicture laterPictures[] = {
+    {&World::weaponImage, 0, "resources/weapon.PNG"},
+    {&World::statsImage, 0, "resources/stats_screen.png"},
+    {&World::musicMarkImage, 0, "resources/menu03.png"},
+    {&World::soundMarkImage, 0, "resources/menu03.png"},
+    {&World::settingsImage, 0, "resources/settings.png"},
+    {&World::gameFinishedImage, 0, "resources/game_finished.png"},
+    {nullptr, 1, "resources/stage1.png"},
+    {nullptr, 2, "resources/stage2.png"},
+    {nullptr, 3, "resources/stage3.png"},
+    {nullptr, 4, "resources/stage4.png"},
+    {nullptr, 5, "resources/stage5.png"},
+    {&World::stageEndImage, 0, "resources/stageend.png"},
+    {&World::pausedImage, 0, "resources/paused.png"},
+};
+constexpr int laterPictureCount = static_cast<int>(sizeof laterPictures / sizeof laterPictures[0]);
+
+// An image made without a picture has no size; it takes the picture's where it stands.
+void givePicture(World& world, irr::gui::IGUIImage* image, const char* file) {
+    irr::video::ITexture* picture = world.driver->getTexture(file);
+    image->setImage(picture);
+    if (picture) {
+        const irr::core::dimension2di size(picture->getOriginalSize());
+        image->setRelativePosition(irr::core::recti(image->getRelativePosition().UpperLeftCorner, size));
+    }
+}
+
+irr::gui::IGUIImage* addImageWithoutPicture(World& world, position2di at) {
+    irr::gui::IGUIImage* image = world.guienv->addImage(nullptr, at, true, nullptr, -1);
+    image->setColor(irr::video::SColor(0, 255, 255, 255));
+    return image;
+}
+
+} // namespace
+
+void createMenuImages(World& world) {
+    world.weaponImage = addImageWithoutPicture(world, {4, 4});
+    world.logoImage = addTransparentImage(world, "resources/corvane_logo.jpg", {0, 0});
+    world.statsImage = addImageWithoutPicture(world, {0, 0});
+    world.menuCursorImage = addTransparentImage(world, "resources/menu02.png", {170, 338});
+    world.musicMarkImage = addImageWithoutPicture(world, {world.musicOn ? markOnX : markOffX, musicMarkY});
+    world.soundMarkImage = addImageWithoutPicture(world, {world.soundOn ? markOnX : markOffX, soundMarkY});
+    world.menuImage = addTransparentImage(world, "resources/menu01.png", {161, 325});
+    world.settingsImage = addImageWithoutPicture(world, {0, 0});
+    world.gameFinishedImage = addImageWithoutPicture(world, {0, 0});
+    const position2di stagePositions[stageCount] = {{123, 175}, {113, 170}, {114, 171}, {113, 170}, {116, 175}};
+    for (int i = 0; i < stageCount; ++i) world.stageImage[i] = addImageWithoutPicture(world, stagePositions[i]);
+    world.stageEndImage = addImageWithoutPicture(world, {0, 176});
+    world.pausedImage = addImageWithoutPicture(world, {81, 152});
+}
+
+int laterGuiPieces() { return laterPictureCount + 1; }
+
+void loadLaterGuiPiece(World& world, int piece) {
+    if (piece < laterPictureCount) {
+        const LaterPicture& later = laterPictures[piece];
+        givePicture(world, later.single ? world.*later.single : world.stageImage[later.stage - 1], later.file);
+        return;
+    }
     world.font = world.guienv->getFont("resources/font.png");
     world.font2 = world.guienv->getFont("resources/font2.PNG");
+}
+
+void createGuiImages(World& world) {
+    createMenuImages(world);
+    for (int piece = 0; piece < laterGuiPieces(); ++piece) loadLaterGuiPiece(world, piece);
 }
 
 } // namespace vc

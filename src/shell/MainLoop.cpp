@@ -4,6 +4,7 @@
 #include "screens/HighscoreScreen.h"
 #include "screens/Hud.h"
 #include "shell/GuiImages.h"
+#include "shell/LaterAssets.h"
 #include "shell/MenuScreen.h"
 #include "shell/MyEventReceiver.h"
 #include "shell/QuitSignals.h"
@@ -68,6 +69,7 @@ void runFrameSteps(World& world) {
     runGameStateLogic(world);
     if (world.quitRequested) return;
     drawFrame(world);
+    loadLaterAsset(world);
     setCaption(world);
     world.receiver->clear();
 }

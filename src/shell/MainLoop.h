@@ -10,7 +10,8 @@ void drawFrame(World& world);
 // Begins the scene, draws the 3D scene and the 2D layers in their fixed order, ends the scene;
 // every image that is shown is drawn, whatever its alpha.
 void drawFrameLayers(World& world);
-// The frame's own work between the two timer readings: logic, drawing, caption, key presses cleared.
+// The frame's own work between the two timer readings: logic, drawing, the next piece start-up left
+// for later, caption, key presses cleared.
 void runFrameSteps(World& world);
 // Adds the frame's time to playTime when the frame ended in Play.
 void countPlayTime(World& world);

@@ -2,6 +2,7 @@
 
 #include "math/MathLib.h"
 #include "persist/SaveFiles.h"
+#include "shell/LaterAssets.h"
 #include "shell/MyEventReceiver.h"
 #include "shell/SoundEffects.h"
 #include "shell/SoundEngine.h"
@@ -113,6 +114,8 @@ void startFirstStage(World& world) {
 }
 
 void chooseMenuItem(World& world) {
+    // Every choice but Quit leads to what the menu's frames may still be loading.
+    if (world.menuCursor != QuitItem) finishLoading(world);
     switch (world.menuCursor) {
     case StartItem:
         playEffect(world, chooseBeep);

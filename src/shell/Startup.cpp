@@ -2,10 +2,9 @@
 
 #include "math/MathLib.h"
 #include "persist/SaveFiles.h"
-#include "shell/GuiImages.h"
+#include "shell/LaterAssets.h"
 #include "shell/MainLoop.h"
 #include "shell/SdlSoundEngine.h"
-#include "shell/WorldScene.h"
 #include "stage/GameRules.h"
 
 #include <ctime>
@@ -110,14 +109,14 @@ bool Game::start(std::istream& console, std::ostream& out) {
 
     w.device->getCursorControl()->setVisible(false);
     showLoadingImage(w);
-    createWorldScene(w);
     // The world's start values are its members' initial values, set when it was made.
     if (!loadSaveFiles(w)) {
         status = 0;
         return false;
     }
     seedRandomFromClock();
-    createGuiImages(w);
+    // The 3D scene and what the menu does not show come in the menu's first frames.
+    startWithMenuAssets(w);
     startMenuMusic(w);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "bosses/BossNodes.h"
 #include "shell/MeshFileCheck.h"
 #include "shell/Particles.h"
+#include "shell/StageSkies.h"
 
 #include <string>
 
@@ -106,17 +107,15 @@ void createExplosions(World& world) {
     }
 }
 
-void createBosses(World& world) {
-    for (const BossNodePlace& boss : bossNodePlaces) {
-        IAnimatedMeshSceneNode* node = addMeshNode(world, boss.mesh);
-        world.*boss.node = node;
-        scaleNode(node, shipScale);
-        node->setVisible(false);
-        node->setPosition(boss.position);
-        node->setRotation(boss.rotation);
-        node->setMaterialFlag(irr::video::EMF_NORMALIZE_NORMALS, true);
-        node->setMaterialFlag(irr::video::EMF_LIGHTING, false);
-    }
+void createBoss(World& world, const BossNodePlace& boss) {
+    IAnimatedMeshSceneNode* node = addMeshNode(world, boss.mesh);
+    world.*boss.node = node;
+    scaleNode(node, shipScale);
+    node->setVisible(false);
+    node->setPosition(boss.position);
+    node->setRotation(boss.rotation);
+    node->setMaterialFlag(irr::video::EMF_NORMALIZE_NORMALS, true);
+    node->setMaterialFlag(irr::video::EMF_LIGHTING, false);
 }
 
 void createPlayer(World& world) {
@@ -152,21 +151,6 @@ void createPlayer(World& world) {
     world.camera->setTarget(vector3df(0, 0, -1));
 }
 
-void createSkyBoxes(World& world) {
-    irr::video::IVideoDriver* driver = world.driver;
-    irr::video::ITexture* top = driver->getTexture("resources/skybox_wtf.jpg");
-    for (int n = 1; n <= stageCount; ++n) {
-        auto face = [&](const char* name) {
-            return driver->getTexture((std::string("resources/skybox_") + name + std::to_string(n) + ".jpg").c_str());
-        };
-        // The left face shows the picture named right, and the right face the one named left.
-        world.skyBox[n - 1] =
-            world.smgr->addSkyBoxSceneNode(top, face("floor"), face("right"), face("left"), face("mid"), top);
-    }
-    // Sky boxes draw in creation order, so the newest stage's box shown is the one seen.
-    for (irr::scene::ISceneNode* box : world.skyBox) box->setVisible(false);
-}
-
 void lookUpPlayAssets(World& world) {
     irr::video::IVideoDriver* driver = world.driver;
     world.fireTexture = driver->getTexture("resources/fire.png");
@@ -181,17 +165,32 @@ void lookUpPlayAssets(World& world) {
     world.trafficMesh = loadMesh(world, "resources/vlowspaceship/SHIP_VLOW.b3d");
 }
 
+// The scene in pieces of about one mesh file each, in the order they are made; the order is the
+// nodes' order in the scene, which is their drawing order.
+constexpr int bossPieces = static_cast<int>(sizeof bossNodePlaces / sizeof bossNodePlaces[0]);
+constexpr int piecesBeforeBosses = 5;
+constexpr int pieceCount = piecesBeforeBosses + bossPieces + 2;
+
 } // namespace
 
+int worldScenePieces() { return pieceCount; }
+
+void createWorldScenePiece(World& world, int piece) {
+    switch (piece) {
+    case 0: lookUpPlayAssets(world); return;
+    case 1: createBullets(world); return;
+    case 2: createPickups(world); return;
+    case 3: createShips(world); return;
+    case 4: createExplosions(world); return;
+    default: break;
+    }
+    if (piece < piecesBeforeBosses + bossPieces) createBoss(world, bossNodePlaces[piece - piecesBeforeBosses]);
+    else if (piece == pieceCount - 2) createPlayer(world);
+    else if (piece == pieceCount - 1) createStageSkies(world);
+}
+
 void createWorldScene(World& world) {
-    lookUpPlayAssets(world);
-    createBullets(world);
-    createPickups(world);
-    createShips(world);
-    createExplosions(world);
-    createBosses(world);
-    createPlayer(world);
-    createSkyBoxes(world);
+    for (int piece = 0; piece < pieceCount; ++piece) createWorldScenePiece(world, piece);
 }
 
 } // namespace vc

@@ -8,4 +8,8 @@ namespace vc {
 // with an empty mesh. So the per-frame steps use the handles unchecked; only meshes, textures and
 // sounds may be missing.
 void createWorldScene(World& world);
+// The same in pieces, for start-up to make after the first menu frame: the pieces 0 to
+// worldScenePieces() - 1, each once and in that order, make what createWorldScene makes.
+int worldScenePieces();
+void createWorldScenePiece(World& world, int piece);
 } // namespace vc

@@ -5,6 +5,7 @@
 #include "shell/MyEventReceiver.h"
 #include "shell/SoundEffects.h"
 #include "shell/SoundEngine.h"
+#include "shell/StageSkies.h"
 #include "stage/Combat.h"
 #include "stage/GameRules.h"
 #include "stage/MusicRamp.h"
@@ -265,7 +266,7 @@ void endGame(World& world) {
     world.playerShip->setVisible(false);
     world.playerExhaust->setVisible(false);
     world.playerBurst->setVisible(false);
-    for (irr::scene::ISceneNode* box : world.skyBox) box->setVisible(false);
+    hideStageSkies(world);
     hideStageImages(world);
 
     world.stage = 1;

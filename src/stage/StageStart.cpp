@@ -2,6 +2,7 @@
 
 #include "bosses/BossReset.h"
 #include "math/MathLib.h"
+#include "shell/StageSkies.h"
 #include "stage/EnemyShips.h"
 #include "stage/PoolResets.h"
 
@@ -17,7 +18,7 @@ const irr::video::SColor opaqueWhite(255, 255, 255, 255);
 
 void startPlay(World& world) {
     world.weaponImage->setColor(opaqueWhite);
-    world.skyBox[0]->setVisible(true);
+    showStageSky(world, 1);
     world.playerShip->setVisible(true);
     world.playerExhaust->setVisible(true);
     world.playerBurst->setVisible(true);

@@ -153,6 +153,9 @@ struct World {
     // The menu's Quit and an unreadable player name end the program with this status.
     bool quitRequested = false;
     int exitStatus = 0;
+    // The next piece of the assets start-up leaves for the menu's frames (LaterAssets.h); -1 once
+    // all of them are in.
+    int nextLaterAsset = -1;
 
     // Menu and settings.
     std::uint8_t menuCursor = 0;

@@ -2,7 +2,9 @@
 // What every on-screen probe starts with: the real game, started as a player starts it (window,
 // not full screen) on the OpenGL driver with a recording sound layer, put into Play on a stage
 // with every sky box up to it shown and the stage's level loaded.
+#include "shell/LaterAssets.h"
 #include "shell/RecordingSoundEngine.h"
+#include "shell/StageSkies.h"
 #include "shell/Startup.h"
 #include "stage/LevelFile.h"
 #include "stage/StageStart.h"
@@ -19,11 +21,14 @@ inline vc::StartupOptions openGlWithRecordedSound() {
     return options;
 }
 
-// Start-up answered "n"; false when it failed (no window).
+// Start-up answered "n", and what the menu's frames would load loaded now, as a menu choice
+// does; false when it failed (no window).
 inline bool startInWindow(vc::Game& game) {
     std::istringstream console("n\n");
     std::ostringstream out;
-    return game.start(console, out);
+    if (!game.start(console, out)) return false;
+    vc::finishLoading(game.world());
+    return true;
 }
 
 // Play on the stage, the first frame's set-up done, under a black screen that then fades in.
@@ -31,7 +36,7 @@ inline void enterStage(vc::World& w, int stage) {
     w.gameState = vc::GameState::Play;
     w.fade = vc::fadeFull;
     vc::startPlay(w);
-    for (int s = 1; s <= stage; ++s) w.skyBox[s - 1]->setVisible(true);
+    vc::showStageSky(w, stage);
     w.stage = static_cast<std::uint8_t>(stage);
     vc::loadLevel(w, stage);
 }

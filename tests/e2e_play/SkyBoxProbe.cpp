@@ -1,7 +1,8 @@
 // Draws the game's scene with a chosen set of stage sky boxes shown, on the OpenGL driver, for a
-// few seconds, so the window can be photographed: a stage advance leaves the earlier boxes
-// visible, and the newest one must be what is seen.
+// few seconds, so the window can be photographed: the last stage given has its sky as play shows
+// it, the boxes of the others are shown under it, and the last one must be what is seen.
 // Usage: velmor-skybox-probe STAGE...
+#include "shell/StageSkies.h"
 #include "shell/WorldScene.h"
 #include "stage/World.h"
 
@@ -25,7 +26,8 @@ int main(int argc, char** argv) {
     world->smgr = device->getSceneManager();
     world->guienv = device->getGUIEnvironment();
     vc::createWorldScene(*world);
-    for (int i = 1; i < argc; ++i) {
+    vc::showStageSky(*world, std::atoi(argv[argc - 1]));
+    for (int i = 1; i < argc - 1; ++i) {
         const int stage = std::atoi(argv[i]);
         if (stage >= 1 && stage <= vc::stageCount) world->skyBox[stage - 1]->setVisible(true);
     }

@@ -1,5 +1,5 @@
 #!/bin/bash
-# After stage advances every earlier sky box is still shown; the newest one must be what is seen.
+# A stage's sky is what is seen, also with the boxes of earlier stages shown under it.
 # Usage: skybox_e2e.sh PROBE GAME_DIR SHOTS_DIR
 set -u
 PROBE=$1

@@ -1,5 +1,5 @@
-// The frame leaves out the images nobody can see, and the screen must not change by a single
-// pixel for it. The real game runs on OpenGL under Xvfb through every screen and state; at each
+// The frame leaves out the images nobody can see and the sky boxes under the stage's own, and the
+// screen must not change by a single pixel for it. The real game runs on OpenGL under Xvfb through every screen and state; at each
 // moment, with the clock held, the frame is drawn with every image drawn as well as the game's way,
 // and the two framebuffers are compared byte for byte.
 #include <gtest/gtest.h>
@@ -8,9 +8,11 @@
 #include "TempDir.h"
 #include "VirtualScreen.h"
 
+#include "shell/LaterAssets.h"
 #include "shell/MainLoop.h"
 #include "shell/MyEventReceiver.h"
 #include "shell/RecordingSoundEngine.h"
+#include "shell/StageSkies.h"
 #include "shell/Startup.h"
 #include "stage/LevelFile.h"
 #include "stage/StageStart.h"
@@ -67,6 +69,7 @@ protected:
             world().frameTime = frameTimeMs;
             vc::runGameStateLogic(world());
             vc::drawFrame(world());
+            vc::loadLaterAsset(world());
             world().receiver->clear();
         }
     }
@@ -93,11 +96,20 @@ protected:
         return images;
     }
 
-    // What the window shows after one frame: every image drawn, or drawn the game's way.
+    // What the window shows after one frame: every image and the sky box of every stage so far
+    // drawn, or drawn the game's way.
     Pixels drawn(bool everyImage) {
         if (everyImage) {
-            for (irr::gui::IGUIImage* image : gameImages()) image->setVisible(true);
+            // An image whose picture the menu's frames have yet to load is left out: it stands for
+            // nothing yet, and the engine draws a bare image as a dark dot.
+            for (irr::gui::IGUIImage* image : gameImages()) image->setVisible(image->getImage() != nullptr);
+            // The sky boxes are there once play has begun (the menu's frames make them).
+            const bool play = world().gameState == vc::GameState::Play;
+            bool shown[vc::stageCount] = {};
+            for (int n = 0; play && n < vc::stageCount; ++n) shown[n] = world().skyBox[n]->isVisible();
+            for (int n = 0; play && n < world().stage && n < vc::stageCount; ++n) world().skyBox[n]->setVisible(true);
             vc::drawFrameLayers(world());
+            for (int n = 0; play && n < vc::stageCount; ++n) world().skyBox[n]->setVisible(shown[n]);
         } else {
             vc::drawFrame(world());
         }
@@ -216,7 +228,7 @@ TEST_F(FrameDrawing, EveryScreenLooksTheSameWithoutTheUnseenImages) {
     expectSameScreen("play again");
 
     // Stage 2 a few seconds before its end, as far as its exit.
-    w.skyBox[1]->setVisible(true);
+    vc::showStageSky(w, 2);
     w.stage = 2;
     vc::loadLevel(w, 2);
     w.progress = -515;

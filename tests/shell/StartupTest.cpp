@@ -2,6 +2,7 @@
 
 #include "math/MathLib.h"
 #include "shell/MainLoop.h"
+#include "shell/MyEventReceiver.h"
 #include "shell/RecordingSoundEngine.h"
 #include "shell/Startup.h"
 
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -215,3 +217,81 @@ TEST_F(GameStartup, FrameTimeIsTheFramesRealDuration) {
 }
 
 } // namespace
+
+namespace {
+
+std::vector<irr::gui::IGUIImage*> laterImages(vc::World& w) {
+    std::vector<irr::gui::IGUIImage*> images = {w.weaponImage,   w.statsImage,        w.musicMarkImage,
+                                                w.soundMarkImage, w.settingsImage,     w.gameFinishedImage,
+                                                w.stageEndImage,  w.pausedImage};
+    images.insert(images.end(), std::begin(w.stageImage), std::end(w.stageImage));
+    return images;
+}
+
+// What the menu's frames load is all there: the scene, the pictures, each image as big as one
+// made with its picture, and the fonts.
+void expectEverythingLoaded(vc::World& w) {
+    EXPECT_EQ(w.nextLaterAsset, -1);
+    EXPECT_NE(w.playerShip, nullptr);
+    EXPECT_NE(w.station, nullptr);
+    EXPECT_NE(w.camera, nullptr);
+    for (irr::scene::ISceneNode* box : w.skyBox) EXPECT_NE(box, nullptr);
+    EXPECT_NE(w.font, nullptr);
+    EXPECT_NE(w.font2, nullptr);
+    for (irr::gui::IGUIImage* image : laterImages(w)) {
+        ASSERT_NE(image->getImage(), nullptr);
+        irr::gui::IGUIImage* fresh = w.guienv->addImage(image->getImage(), image->getRelativePosition().UpperLeftCorner);
+        EXPECT_EQ(image->getRelativePosition(), fresh->getRelativePosition());
+        fresh->remove();
+    }
+    EXPECT_EQ(w.weaponImage->getImage(), w.weaponTexture);
+}
+
+} // namespace
+
+TEST_F(GameStartup, TheMenuComesFirstAndItsFramesLoadTheRest) {
+    vc::Game game(headless());
+    ASSERT_TRUE(start(game));
+    vc::World& w = game.world();
+    for (irr::gui::IGUIImage* image : {w.logoImage, w.menuImage, w.menuCursorImage}) EXPECT_NE(image->getImage(), nullptr);
+    for (irr::gui::IGUIImage* image : laterImages(w)) EXPECT_EQ(image->getImage(), nullptr);
+    EXPECT_EQ(w.playerShip, nullptr);
+    EXPECT_EQ(w.font, nullptr);
+    EXPECT_EQ(w.settingsImage->getRelativePosition().UpperLeftCorner, irr::core::position2di(0, 0));
+
+    // The first frame, without time, shows the menu unlit: nothing loads yet.
+    w.device->run();
+    vc::runFrameSteps(w);
+    EXPECT_EQ(w.nextLaterAsset, 0);
+    int frames = 0;
+    for (; frames < 100 && w.nextLaterAsset >= 0; ++frames) {
+        w.device->run();
+        w.frameTime = 16;
+        vc::runFrameSteps(w);
+    }
+    EXPECT_GT(frames, 10) << "a piece a frame, not all at once";
+    expectEverythingLoaded(w);
+    EXPECT_EQ(w.musicMarkImage->getRelativePosition().UpperLeftCorner, irr::core::position2di(312, 195));
+    EXPECT_EQ(w.gameState, vc::GameState::Menu);
+}
+
+TEST_F(GameStartup, AChoiceMadeWhileTheMenuLoadsWaitsForEverything) {
+    // Start and Scores: the first leads to play, the other to a screen with text.
+    for (const std::uint8_t item : {std::uint8_t{0}, std::uint8_t{1}}) {
+        SCOPED_TRACE(static_cast<int>(item));
+        vc::Game game(headless());
+        ASSERT_TRUE(start(game));
+        vc::World& w = game.world();
+        w.device->run();
+        w.frameTime = 16;
+        vc::runFrameSteps(w);
+        ASSERT_GT(w.nextLaterAsset, 0);
+        w.fade = 127; // faded in, so keys count
+        w.menuCursor = item;
+        w.device->postEventFromUser(vc::keyEvent(vc::KeyX, true));
+        w.device->run();
+        vc::runFrameSteps(w);
+        expectEverythingLoaded(w);
+        EXPECT_TRUE(item == 0 ? w.menuLeaving : w.gameState == vc::GameState::Highscores);
+    }
+}

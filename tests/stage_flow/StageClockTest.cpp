@@ -114,8 +114,8 @@ TEST_F(StageClock, StageTwoClearsAtTheBossMarkAndLeadsIntoStageThree) {
     EXPECT_FALSE(w.bannerShown);
     EXPECT_DOUBLE_EQ(w.progress, 5.0 - 0.125);
     EXPECT_DOUBLE_EQ(w.fade, 127 - 1.25);
-    EXPECT_TRUE(w.skyBox[2]->isVisible());
-    EXPECT_TRUE(w.skyBox[0]->isVisible()); // earlier boxes stay; the newest draws over them
+    // Only the new stage's sky is drawn: it covers the whole view.
+    for (int n = 0; n < vc::stageCount; ++n) EXPECT_EQ(w.skyBox[n]->isVisible(), n == 2) << "sky box " << n;
     EXPECT_EQ(w.playerShip->getPosition(), irr::core::vector3df(0, -2, -2));
     EXPECT_EQ(w.ships[5].free, 1);
     EXPECT_FALSE(w.ships[5].node->isVisible());
