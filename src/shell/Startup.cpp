@@ -89,6 +89,7 @@ Game::~Game() {
 bool Game::start(std::istream& console, std::ostream& out) {
     World& w = *worldRecord;
     w.receiver = &keys;
+    w.replayRecorder = &recorder;
 
     const bool fullscreen = askFullscreen(console, out);
     w.device = createGameDevice(fullscreen, &keys, options.drivers);
@@ -99,6 +100,7 @@ bool Game::start(std::istream& console, std::ostream& out) {
     w.driver = w.device->getVideoDriver();
     w.smgr = w.device->getSceneManager();
     w.guienv = w.device->getGUIEnvironment();
+    takeOverEngineClock(w);
 
     sound = options.makeSoundEngine();
     if (!sound) {
