@@ -15,12 +15,15 @@ namespace vc::scored {
 //   POST /block?address=IPV4     no more submissions from that address (kept across restarts)
 //   POST /unblock?address=IPV4
 //   GET  /blocked                the blocked addresses, one a line
+//   GET  /replays                the latest uploaded replays, newest first, one a line: id, name,
+//                                score, status, size, build and reason, tab-separated
 // Each request must carry the header "X-Velmor-Admin: 1" and a loopback Host: a web page in
 // a browser on the same machine can send neither, so it cannot drive these by a hidden form or
 // by rebinding a name of its own to 127.0.0.1.
 class AdminServer {
 public:
     static constexpr const char* requiredHeader = "X-Velmor-Admin";
+    static constexpr int recentReplays = 200;
 
     explicit AdminServer(ScoreStore& store);
     ~AdminServer();

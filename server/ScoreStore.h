@@ -2,6 +2,7 @@
 #include "FileIdentity.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <mutex>
@@ -17,6 +18,7 @@ namespace vc::scored {
 struct ScoreRow {
     std::string name;
     std::int64_t score = 0;
+    bool verified = false; // a replay of this very score was re-played and matched
 };
 
 // One submission on its way into the database, and what became of it.
@@ -27,6 +29,45 @@ struct Submission {
     bool stored = false; // committed to the file at the path
     std::int64_t id = 0; // the new submission's, once stored
     std::string error;   // why not, in the database's own words
+};
+
+// What the service knows of an uploaded replay; the words are the ones stored and shown.
+namespace ReplayStatus {
+constexpr const char* queued = "queued";
+constexpr const char* verified = "verified";
+constexpr const char* mismatch = "mismatch";
+constexpr const char* otherBuild = "other-build";
+constexpr const char* refused = "refused";
+} // namespace ReplayStatus
+
+// A replay as uploaded for a stored submission (name and score as the upload claims them).
+struct ReplayUpload {
+    std::string name;
+    std::int64_t score = 0;
+    std::string bytes;
+    std::string address;
+};
+
+enum class ReplayTaken { Queued, NoSubmission, AlreadyVerified, QueueFull, Failed };
+
+// One replay on its way through the checking worker, and what the check found.
+struct QueuedReplay {
+    std::int64_t id = 0;
+    std::string name;
+    std::int64_t score = 0;
+    std::string bytes;
+};
+struct ReplayCheck {
+    std::string status; // a ReplayStatus word
+    std::string reason;
+    std::string build;
+};
+struct ReplayRecord {
+    std::int64_t id = 0;
+    std::string name;
+    std::int64_t score = 0;
+    std::string status, reason, build;
+    std::int64_t size = 0;
 };
 
 // The service's database: every accepted submission, and each name's best one. SQLite in WAL
@@ -69,6 +110,16 @@ public:
     bool isBlocked(const std::string& address);
     std::vector<std::string> blockedAddresses();
 
+    // Replays. One is taken only for a stored submission of its name and score, and while
+    // fewer than queueLimit wait for their check; a new one replaces that submission's earlier
+    // unverified replay. finishReplay stores the check's result and, when it is verified, marks
+    // the name's table row verified if the row still holds that score.
+    ReplayTaken addReplay(const ReplayUpload& upload, std::size_t queueLimit, std::int64_t& id, std::string& error);
+    // The oldest replay waiting for its check; false when there is none or on error.
+    bool nextQueuedReplay(QueuedReplay& replay, std::string& error);
+    bool finishReplay(std::int64_t id, const ReplayCheck& check, std::string& error);
+    std::vector<ReplayRecord> recentReplays(int limit);
+
     static int schemaVersion();
 
 private:
@@ -88,6 +139,8 @@ private:
     // Runs the statements in one transaction, ?1 bound to value and ?2 to the time.
     bool change(std::initializer_list<const char*> statements, const std::string& value, int& changed,
                 std::string& error);
+    // Runs body inside one write transaction and confirms its commit as addSubmissions does.
+    template <typename Body> bool transaction(const char* what, std::string& error, Body body);
 
     const std::string path_;
     std::mutex mutex_;

@@ -69,6 +69,14 @@ int main(int argc, char** argv) {
         settings.connectionsPerAddress = options.connectionsPerAddress;
         settings.connections = connectionsWithinFileLimit(settings.connections);
         settings.plausibleScore = options.plausibleScore;
+        settings.replayTool.path = options.replayTool.empty() ? defaultReplayTool() : options.replayTool;
+        settings.replayTool.cpuSeconds = options.verifyCpuSeconds;
+        settings.replayTool.memoryBytes = options.verifyMemoryMiB * 1024 * 1024;
+        settings.replayTool.wallTime = verifyWallTime(options.verifyCpuSeconds);
+        settings.replayQueue = options.replayQueue;
+        settings.verifiedOnly = options.verifiedOnly;
+        settings.uploadBurst = options.submitBurst;
+        settings.uploadsPerMinute = options.submitPerMinute;
         ScoreServer server(store, limiter, std::move(settings));
 
         std::unique_ptr<AdminServer> admin;

@@ -469,7 +469,7 @@ TEST_F(ScoredTest, DatabaseIsVersionedAndInWalMode) {
         sqlite3_finalize(statement);
         return value;
     };
-    EXPECT_EQ(single("PRAGMA user_version"), "2");
+    EXPECT_EQ(single("PRAGMA user_version"), "3");
     EXPECT_EQ(single("PRAGMA journal_mode"), "wal");
     EXPECT_EQ(single("SELECT count(*) FROM submissions"), "1");
     // A database from a newer service is left alone: this one refuses to start on it.
@@ -864,7 +864,8 @@ TEST_F(ScoredTest, SubmissionsFailingTogetherAreEachRefusedAndNoneStored) {
     // Once the table is back, the writer goes on.
     ASSERT_EQ(sqlite3_exec(db,
                            "CREATE TABLE best_scores (name TEXT PRIMARY KEY, score INTEGER NOT NULL, "
-                           "submission_id INTEGER NOT NULL REFERENCES submissions(id))",
+                           "submission_id INTEGER NOT NULL REFERENCES submissions(id), "
+                           "verified INTEGER NOT NULL DEFAULT 0)",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
