@@ -21,6 +21,8 @@ constexpr int maxListLength = 127;
 
 void seedRandom(std::uint32_t seed) { generatorState = seed != 0 ? seed : 0x9E3779B9u; }
 
+std::uint32_t randomState() { return generatorState; }
+
 int nextRandom15() {
     auto& forced = forcedValues();
     if (!forced.empty()) {

@@ -10,6 +10,8 @@ constexpr double pi = 3.141592653589793;
 // The one pseudo-random generator: integers 0..32767 with equal chance.
 void seedRandom(std::uint32_t seed);
 int nextRandom15();
+// The generator's whole state (never 0): seedRandom(randomState()) later goes on from here.
+std::uint32_t randomState();
 // Tests force the generator's next values; an empty queue goes back to the generator.
 void queueRandomForTest(int value);
 void clearRandomQueueForTest();

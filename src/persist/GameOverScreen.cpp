@@ -1,5 +1,7 @@
 #include "persist/GameOverScreen.h"
 
+#include "persist/ReplayRecorder.h"
+
 #include "persist/SaveFiles.h"
 #include "persist/ScoreService.h"
 #include "shell/MyEventReceiver.h"
@@ -24,8 +26,6 @@ constexpr float musicSettleVolume = 0.5f;
 
 constexpr int scoreX = 300, scoreY = 106;
 constexpr int nameX = 43, nameY = 187;
-
-std::int32_t wholeScore(double score) { return static_cast<std::int32_t>(score); }
 
 void moveCursor(World& world) {
     const MyEventReceiver& keys = *world.receiver;
@@ -69,11 +69,14 @@ void leaveScreen(World& world) {
     if (insertTopScore(world, world.score)) writeScores(world);
     char scoreText[16];
     std::snprintf(scoreText, sizeof scoreText, "%d", static_cast<int>(wholeScore(world.score)));
+    if (world.replayRecorder) world.replayRecorder->saveGame(world);
     ScoreService::write(world.playerName, scoreText);
     world.score = 0;
 }
 
 } // namespace
+
+std::int32_t wholeScore(double score) { return static_cast<std::int32_t>(score); }
 
 char nameGridCharacter(int cell) {
     if (cell >= 0 && cell <= 25) return static_cast<char>('a' + cell);

@@ -15,6 +15,8 @@ constexpr int deleteCell = 38;
 constexpr int okCell = 39;
 constexpr int nameMaxLength = 12;
 
+// The score as the tables, the service and replays count it: cut toward zero.
+std::int32_t wholeScore(double score);
 // The character a cell adds to the name (0 for delete and OK).
 char nameGridCharacter(int cell);
 // The highlight rectangle over a cell, in screen pixels.

@@ -4,6 +4,8 @@
 // only mirror it. Every number is a little-endian 32-bit two's-complement integer.
 #include "stage/World.h"
 
+#include <string>
+
 namespace vc {
 
 constexpr const char* settingsFileName = "settings";
@@ -35,6 +37,9 @@ bool writeSettings(const World& world);
 bool writePlayerName(const World& world);
 bool writeStats(const World& world);
 bool writeScores(const World& world);
+// The same atomic replacement for any other file the game keeps (a path relative to the working
+// folder): the replays.
+bool replaceSaveFile(const char* path, const std::string& bytes);
 
 // Adds the game that just ended to the statistics: its playTime in whole seconds, carried into
 // minutes and hours, and its final score cut toward zero. Called right before writeStats.

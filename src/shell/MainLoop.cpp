@@ -1,6 +1,7 @@
 #include "shell/MainLoop.h"
 
 #include "persist/GameOverScreen.h"
+#include "persist/ReplayRecorder.h"
 #include "screens/HighscoreScreen.h"
 #include "screens/Hud.h"
 #include "shell/GuiImages.h"
@@ -65,7 +66,14 @@ void drawFrameLayers(World& world) {
 }
 
 void runFrameSteps(World& world) {
+    world.frameRate = world.driver->getFPS();
+    runFrameStepsOnInputs(world);
+}
+
+void runFrameStepsOnInputs(World& world) {
+    if (world.replayRecorder) world.replayRecorder->beforeLogic(world);
     runGameStateLogic(world);
+    if (world.replayRecorder) world.replayRecorder->afterLogic(world);
     if (world.quitRequested) return;
     drawFrame(world);
     setCaption(world);

@@ -10,8 +10,11 @@ void drawFrame(World& world);
 // Begins the scene, draws the 3D scene and the 2D layers in their fixed order, ends the scene;
 // every image that is shown is drawn, whatever its alpha.
 void drawFrameLayers(World& world);
-// The frame's own work between the two timer readings: logic, drawing, caption, key presses cleared.
+// The frame's own work between the two timer readings: the frame-rate reading, then the rest.
 void runFrameSteps(World& world);
+// The frame's work once its inputs (keys, frameTime, frameRate) are in place: the recording of a
+// Play frame, logic, drawing, caption, key presses cleared. A replay drives this with its inputs.
+void runFrameStepsOnInputs(World& world);
 // Adds the frame's time to playTime when the frame ended in Play.
 void countPlayTime(World& world);
 // One whole frame after the device has run: timer, logic, drawing, caption, key presses, frameTime.

@@ -39,6 +39,12 @@ bool MyEventReceiver::isKeyDown(int key) const { return inTable(key) && keyDown[
 
 bool MyEventReceiver::isKeyPressed(int key) const { return inTable(key) && keyPressed[key]; }
 
+void MyEventReceiver::restoreKey(int key, bool down, bool pressed) {
+    if (!inTable(key)) return;
+    keyDown[key] = down;
+    keyPressed[key] = pressed;
+}
+
 void MyEventReceiver::clear() {
     for (int i = 0; i < keyCount; ++i) keyPressed[i] = false;
 }

@@ -26,6 +26,8 @@ public:
     bool isKeyDown(int key) const;
     bool isKeyPressed(int key) const;
     void clear();
+    // Sets one key's entries in both tables, as a replay's recorded frame had them.
+    void restoreKey(int key, bool down, bool pressed);
 
 private:
     bool keyDown[keyCount];

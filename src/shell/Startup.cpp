@@ -90,6 +90,7 @@ Game::~Game() {
 bool Game::start(std::istream& console, std::ostream& out) {
     World& w = *worldRecord;
     w.receiver = &keys;
+    w.replayRecorder = &recorder;
 
     const bool fullscreen = askFullscreen(console, out);
     w.device = createGameDevice(fullscreen, &keys, options.drivers);

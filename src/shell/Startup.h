@@ -1,6 +1,7 @@
 #pragma once
 // Start-up: from a bare console process to the first frame of the menu, and the release of
 // everything at the end. main() only calls runGame.
+#include "persist/ReplayRecorder.h"
 #include "shell/MyEventReceiver.h"
 #include "shell/SoundEngine.h"
 #include "stage/World.h"
@@ -57,6 +58,7 @@ public:
 
     World& world() { return *worldRecord; }
     MyEventReceiver& receiver() { return keys; }
+    ReplayRecorder& replayRecorder() { return recorder; }
     int exitStatus() const { return status; }
 
 private:
@@ -64,6 +66,7 @@ private:
     StartupOptions options;
     std::unique_ptr<SoundEngine> sound;
     std::unique_ptr<World> worldRecord;
+    ReplayRecorder recorder;
     int status = 0;
 };
 

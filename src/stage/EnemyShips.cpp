@@ -279,7 +279,7 @@ void updateShip(World& world, AIShip& ship) {
 
 } // namespace
 
-void trafficStep(World& world) { trafficStep(world, world.driver ? world.driver->getFPS() : 0); }
+void trafficStep(World& world) { trafficStep(world, world.frameRate); }
 
 void trafficStep(World& world, irr::s32 framesPerSecond) {
     if (world.trafficTimer == 0 && framesPerSecond > minTrafficFps && world.progress > lastTrafficProgress) {

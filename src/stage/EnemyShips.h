@@ -2,7 +2,8 @@
 #include "stage/World.h"
 
 namespace vc {
-// Background traffic, spawned only while the game runs above 40 frames per second (read from the driver).
+// Background traffic, spawned only while the game runs above 40 frames per second (the frame's
+// reading in world.frameRate).
 void trafficStep(World& world);
 // The same with the frame rate given.
 void trafficStep(World& world, irr::s32 framesPerSecond);

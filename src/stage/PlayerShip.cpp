@@ -254,6 +254,7 @@ void followShipStep(World& world) {
 
 void endGame(World& world) {
     world.gameState = GameState::GameOver;
+    world.lastGameStage = world.stage;
     if (world.musicOn) {
         stopSound(world.bossMusicOn ? world.bossMusic : world.stageMusic);
         world.menuMusic = world.soundEngine->play2D(menuTrackFile, true, false, true);

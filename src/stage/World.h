@@ -12,6 +12,7 @@
 namespace vc {
 
 class MyEventReceiver;
+class ReplayRecorder;
 class SoundEngine;
 class Sound;
 
@@ -98,6 +99,8 @@ struct World {
     irr::gui::IGUIEnvironment* guienv = nullptr;
     SoundEngine* soundEngine = nullptr;
     MyEventReceiver* receiver = nullptr;
+    // Records each game for its replay; none in tests that don't ask for it, nor while a replay plays.
+    ReplayRecorder* replayRecorder = nullptr;
 
     // 2D images, in their order of creation, and the fonts.
     irr::gui::IGUIImage* introImage = nullptr;
@@ -149,6 +152,8 @@ struct World {
     std::uint32_t frameStart = 0;
     std::int32_t frameTime = 0;
     std::int32_t playTime = 0;
+    // The frame-rate reading background traffic decides on, read once before the frame's logic.
+    std::int32_t frameRate = 0;
     double fade = 0;
     // The menu's Quit and an unreadable player name end the program with this status.
     bool quitRequested = false;
@@ -181,6 +186,8 @@ struct World {
     bool shakeSwing = false;
     bool shakeSmall = false;
     std::uint8_t stage = 1;
+    // The stage the last game ended on (the game over puts the world back on stage 1).
+    std::uint8_t lastGameStage = 0;
     double progress = 5.0;
     LevelEntry levelTable[levelTableSize];
     std::int32_t levelCount = 0;

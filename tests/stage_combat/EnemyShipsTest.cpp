@@ -213,12 +213,13 @@ TEST_F(EnemyShipsTest, TrafficComesOnlyAboveFortyFramesPerSecond) {
             EXPECT_LE(shipsInUse(), 7);
         }
     }
-    // The frame rate is the driver's own count.
+    // The frame rate is the frame's own reading, not asked of the driver again.
     clearPools();
     w.progress = 5;
     w.trafficTimer = 0;
+    w.frameRate = 41;
     vc::trafficStep(w);
-    EXPECT_EQ(shipsInUse(), w.driver->getFPS() > 40 ? 1 : 0);
+    EXPECT_EQ(shipsInUse(), 1);
 
     // A full pool drops the spawn, but the timer starts again.
     for (vc::AIShip& s : w.ships) s.free = 0;

@@ -79,6 +79,7 @@ void HeadlessGame::frames(int count, int frameTimeMs) {
 void HeadlessGame::playFrame(int frameTimeMs) {
     vc::World& w = *worldRecord;
     w.frameTime = frameTimeMs;
+    w.frameRate = w.driver->getFPS();
     vc::playStep(w);
     keys.clear();
     releaseTapped();

@@ -1,0 +1,90 @@
+#pragma once
+// A recorded game: everything the Play logic reads from outside the world, from the frame a game
+// starts to its game over, so the game's own logic can play it again frame for frame.
+//
+// File layout (all integers are unsigned LEB128 varints unless said otherwise):
+//   "VCRP"                      4 bytes
+//   version                     varint (replayFormatVersion)
+//   build identity              varint length, bytes
+//   player name                 varint length, bytes
+//   score, stage, kills         varints
+//   frame count                 varint
+//   random state                4 bytes, little-endian
+//   frame records               until the frame count is reached
+// A frame record starts with one byte: bit 0 frameTime follows, bit 1 the frame-rate reading
+// follows, bit 2 the key bits follow, bits 3..7 how many more frames repeat the same inputs.
+// What does not follow is the same as in the frame before (0 before the first frame).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vc {
+
+constexpr std::uint32_t replayFormatVersion = 1;
+// The longest build identity or player name a replay may hold.
+constexpr std::size_t maxReplayTextLength = 200;
+// About nine hours at 60 frames a second: more than any game lasts, and few enough that a decoded
+// replay stays within tens of megabytes whatever a file claims.
+constexpr std::uint32_t maxReplayFrames = 2'000'000;
+// A frame longer than an hour, or a frame-rate reading above this, is not from a real game.
+constexpr std::int32_t maxReplayFrameTime = 3'600'000;
+constexpr std::int32_t maxReplayFrameRate = 100'000;
+// No replay file is read past this size.
+constexpr std::size_t maxReplayFileSize = 16u << 20;
+
+// The keys the Play logic reads, in the order of their bits in ReplayFrame::keys: bit i is key i
+// held, bit 7 + i is key i pressed since the frame before.
+constexpr int replayKeyCount = 7;
+extern const int replayKeys[replayKeyCount];
+
+struct ReplayFrame {
+    std::int32_t frameTime = 0;  // ms, as the frame's logic saw it
+    std::int32_t frameRate = 0;  // the frame-rate reading background traffic uses
+    std::uint16_t keys = 0;
+};
+
+struct Replay {
+    std::uint32_t version = replayFormatVersion;
+    std::string build;
+    std::string name;  // empty until the name entry fills it
+    std::int32_t score = 0;
+    std::uint32_t stage = 0;
+    std::uint32_t kills = 0;
+    std::uint32_t randomState = 0;
+    std::vector<ReplayFrame> frames;
+};
+
+// Appends frame records, folding runs of equal frames into one record.
+class ReplayFrameWriter {
+public:
+    explicit ReplayFrameWriter(std::vector<std::uint8_t>& bytes) : out(bytes) {}
+    // Appends nothing while the frame repeats the one before (up to the run's end); never
+    // allocates when `bytes` has room reserved.
+    void add(const ReplayFrame& frame);
+    // Writes the record still held back; call once after the last frame.
+    void finish();
+    // Forgets the frames before, for a new run of records.
+    void reset() {
+        last = ReplayFrame{};
+        heldRepeats = -1;
+    }
+
+private:
+    std::vector<std::uint8_t>& out;
+    ReplayFrame last;
+    std::uint8_t heldFlags = 0;
+    int heldRepeats = -1;  // -1: no record held
+};
+
+// A frame record's bytes at most: its flag byte and three five-byte varints.
+constexpr std::size_t maxFrameRecordSize = 16;
+
+std::vector<std::uint8_t> encodeReplay(const Replay& replay);
+// The header fields before the frame records (everything but the frames themselves).
+void encodeReplayHeader(const Replay& replay, std::uint32_t frameCount, std::vector<std::uint8_t>& out);
+// Never crashes nor reads past the bytes given; every count is checked against what is present.
+// On refusal returns false with a short reason and leaves `out` in an unspecified state.
+bool decodeReplay(const std::uint8_t* data, std::size_t size, Replay& out, std::string& reason);
+
+} // namespace vc

@@ -1,0 +1,128 @@
+#include "persist/ReplayPlayback.h"
+
+#include "math/MathLib.h"
+#include "persist/GameOverScreen.h"
+#include "persist/ReplayRecorder.h"
+#include "shell/GuiImages.h"
+#include "shell/MainLoop.h"
+#include "shell/MenuScreen.h"
+#include "shell/MyEventReceiver.h"
+#include "shell/SoundEngine.h"
+#include "shell/WorldScene.h"
+
+#include <memory>
+
+namespace vc {
+
+namespace {
+
+// Plays nothing and keeps nothing: one handle serves every tracked sound, so a long replay does
+// not grow.
+class SilentSoundEngine : public SoundEngine {
+public:
+    class SilentSound : public Sound {
+    public:
+        float getVolume() const override { return volume; }
+        void setVolume(float v) override { volume = v; }
+        void stop() override {}
+        float volume = 0;
+    };
+
+    Sound* play2D(const char*, bool, bool, bool track) override { return track ? &handle : nullptr; }
+    void stopAllSounds() override {}
+    void setListenerPosition(const irr::core::vector3df&, const irr::core::vector3df&, const irr::core::vector3df&,
+                             const irr::core::vector3df&) override {}
+
+private:
+    SilentSound handle;
+};
+
+struct DeviceDrop {
+    void operator()(irr::IrrlichtDevice* device) const {
+        if (device) device->drop();
+    }
+};
+
+} // namespace
+
+void startReplayedGame(World& world, const Replay& replay) {
+    // The menu's last frame before a game: faded out and leaving, with nothing pressed.
+    world.gameState = GameState::Menu;
+    world.menuLeaving = true;
+    world.fade = 0;
+    world.frameTime = 0;
+    world.receiver->clear();
+    menuStep(world);
+    seedRandom(replay.randomState);
+}
+
+void runReplayedFrame(World& world, const ReplayFrame& frame) {
+    restoreReplayKeys(*world.receiver, frame.keys);
+    world.frameTime = frame.frameTime;
+    world.frameRate = frame.frameRate;
+    runFrameStepsOnInputs(world);
+}
+
+ReplayOutcome replayHeadless(const Replay& replay, const ReplayLimits& limits, const ReplayFrameObserver& observer) {
+    ReplayOutcome outcome;
+    // The game over comes on the last recorded frame, so more frames than the limit can never match.
+    if (replay.frames.size() > limits.maxFrames) {
+        outcome.reason = "endless: no game over within the frame limit";
+        return outcome;
+    }
+    MyEventReceiver keys;
+    SilentSoundEngine silence;
+    irr::SIrrlichtCreationParameters params;
+    params.DriverType = irr::video::EDT_NULL;
+    params.WindowSize = irr::core::dimension2du(640, 480);
+    params.Bits = 32;
+    params.EventReceiver = &keys;
+    std::unique_ptr<irr::IrrlichtDevice, DeviceDrop> device(irr::createDeviceEx(params));
+    if (!device) {
+        outcome.reason = "no engine device";
+        return outcome;
+    }
+    device->getLogger()->setLogLevel(irr::ELL_NONE);
+    auto world = std::make_unique<World>();
+    World& w = *world;
+    w.device = device.get();
+    w.driver = device->getVideoDriver();
+    w.smgr = device->getSceneManager();
+    w.guienv = device->getGUIEnvironment();
+    w.soundEngine = &silence;
+    w.receiver = &keys;
+    w.musicOn = false;
+    w.soundOn = false;
+    createWorldScene(w);
+    createGuiImages(w);
+    startReplayedGame(w, replay);
+
+    outcome.played = true;
+    const std::uint32_t limit = limits.maxFrames;
+    for (const ReplayFrame& frame : replay.frames) {
+        if (outcome.frames >= limit) break;
+        runReplayedFrame(w, frame);
+        outcome.playTimeMs += frame.frameTime;
+        if (observer) observer(w, outcome.frames);
+        ++outcome.frames;
+        if (w.gameState == GameState::GameOver) {
+            outcome.reachedGameOver = true;
+            break;
+        }
+    }
+    outcome.score = wholeScore(w.score);
+    outcome.stage = w.lastGameStage;
+    outcome.kills = static_cast<std::uint32_t>(w.statShipsDestroyed);
+    if (!outcome.reachedGameOver) {
+        outcome.played = false;
+        outcome.reason = outcome.frames >= limit ? "endless: no game over within the frame limit"
+                                                 : "the recorded frames end before the game over";
+        return outcome;
+    }
+    outcome.matched = outcome.frames == replay.frames.size() && outcome.score == replay.score &&
+                      outcome.stage == replay.stage && outcome.kills == replay.kills;
+    if (!outcome.matched) outcome.reason = "the replayed game differs from the recorded result";
+    return outcome;
+}
+
+} // namespace vc

@@ -1,0 +1,5 @@
+#include "WindowPlayback.h"
+
+namespace vctool {
+int playInWindow(const vc::Replay&) { return 1; }
+} // namespace vctool
