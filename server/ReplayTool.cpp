@@ -169,8 +169,9 @@ ReplayToolResult runReplayTool(const ReplayToolLimits& limits, const std::string
     }
 
     // Everything the child needs is made before the fork: after it, no allocation.
-    std::string path = limits.path, verify = "--verify", fromInput = "-";
-    char* argv[] = {path.data(), verify.data(), fromInput.data(), nullptr};
+    std::string path = limits.path, verify = "--verify", frameLimit = "--max-frames",
+                maxFrames = std::to_string(limits.maxFrames), fromInput = "-";
+    char* argv[] = {path.data(), verify.data(), frameLimit.data(), maxFrames.data(), fromInput.data(), nullptr};
     // The service's environment, but never its key.
     std::vector<char*> envp;
     for (char** variable = environ; *variable; ++variable)
@@ -272,6 +273,8 @@ ReplayToolResult runReplayTool(const ReplayToolLimits& limits, const std::string
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     if (!parseReplayReport(report, result) || exitCodeOf(result.verdict) != result.exitCode) {
         result.failure = "the replay tool exited with " + std::to_string(result.exitCode) + " and no report";
+        // Its first line tells the operator what it printed instead.
+        if (!report.empty()) result.failure += ", but: " + report.substr(0, std::min<std::size_t>(report.find('\n'), 80));
         return result;
     }
     result.reported = true;

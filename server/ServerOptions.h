@@ -22,6 +22,7 @@ struct ServerOptions {
     std::size_t replayQueue = defaultReplayQueue;
     int verifyCpuSeconds = defaultVerifyCpuSeconds;
     std::size_t verifyMemoryMiB = defaultVerifyMemoryMiB;
+    std::uint32_t verifyMaxFrames = defaultVerifyMaxFrames;
     bool verifiedOnly = false;
     std::string adminHost;                               // empty: no operator interface
     int adminPort = 0;

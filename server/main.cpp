@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
         settings.replayTool.cpuSeconds = options.verifyCpuSeconds;
         settings.replayTool.memoryBytes = options.verifyMemoryMiB * 1024 * 1024;
         settings.replayTool.wallTime = verifyWallTime(options.verifyCpuSeconds);
+        settings.replayTool.maxFrames = options.verifyMaxFrames;
         settings.replayQueue = options.replayQueue;
         settings.verifiedOnly = options.verifiedOnly;
         settings.uploadBurst = options.submitBurst;

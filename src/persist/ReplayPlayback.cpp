@@ -77,6 +77,9 @@ ReplayOutcome replayHeadless(const Replay& replay, const ReplayLimits& limits, c
     params.WindowSize = irr::core::dimension2du(640, 480);
     params.Bits = 32;
     params.EventReceiver = &keys;
+    // The engine would announce itself on standard output, which velmor-replay --verify keeps for
+    // its report alone.
+    params.LoggingLevel = irr::ELL_NONE;
     std::unique_ptr<irr::IrrlichtDevice, DeviceDrop> device(irr::createDeviceEx(params));
     if (!device) {
         outcome.reason = "no engine device";
