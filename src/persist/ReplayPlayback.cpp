@@ -63,7 +63,7 @@ void runReplayedFrame(World& world, const ReplayFrame& frame) {
     runFrameStepsOnInputs(world);
 }
 
-ReplayOutcome replayHeadless(const Replay& replay, const ReplayLimits& limits, const ReplayFrameObserver& observer) {
+ReplayOutcome replayHeadless(const Replay& replay, const ReplayLimits& limits, const ReplayHooks& hooks) {
     ReplayOutcome outcome;
     // The game over comes on the last recorded frame, so more frames than the limit can never match.
     if (replay.frames.size() > limits.maxFrames) {
@@ -77,15 +77,13 @@ ReplayOutcome replayHeadless(const Replay& replay, const ReplayLimits& limits, c
     params.WindowSize = irr::core::dimension2du(640, 480);
     params.Bits = 32;
     params.EventReceiver = &keys;
-    // The engine would announce itself on standard output, which velmor-replay --verify keeps for
-    // its report alone.
+    // The engine greets on standard output unless told not to; the verdict owns that stream.
     params.LoggingLevel = irr::ELL_NONE;
     std::unique_ptr<irr::IrrlichtDevice, DeviceDrop> device(irr::createDeviceEx(params));
     if (!device) {
         outcome.reason = "no engine device";
         return outcome;
     }
-    device->getLogger()->setLogLevel(irr::ELL_NONE);
     auto world = std::make_unique<World>();
     World& w = *world;
     w.device = device.get();
@@ -104,9 +102,10 @@ ReplayOutcome replayHeadless(const Replay& replay, const ReplayLimits& limits, c
     const std::uint32_t limit = limits.maxFrames;
     for (const ReplayFrame& frame : replay.frames) {
         if (outcome.frames >= limit) break;
+        if (hooks.beforeFrame) hooks.beforeFrame(w, outcome.frames);
         runReplayedFrame(w, frame);
         outcome.playTimeMs += frame.frameTime;
-        if (observer) observer(w, outcome.frames);
+        if (hooks.afterFrame) hooks.afterFrame(w, outcome.frames);
         ++outcome.frames;
         if (w.gameState == GameState::GameOver) {
             outcome.reachedGameOver = true;

@@ -29,13 +29,15 @@ struct ReplayOutcome {
     std::int64_t playTimeMs = 0;  // the frame times of the frames played, added up
 };
 
-// Called after each replayed frame, with its index from 0.
-using ReplayFrameObserver = std::function<void(const World& world, std::uint32_t frame)>;
+// For tests that follow a replay: called around each replayed frame, with its index from 0.
+struct ReplayHooks {
+    std::function<void(World& world, std::uint32_t frame)> beforeFrame;
+    std::function<void(const World& world, std::uint32_t frame)> afterFrame;
+};
 
 // Builds a world on the engine's NULL device in the working folder (which must hold the game's
 // resources/ and levels/), without sound or save files, and plays the replay in it.
-ReplayOutcome replayHeadless(const Replay& replay, const ReplayLimits& limits,
-                             const ReplayFrameObserver& observer = {});
+ReplayOutcome replayHeadless(const Replay& replay, const ReplayLimits& limits, const ReplayHooks& hooks = {});
 
 // Puts a world that has just been built (scene and images made, in the menu) where the recorded
 // game began: the menu gone, stage 1 under a black screen, the generator as it was.

@@ -37,6 +37,8 @@ public:
     void saveGame(const World& world);
 
     bool recording() const { return active; }
+    // Frames recorded of the game being (or last) recorded.
+    std::uint32_t recordedFrames() const { return frameCount; }
     // The encoded last game once saveGame has run (empty when it was not kept).
     const std::vector<std::uint8_t>& lastReplayBytes() const { return lastBytes; }
 

@@ -96,6 +96,7 @@ void fadeMenu(World& world) {
 
 // The menu has faded out: stage 1 begins under a full black overlay that the stage fades away.
 void startFirstStage(World& world) {
+    resetForNewGame(world);
     world.fade = fadeFull;
     world.gameState = GameState::Play;
     if (world.musicOn) {
