@@ -4,6 +4,9 @@
 # Frames are drawn by Mesa llvmpipe under a private Xvfb, with all rasteriser threads and with
 # LP_NUM_THREADS=1. Needs the X tools of scripts/install-deps.sh; installs Google Benchmark when
 # missing. Set BENCH_SECONDS for the length of each service run (default 5).
+# The score service runs once on each store: SQLite, and PostgreSQL in a scratch cluster of its own
+# (initdb and pg_ctl of the postgresql package, durable commits as in production).
+# ./bench/run.sh service measures only the score service.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$ROOT/build-bench
@@ -13,7 +16,7 @@ WARM=100
 KEY=Vc7m2Rq9Lx4T
 
 # What this script needs beyond the build's own packages.
-NEEDS=(libbenchmark-dev xvfb python3)
+NEEDS=(libbenchmark-dev xvfb python3 postgresql)
 missing=()
 for p in "${NEEDS[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -26,10 +29,16 @@ cmake --build "$BUILD" -j"$(nproc)" --target benchmarks >/dev/null
 B=$BUILD/bench
 GAME=$BUILD/game
 
+ONLY=${1:-all}
 WORK=$(mktemp -d)
+# PostgreSQL refuses to run as root: its cluster then belongs to nobody.
+AS_PG=()
+[ "$(id -u)" -ne 0 ] || AS_PG=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+PG_BIN=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)
 cleanup() {
     for pid in ${SERVER_PID:-} ${XVFB_PID:-}; do kill "$pid" 2>/dev/null || true; done
     wait 2>/dev/null || true
+    if [ -n "${PG_STARTED:-}" ]; then "${AS_PG[@]}" "$PG_BIN/pg_ctl" -D "$WORK/pg/data" -m fast -w stop >/dev/null 2>&1 || true; fi
     rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -38,6 +47,7 @@ RESULTS=$WORK/results
 record() { echo "$1 $2" >>"$RESULTS"; }        # record KEY VALUE
 field() { sed -n "s/.*\\b$1=\\([0-9.]*\\).*/\\1/p"; } # the value of NAME=... in a summary line
 
+if [ "$ONLY" = all ]; then
 # The game runs in a folder of its own: save files there, its data linked in.
 mkdir "$WORK/game"
 ln -s "$GAME/resources" "$WORK/game/resources"
@@ -86,20 +96,34 @@ echo "per-frame logic and the whole game" >&2
 "$B/bench_play_frame" --benchmark_out="$WORK/play_frame.json" --benchmark_out_format=json >/dev/null 2>&1
 "$B/bench_whole_game" --benchmark_out="$WORK/whole_game.json" --benchmark_out_format=json >/dev/null 2>&1
 
+fi
+
 echo "score service, 50 clients" >&2
 PORT=$((20000 + RANDOM % 20000))
 wait_port() { for _ in $(seq 100); do (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0; sleep 0.05; done; return 1; }
-# Limits wide open: the benchmark's one address stands for many players.
-VELMOR_SUBMISSION_KEY=$KEY "$BUILD/server/velmor-scored" --listen "127.0.0.1:$PORT" --db "$WORK/scores.sqlite3" \
-    --submit-burst 100000000 --submit-per-minute 100000000 --max-connections-per-address 1000 >"$WORK/scored.log" 2>&1 &
-SERVER_PID=$!
-wait_port "$PORT"
-"$B/velmor-bench-score-load" "$PORT" submit 10 1 "$KEY" >/dev/null # a table of real rows to read
-line=$("$B/velmor-bench-score-load" "$PORT" read 50 "$SECONDS_EACH" "$KEY" "$WORK/table.txt")
-record "reads.game" "$line"
-line=$("$B/velmor-bench-score-load" "$PORT" submit 50 "$SECONDS_EACH" "$KEY")
-record "submits.game" "$line"
-kill "$SERVER_PID"; wait "$SERVER_PID" 2>/dev/null || true
+mkdir -p "$WORK/pg"
+chmod 755 "$WORK"
+[ "$(id -u)" -ne 0 ] || chown nobody:nogroup "$WORK/pg"
+"${AS_PG[@]}" "$PG_BIN/initdb" -D "$WORK/pg/data" -U velmor --auth=trust -E UTF8 --locale=C >/dev/null
+"${AS_PG[@]}" "$PG_BIN/pg_ctl" -D "$WORK/pg/data" -l "$WORK/pg/server.log" -w \
+    -o "-p $PORT -k $WORK/pg -c listen_addresses=''" start >/dev/null
+PG_STARTED=1
+"$PG_BIN/psql" -q "postgresql://velmor@/postgres?host=$WORK/pg&port=$PORT" -c "CREATE DATABASE scores"
+# store-name --db
+STORES=("game $WORK/scores.sqlite3" "postgres postgresql://velmor@/scores?host=$WORK/pg&port=$PORT")
+for store in "${STORES[@]}"; do
+    read -r name db <<<"$store"
+    # Limits wide open: the benchmark's one address stands for many players.
+    VELMOR_SUBMISSION_KEY=$KEY "$BUILD/server/velmor-scored" --listen "127.0.0.1:$PORT" --db "$db" \
+        --submit-burst 100000000 --submit-per-minute 100000000 --max-connections-per-address 1000 \
+        >"$WORK/scored-$name.log" 2>&1 &
+    SERVER_PID=$!
+    wait_port "$PORT"
+    "$B/velmor-bench-score-load" "$PORT" submit 10 1 "$KEY" >/dev/null # a table of real rows to read
+    record "reads.$name" "$("$B/velmor-bench-score-load" "$PORT" read 50 "$SECONDS_EACH" "$KEY" "$WORK/table.txt")"
+    record "submits.$name" "$("$B/velmor-bench-score-load" "$PORT" submit 50 "$SECONDS_EACH" "$KEY")"
+    kill "$SERVER_PID"; wait "$SERVER_PID" 2>/dev/null || true
+done
 "$B/velmor-bench-bare-scored" "$PORT" "$WORK/table.txt" >/dev/null 2>&1 &
 SERVER_PID=$!
 wait_port "$PORT"
@@ -108,5 +132,6 @@ record "submits.bare" "$("$B/velmor-bench-score-load" "$PORT" submit 50 "$SECOND
 
 # The raw results stay beside the build, so the table can be printed again with bench/table.py.
 mkdir -p "$BUILD/bench-results"
-cp "$RESULTS" "$WORK/play_frame.json" "$WORK/whole_game.json" "$BUILD/bench-results/"
+cp "$RESULTS" "$BUILD/bench-results/"
+[ "$ONLY" != all ] || cp "$WORK/play_frame.json" "$WORK/whole_game.json" "$BUILD/bench-results/"
 python3 "$ROOT/bench/table.py" "$RESULTS" "$WORK/play_frame.json" "$WORK/whole_game.json"

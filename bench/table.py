@@ -42,31 +42,38 @@ for threads, label in (("all", "all threads"), ("1", "LP_NUM_THREADS=1")):
         row("frame, %s (%d emitters), %s" % (scene, emitters or 0, label),
             number("frame.%s.%s.game" % (threads, scene)), number("frame.%s.%s.bare" % (threads, scene)),
             "≤ 1.05", " ms")
-row("exec to first lit menu frame", number("startup.game"), number("startup.bare"), "≤ 2 (and < 1 s on 2 cores)", " s")
-row("CPU time of start-up", number("cpu.game"), number("cpu.bare"), "—", " s")
-peak_game = max((number(k) for k in values if k.startswith("memory.") and k.endswith(".game")), default=None)
-peak_scene = max(values, key=lambda k: number(k) or 0 if k.startswith("memory.") and k.endswith(".game") else -1)
-peak_bare = number(peak_scene.replace(".game", ".bare"))
-row("peak memory in play (%s)" % peak_scene.split(".")[1],
-    peak_game / 1024 if peak_game else None, peak_bare / 1024 if peak_bare else None, "≤ 1.15", " MB")
+# Only the score service was measured (run.sh service): no frames, no start-up.
+if scenes:
+    row("exec to first lit menu frame", number("startup.game"), number("startup.bare"), "≤ 2 (and < 1 s on 2 cores)", " s")
+    row("CPU time of start-up", number("cpu.game"), number("cpu.bare"), "—", " s")
+    peak_game = max((number(k) for k in values if k.startswith("memory.") and k.endswith(".game")), default=None)
+    peak_scene = max(values, key=lambda k: number(k) or 0 if k.startswith("memory.") and k.endswith(".game") else -1)
+    peak_bare = number(peak_scene.replace(".game", ".bare"))
+    row("peak memory in play (%s)" % peak_scene.split(".")[1],
+        peak_game / 1024 if peak_game else None, peak_bare / 1024 if peak_bare else None, "≤ 1.15", " MB")
 
-for bench in json.load(open(play_frame_json))["benchmarks"]:
-    row("per-frame logic %s, allocs/frame %g" % (bench["name"], bench.get("allocs/frame", -1)),
-        bench["cpu_time"] / 1000.0 if bench["time_unit"] == "ns" else bench["cpu_time"], None,
-        "0 allocs in steady play" if "steady" in bench["name"] else "—", " µs")
-for bench in json.load(open(whole_game_json))["benchmarks"]:
-    row("whole game headless, %.0f s of play (won: %d)" % (bench.get("game_s", 0), bench.get("won", 0)),
-        bench.get("x_real_time"), None, "≥ 100 × real time", " ×", ratio=None)
+    for bench in json.load(open(play_frame_json))["benchmarks"]:
+        row("per-frame logic %s, allocs/frame %g" % (bench["name"], bench.get("allocs/frame", -1)),
+            bench["cpu_time"] / 1000.0 if bench["time_unit"] == "ns" else bench["cpu_time"], None,
+            "0 allocs in steady play" if "steady" in bench["name"] else "—", " µs")
+    for bench in json.load(open(whole_game_json))["benchmarks"]:
+        row("whole game headless, %.0f s of play (won: %d)" % (bench.get("game_s", 0), bench.get("won", 0)),
+            bench.get("x_real_time"), None, "≥ 100 × real time", " ×", ratio=None)
 
-for kind, label, goal in (("reads", "score table reads", "≥ 0.9"), ("submits", "valid submissions", "≥ 0.5")):
-    game_key, bare_key = kind + ".game", kind + ".bare"
-    row("%s, 50 clients (per s)" % label, load_field(game_key, "per_s"), load_field(bare_key, "per_s"), goal)
-    for p in ("p50", "p99"):
-        game, bare = load_field(game_key, p + "_ms"), load_field(bare_key, p + "_ms")
-        row("  %s latency" % p, game, bare, "—", " ms")
-    failed = load_field(game_key, "failed")
-    if failed:
-        row("  failed answers (game)", failed, load_field(bare_key, "failed"), "0")
+# The service on each store ("game" is SQLite, the default), each against the same bare server.
+for store, store_label in (("game", "SQLite"), ("postgres", "PostgreSQL")):
+    for kind, label, goal in (("reads", "score table reads", "≥ 0.9"), ("submits", "valid submissions", "≥ 0.5")):
+        game_key, bare_key = kind + "." + store, kind + ".bare"
+        if game_key not in values:
+            continue
+        row("%s, %s, 50 clients (per s)" % (label, store_label), load_field(game_key, "per_s"),
+            load_field(bare_key, "per_s"), goal if store == "game" else "—")
+        for p in ("p50", "p99"):
+            game, bare = load_field(game_key, p + "_ms"), load_field(bare_key, p + "_ms")
+            row("  %s latency" % p, game, bare, "—", " ms")
+        failed = load_field(game_key, "failed")
+        if failed:
+            row("  failed answers (game)", failed, load_field(bare_key, "failed"), "0")
 
 widths = [max(len(r[i]) for r in rows + [("measure", "game", "bare", "game / bare", "goal")]) for i in range(5)]
 header = ("measure", "game", "bare", "game / bare", "goal")

@@ -11,14 +11,14 @@ libirrlicht-dev
 libsdl2-dev libsdl2-mixer-dev
 libfreetype-dev fonts-dejavu-core fonts-dejavu-extra libpng-dev libjpeg-dev zlib1g-dev
 libmp3lame-dev
-libsqlite3-dev libcpp-httplib-dev libssl-dev
+libsqlite3-dev libpq-dev libcpp-httplib-dev libssl-dev
 libgl1-mesa-dri libglx-mesa0
 "
 
 TEST_PACKAGES="
 git ca-certificates
 googletest libgtest-dev libgmock-dev libbenchmark-dev
-sqlite3
+sqlite3 postgresql
 xvfb xauth xdotool x11-utils imagemagick
 libgl1-mesa-dev mesa-utils
 chromium

@@ -31,14 +31,17 @@ bool isLoopbackAddress(const std::string& host) {
     return ::inet_pton(AF_INET, host.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
 }
 
-AdminServer::AdminServer(ScoreStore& store) : store_(store), http_(std::make_unique<httplib::Server>()) {
+AdminServer::AdminServer(ScoreStore& store, ServiceMetrics& metrics)
+    : store_(store), metrics_(metrics), http_(std::make_unique<httplib::Server>()) {
     httplib::Server& http = *http_;
     http.set_keep_alive_max_count(1); // one command per connection, answered and closed
     http.set_read_timeout(5, 0);
     http.set_write_timeout(5, 0);
     http.set_payload_max_length(1024);
     http.set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
-        if (request.get_header_value(requiredHeader) != "1" || !loopbackHost(request.get_header_value("Host"))) {
+        const bool readOnly = request.method == "GET" && (request.path == "/healthz" || request.path == "/metrics");
+        if ((!readOnly && request.get_header_value(requiredHeader) != "1") ||
+            !loopbackHost(request.get_header_value("Host"))) {
             reply(response, 403, std::string("refused: send the header ") + requiredHeader + ": 1 to a loopback Host\n");
             logLine("admin " + forLog(request.remote_addr) + " refused " + forLog(request.method) + " " +
                     forLog(request.path, 64) + ": no admin header or a foreign Host");
@@ -56,6 +59,7 @@ AdminServer::AdminServer(ScoreStore& store) : store_(store), http_(std::make_uni
         int removed = 0;
         std::string error;
         if (!store_.removeName(name, removed, error)) {
+            metrics_.databaseError();
             logLine("admin database: " + error);
             reply(response, 503, "failed: " + error + "\n");
             return;
@@ -73,7 +77,8 @@ AdminServer::AdminServer(ScoreStore& store) : store_(store), http_(std::make_uni
             }
             std::string error;
             if (!store_.block(address, blocked, error)) {
-                logLine("admin database: " + error);
+                metrics_.databaseError();
+            logLine("admin database: " + error);
                 reply(response, 503, "failed: " + error + "\n");
                 return;
             }
@@ -83,6 +88,20 @@ AdminServer::AdminServer(ScoreStore& store) : store_(store), http_(std::make_uni
     };
     http.Post("/block", blocking(true));
     http.Post("/unblock", blocking(false));
+
+    http.Get("/healthz", [this](const httplib::Request&, httplib::Response& response) {
+        std::string error;
+        if (store_.check(error)) {
+            reply(response, 200, "ok\n");
+            return;
+        }
+        logLine("admin healthz: database: " + error);
+        reply(response, 503, "database: " + error + "\n");
+    });
+
+    http.Get("/metrics", [this](const httplib::Request&, httplib::Response& response) {
+        response.set_content(metrics_.text(), "text/plain; version=0.0.4; charset=utf-8");
+    });
 
     http.Get("/blocked", [this](const httplib::Request&, httplib::Response& response) {
         std::string text;

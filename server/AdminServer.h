@@ -1,5 +1,6 @@
 #pragma once
 #include "ScoreStore.h"
+#include "ServiceMetrics.h"
 
 #include <memory>
 #include <string>
@@ -17,15 +18,19 @@ namespace vc::scored {
 //   GET  /blocked                the blocked addresses, one a line
 //   GET  /replays                the latest uploaded replays, newest first, one a line: id, name,
 //                                score, status, size, build and reason, tab-separated
-// Each request must carry the header "X-Velmor-Admin: 1" and a loopback Host: a web page in
-// a browser on the same machine can send neither, so it cannot drive these by a hidden form or
-// by rebinding a name of its own to 127.0.0.1.
+//   GET  /healthz                200 "ok" when the database can be used now, 503 and why if not
+//   GET  /metrics                the counters, in the Prometheus text format
+// Each request must carry a loopback Host, and each command the header "X-Velmor-Admin: 1": a
+// web page in a browser on the same machine can send neither, so it cannot drive these by a
+// hidden form or by rebinding a name of its own to 127.0.0.1. The two read-only pages need no
+// header, so that a health check or a scraper works as configured by default; the Host rule
+// still keeps a rebound page from reading them.
 class AdminServer {
 public:
     static constexpr const char* requiredHeader = "X-Velmor-Admin";
     static constexpr int recentReplays = 200;
 
-    explicit AdminServer(ScoreStore& store);
+    AdminServer(ScoreStore& store, ServiceMetrics& metrics);
     ~AdminServer();
 
     // host must be a loopback address; port 0 takes a free one. Returns the port, or -1.
@@ -35,6 +40,7 @@ public:
 
 private:
     ScoreStore& store_;
+    ServiceMetrics& metrics_;
     std::unique_ptr<httplib::Server> http_;
 };
 

@@ -18,22 +18,31 @@ std::string seconds(double value) {
     return text;
 }
 
+// The build and the reason come from the replay's own bytes by way of the tool: kept as
+// printable ASCII and short, so that any database takes them and no page or log is bent.
+std::string storable(const std::string& text) {
+    constexpr std::size_t longest = 200;
+    std::string out;
+    for (char c : text.substr(0, longest)) out += c >= 0x20 && c < 0x7f ? c : '?';
+    return out;
+}
+
 } // namespace
 
 ReplayCheck judgeReplay(const ReplayToolResult& result, const std::string& name, std::int64_t score) {
     ReplayCheck check;
-    check.build = result.build;
+    check.build = storable(result.build);
     if (!result.reported) {
         check.status = ReplayStatus::refused;
-        check.reason = result.failure;
+        check.reason = storable(result.failure);
         return check;
     }
     check.status = result.verdict;
-    check.reason = result.reason;
+    check.reason = storable(result.reason);
     // The tool proves what the replay holds; it must also be the submission it was sent for.
     if (result.verdict == ReplayStatus::verified && (result.name != name || result.score != score)) {
         check.status = ReplayStatus::mismatch;
-        check.reason = "the replay is " + result.name + "'s game of " + std::to_string(result.score) +
+        check.reason = "the replay is " + storable(result.name) + "'s game of " + std::to_string(result.score) +
                        ", sent for " + name + "'s " + std::to_string(score);
     }
     return check;
@@ -74,7 +83,8 @@ void ReplayWorker::run() {
             std::lock_guard<std::mutex> lock(mutex_);
             woken_ = false;
         }
-        if (store_.nextQueuedReplay(replay, error)) {
+        // A claim older than the longest check is a worker's that stopped without a word.
+        if (store_.claimReplay(limits_.wallTime.count() + 60, replay, error)) {
             check(replay);
             continue;
         }
@@ -89,10 +99,13 @@ void ReplayWorker::run() {
 
 void ReplayWorker::check(const QueuedReplay& replay) {
     const ReplayToolResult result = runReplayTool(limits_, replay.bytes, stopping_);
-    if (stopping_) return;
     const std::string which = "replay " + std::to_string(replay.id) + " of " + forLog(replay.name) + " " +
                               std::to_string(replay.score);
-    if (result.notStarted) {
+    std::string error;
+    // Not checked: it waits for the next worker, or this one after its pause.
+    if (stopping_ || result.notStarted) {
+        if (!store_.releaseReplay(replay.id, error)) logLine(which + ": could not be put back in the queue: " + error);
+        if (stopping_) return;
         logLine(which + " waits: " + result.failure);
         pause(retryAfter);
         return;
@@ -100,7 +113,6 @@ void ReplayWorker::check(const QueuedReplay& replay) {
     const ReplayCheck check = judgeReplay(result, replay.name, replay.score);
     logLine(which + ": " + check.status + (check.reason.empty() ? "" : " (" + forLog(check.reason, 200) + ")") +
             ", " + seconds(result.wallSeconds) + " s wall, " + seconds(result.cpuSeconds) + " s CPU");
-    std::string error;
     if (!store_.finishReplay(replay.id, check, error)) {
         logLine(which + ": its check could not be stored: " + error);
         pause(retryAfter);

@@ -12,7 +12,8 @@ namespace vc::scored {
 
 // Checks uploaded replays one at a time, on a thread of its own, with the game's replay tool as
 // a bounded child process. The queue is the database's: replays wait there as "queued", so one
-// that was waiting, or being checked, when the service stopped is checked after its restart.
+// that was waiting, or being checked, when the service stopped is checked after its restart; a
+// worker claims the one it checks, so service instances sharing a database check each once.
 // Request threads only store a replay and wake the worker; they never wait for a check.
 class ReplayWorker {
 public:

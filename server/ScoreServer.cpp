@@ -9,6 +9,7 @@
 
 #include <sys/socket.h>
 
+#include <chrono>
 #include <cstdio>
 
 namespace vc::scored {
@@ -27,6 +28,32 @@ std::int64_t scoreOf(const std::string& punt) {
     return score <= maxScore ? score : -1;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// When the request being answered on this thread arrived whole; the log's hook reads it.
+thread_local Clock::time_point requestArrived;
+
+// The metrics' route of a request: one of ours, whatever the client sent.
+ServiceMetrics::Route routeOf(const httplib::Request& request) {
+    using Route = ServiceMetrics::Route;
+    if (request.path == "/") return Route::Page;
+    if (request.path != scoreScriptPath) return Route::Other;
+    if (!request.has_param("modo")) return Route::Page;
+    const std::string modo = request.get_param_value("modo");
+    return modo == "lectura" ? Route::Table : modo == "escritura" ? Route::Submit : Route::Other;
+}
+
+Refusal refusalOf(Verdict verdict) {
+    switch (verdict) {
+    case Verdict::BadName: return Refusal::BadName;
+    case Verdict::BadScore: return Refusal::BadScore;
+    case Verdict::Implausible: return Refusal::Implausible;
+    case Verdict::Accepted:
+    case Verdict::BadSignature: break;
+    }
+    return Refusal::BadSignature;
+}
+
 void logRequest(const httplib::Request& request, const httplib::Response& response) {
     // The signature ("val") is never logged, nor the key.
     std::string line = timestamp() + " " + forLog(request.remote_addr) + " " + forLog(request.method) + " " +
@@ -38,10 +65,6 @@ void logRequest(const httplib::Request& request, const httplib::Response& respon
     std::fputs(line.c_str(), stderr);
 }
 
-// Every refusal for the database's sake says, in the log, what the database said.
-void logDatabaseError(const httplib::Request& request, const std::string& error) {
-    logLine(forLog(request.remote_addr) + " database: " + error);
-}
 
 void refuse(httplib::Response& response, int status, const char* reason) {
     response.status = status;
@@ -50,10 +73,12 @@ void refuse(httplib::Response& response, int status, const char* reason) {
 
 } // namespace
 
-ScoreServer::ScoreServer(ScoreStore& store, RateLimiter& limiter, ScoreServerSettings settings)
-    : store_(store), limiter_(limiter), key_(std::move(settings.key)), plausibleScore_(settings.plausibleScore),
-      replayQueue_(settings.replayQueue), uploadLimiter_(settings.uploadBurst, settings.uploadsPerMinute),
-      replays_(store, settings.replayTool), tables_(store, tableSize, settings.verifiedOnly), batcher_(store) {
+ScoreServer::ScoreServer(ScoreStore& store, RateLimiter& limiter, ServiceMetrics& metrics,
+                         ScoreServerSettings settings)
+    : store_(store), limiter_(limiter), metrics_(metrics), key_(std::move(settings.key)),
+      plausibleScore_(settings.plausibleScore), replayQueue_(settings.replayQueue),
+      uploadLimiter_(settings.uploadBurst, settings.uploadsPerMinute), replays_(store, settings.replayTool),
+      tables_(store, tableSize, settings.verifiedOnly), batcher_(store) {
     settings.key.assign(settings.key.size(), '\0');
     auto bounded = std::make_unique<BoundedHttpServer>(settings.connectionsPerAddress, settings.connections);
     bounded->setDroppedLogger(
@@ -65,7 +90,19 @@ ScoreServer::ScoreServer(ScoreStore& store, RateLimiter& limiter, ScoreServerSet
     http.set_write_timeout(5, 0);
     // Every other request is held to 32 KiB by BoundedHttpServer whatever its body claims.
     http.set_payload_max_length(maxReplayUpload);
-    http.set_logger(logRequest);
+    http.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+        requestArrived = Clock::now();
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    http.set_logger([this](const httplib::Request& request, const httplib::Response& response) {
+        // A request the library refused before routing it never started the clock.
+        const Clock::time_point arrived = requestArrived;
+        requestArrived = {};
+        metrics_.request(routeOf(request), response.status,
+                         arrived == Clock::time_point{} ? 0.0
+                                                        : std::chrono::duration<double>(Clock::now() - arrived).count());
+        logRequest(request, response);
+    });
     // The library listens with a backlog of 5; a burst of game clients (a party, a test) would see
     // dropped handshakes and one-second retries. Remember the socket to widen its queue after bind.
     http.set_socket_options([this](int fd) {
@@ -76,8 +113,14 @@ ScoreServer::ScoreServer(ScoreStore& store, RateLimiter& limiter, ScoreServerSet
         refuse(response, 500, "internal error\n");
     });
 
+    // Every refusal for the database's sake says, in the log, what the database said.
+    const auto logDatabaseError = [this](const httplib::Request& request, const std::string& error) {
+        metrics_.databaseError();
+        logLine(forLog(request.remote_addr) + " database: " + error);
+    };
+
     // A table that could not be read is an error, never an empty or a partial table.
-    const auto readTable = [this](const httplib::Request& request, httplib::Response& response) {
+    const auto readTable = [this, logDatabaseError](const httplib::Request& request, httplib::Response& response) {
         std::string error;
         std::shared_ptr<const TableCache::Replies> replies = tables_.current(error);
         if (replies) return replies;
@@ -91,7 +134,7 @@ ScoreServer::ScoreServer(ScoreStore& store, RateLimiter& limiter, ScoreServerSet
     };
     http.Get("/", page);
 
-    http.Get(std::string(scoreScriptPath), [this, page, readTable](const httplib::Request& request, httplib::Response& response) {
+    http.Get(std::string(scoreScriptPath), [this, page, readTable, logDatabaseError](const httplib::Request& request, httplib::Response& response) {
         if (!request.has_param("modo")) {
             page(request, response);
             return;
@@ -113,10 +156,12 @@ ScoreServer::ScoreServer(ScoreStore& store, RateLimiter& limiter, ScoreServerSet
             return;
         }
         if (store_.isBlocked(request.remote_addr)) {
+            metrics_.refused(Refusal::Blocked);
             refuse(response, 403, "refused: submissions from this address are blocked\n");
             return;
         }
         if (!limiter_.take(request.remote_addr)) {
+            metrics_.refused(Refusal::RateLimited);
             refuse(response, 429, "refused: too many submissions from this address, try again later\n");
             return;
         }
@@ -127,6 +172,7 @@ ScoreServer::ScoreServer(ScoreStore& store, RateLimiter& limiter, ScoreServerSet
             logLine(forLog(request.remote_addr) + " implausible score " + std::to_string(checked.score) + " for " +
                     forLog(request.get_param_value("user")) + ", above " + std::to_string(plausibleScore_));
         if (checked.verdict != Verdict::Accepted) {
+            metrics_.refused(refusalOf(checked.verdict));
             refuse(response, 400, refusalText(checked.verdict));
             return;
         }
@@ -136,10 +182,12 @@ ScoreServer::ScoreServer(ScoreStore& store, RateLimiter& limiter, ScoreServerSet
         submission.address = request.remote_addr;
         batcher_.submit(submission);
         if (!submission.stored) {
+            metrics_.refused(Refusal::Database);
             logDatabaseError(request, submission.error);
             refuse(response, 503, "refused: the score could not be stored, try again later\n");
             return;
         }
+        metrics_.stored();
         // The operator's trail: which address stored what, to remove a name or block an address.
         logLine(forLog(request.remote_addr) + " stored submission " + std::to_string(submission.id) + ": " +
                 forLog(request.get_param_value("user")) + " " + std::to_string(checked.score));
@@ -147,7 +195,8 @@ ScoreServer::ScoreServer(ScoreStore& store, RateLimiter& limiter, ScoreServerSet
     });
 
     // The replay of a game just submitted. It is only stored and queued here; the worker checks it.
-    http.Post(std::string(replayUploadPath), [this](const httplib::Request& request, httplib::Response& response) {
+    http.Post(std::string(replayUploadPath), [this, logDatabaseError](const httplib::Request& request,
+                                                                        httplib::Response& response) {
         if (store_.isBlocked(request.remote_addr)) {
             refuse(response, 403, "refused: uploads from this address are blocked\n");
             return;

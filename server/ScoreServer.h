@@ -4,6 +4,7 @@
 #include "ReplayTool.h"
 #include "ReplayWorker.h"
 #include "ScoreStore.h"
+#include "ServiceMetrics.h"
 #include "SubmissionBatcher.h"
 #include "SubmissionCheck.h"
 #include "TableCache.h"
@@ -38,7 +39,7 @@ struct ScoreServerSettings {
 // request.
 class ScoreServer {
 public:
-    ScoreServer(ScoreStore& store, RateLimiter& limiter, ScoreServerSettings settings);
+    ScoreServer(ScoreStore& store, RateLimiter& limiter, ServiceMetrics& metrics, ScoreServerSettings settings);
     ~ScoreServer();
 
     // Binds the listening socket; port 0 takes a free one. Returns the port, or -1.
@@ -50,6 +51,7 @@ public:
 private:
     ScoreStore& store_;
     RateLimiter& limiter_;
+    ServiceMetrics& metrics_;
     std::string key_;
     std::int64_t plausibleScore_;
     std::size_t replayQueue_;

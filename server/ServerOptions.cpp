@@ -2,6 +2,7 @@
 
 #include "AdminServer.h"
 #include "persist/Replay.h"
+#include "ScoreStore.h"
 #include "persist/ScoreProtocol.h"
 
 #include <arpa/inet.h>
@@ -15,14 +16,22 @@
 namespace vc::scored {
 
 const std::string usageText =
-    "Usage: velmor-scored --listen ADDRESS:PORT --db PATH [--key-file PATH] [options]\n"
+    "Usage: velmor-scored --listen ADDRESS:PORT --db DATABASE [--key-file PATH] [options]\n"
+    "       velmor-scored --migrate-from sqlite:PATH --db postgresql://...\n"
     "\n"
     "The online score service of Velmor Corvane. Serves the game's table and submissions on\n" +
     std::string(scoreScriptPath) + " and the public score page on /.\n"
     "\n"
     "  --listen ADDRESS:PORT   IPv4 address and TCP port to listen on (default 127.0.0.1:8765);\n"
     "                          port 0 takes a free port. The bound address is printed on stdout.\n"
-    "  --db PATH               SQLite database file, created when missing (default velmor-scores.sqlite3)\n"
+    "  --db DATABASE           PATH or sqlite:PATH: an SQLite database file, created when missing\n"
+    "                          (default velmor-scores.sqlite3), for one machine;\n"
+    "                          postgresql://USER@HOST:PORT/DB?...: a PostgreSQL database (a libpq\n"
+    "                          connection URI) that several instances share. Keep the password out\n"
+    "                          of it: libpq reads ~/.pgpass, PGPASSFILE and PGPASSWORD.\n"
+    "  --migrate-from sqlite:PATH\n"
+    "                          copy that SQLite file's submissions and blocked addresses into the\n"
+    "                          PostgreSQL --db, then stop; running it again copies nothing twice\n"
     "  --key-file PATH         file holding the submission key (trailing newline ignored); without it\n"
     "                          the key comes from the environment variable VELMOR_SUBMISSION_KEY.\n"
     "                          The service refuses to start without a key, or with one shorter\n"
@@ -48,7 +57,8 @@ const std::string usageText =
     "  --admin-listen ADDRESS:PORT\n"
     "                          the operator's interface, on a loopback address only (off by default):\n"
     "                          POST /remove?name=N, POST /block?address=A, POST /unblock?address=A,\n"
-    "                          GET /blocked, GET /replays; each with the header X-Velmor-Admin: 1\n"
+    "                          GET /blocked, GET /replays; each with the header X-Velmor-Admin: 1; and\n"
+    "                          GET /healthz (is the database usable), GET /metrics (Prometheus)\n"
     "  --help                  show this text\n"
     "\n"
     "Logs one line per request to stderr, one per stored submission with its address, and one per\n"
@@ -132,7 +142,13 @@ bool parseOptions(int argc, char** argv, ServerOptions& options, std::string& er
                 return false;
             }
         } else if (option == "--db") {
-            options.databasePath = value;
+            options.database = value;
+        } else if (option == "--migrate-from") {
+            if (value.rfind("sqlite:", 0) != 0 || value.size() == 7) {
+                error = "--migrate-from wants sqlite:PATH, got " + value;
+                return false;
+            }
+            options.migrateFrom = value;
         } else if (option == "--key-file") {
             keyFile = value;
         } else if (option == "--submit-burst") {
@@ -204,6 +220,15 @@ bool parseOptions(int argc, char** argv, ServerOptions& options, std::string& er
             error = "unknown option " + option;
             return false;
         }
+    }
+
+    if (!options.migrateFrom.empty()) {
+        // A copy between databases: no key and no listening, only a database to copy into.
+        if (!isPostgresDatabase(options.database)) {
+            error = "--migrate-from copies into PostgreSQL: --db wants postgresql://...";
+            return false;
+        }
+        return true;
     }
 
     if (!keyFile.empty()) {

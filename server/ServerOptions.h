@@ -12,7 +12,8 @@ namespace vc::scored {
 struct ServerOptions {
     std::string listenHost = "127.0.0.1";
     int listenPort = 8765;
-    std::string databasePath = "velmor-scores.sqlite3";
+    std::string database = "velmor-scores.sqlite3"; // an SQLite path, sqlite:PATH or postgresql://...
+    std::string migrateFrom;                         // sqlite:PATH to copy into database, then stop
     std::string key;
     double submitBurst = 100;    // submissions one address may make at once
     double submitPerMinute = 30; // and the rate its allowance comes back at

@@ -38,23 +38,21 @@ std::shared_ptr<const TableCache::Replies> TableCache::current(std::string& erro
 }
 
 bool TableCache::refresh(Slot& slot, std::string& error) {
-    // The writer opened the path again (a rescue, a mended failure): this reader may be looking at
-    // the files it left.
-    const unsigned generation = store_.generation();
-    if (slot.reader && slot.generation != generation) slot.reader.reset();
     if (slot.reader) {
-        const std::string why = slot.reader->filesMoved();
-        if (!why.empty()) {
+        switch (slot.reader->state(error)) {
+        case TableReader::State::Usable:
+            break;
+        case TableReader::State::Stale:
             slot.reader.reset();
-            // The writer rescues what its connection holds, as it would for a submission; the
-            // read that found it fails, so that it is told and logged.
-            if (!store_.check(error)) return false;
+            break;
+        case TableReader::State::Failed:
+            slot.reader.reset();
+            return false;
         }
     }
     if (!slot.reader) {
         try {
-            slot.generation = store_.generation();
-            slot.reader = std::make_unique<ScoreReader>(store_.path());
+            slot.reader = store_.openReader();
         } catch (const std::exception& e) {
             error = e.what();
             return false;

@@ -1,5 +1,4 @@
 #pragma once
-#include "ScoreReader.h"
 #include "ScoreStore.h"
 
 #include <cstdint>
@@ -12,10 +11,10 @@ namespace vc::scored {
 
 // The table's replies, rendered once per change of the database instead of once per request.
 //
-// Each request thread takes a reader of its own from a pool. The reader asks its connection
-// whether anyone has committed since it rendered (PRAGMA data_version: a look at the WAL's index,
-// no lock that a commit holds); only then does it read the table again and render it anew. A
-// submission that changes the table, or an operator's edit, is seen by the next read; a
+// Each request thread takes a reader of its own from a pool. The reader asks whether the table
+// may have changed since it rendered (SQLite: PRAGMA data_version, a look at the WAL's index, no
+// lock that a commit holds; PostgreSQL: this instance's own commits, and a fresh read once a
+// second for the others'); only then does it read the table again and render it anew. A
 // database that cannot be read is an error, never a stale table.
 class TableCache {
 public:
@@ -35,8 +34,7 @@ public:
 
 private:
     struct Slot {
-        std::unique_ptr<ScoreReader> reader;
-        unsigned generation = 0;
+        std::unique_ptr<TableReader> reader;
         bool versionKnown = false;
         std::int64_t version = 0;
         std::shared_ptr<const Replies> replies;

@@ -4,6 +4,8 @@
 #include "ScoreServer.h"
 #include "ScoreStore.h"
 #include "ServerOptions.h"
+#include "ServiceMetrics.h"
+#include "SqliteMigration.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -49,6 +51,18 @@ int main(int argc, char** argv) {
         std::fputs(usageText.c_str(), stdout);
         return 0;
     }
+    if (!options.migrateFrom.empty()) {
+        MigrationResult copied;
+        const std::string from = sqlitePath(options.migrateFrom);
+        if (!migrateSqliteToPostgres(from, options.database, copied, error)) {
+            std::fprintf(stderr, "velmor-scored: migrating %s: %s\n", from.c_str(), error.c_str());
+            return 1;
+        }
+        std::printf("velmor-scored migrated %s: %lld submissions read, %lld of them added, %lld blocked addresses\n",
+                    from.c_str(), static_cast<long long>(copied.read), static_cast<long long>(copied.added),
+                    static_cast<long long>(copied.blocked));
+        return 0;
+    }
     if (!options.warning.empty()) std::fprintf(stderr, "velmor-scored: warning: %s\n", options.warning.c_str());
 
     // Stop signals go to one waiting thread, not to whichever request thread they hit: stopping
@@ -61,8 +75,11 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
 
     try {
-        ScoreStore store(options.databasePath);
+        const std::unique_ptr<ScoreStore> opened = openScoreStore(options.database);
+        ScoreStore& store = *opened;
+        std::fprintf(stderr, "velmor-scored: database %s, schema up to date\n", store.describe().c_str());
         RateLimiter limiter(options.submitBurst, options.submitPerMinute);
+        ServiceMetrics metrics;
         ScoreServerSettings settings;
         settings.key = options.key;
         options.key.assign(options.key.size(), '\0');
@@ -78,11 +95,11 @@ int main(int argc, char** argv) {
         settings.verifiedOnly = options.verifiedOnly;
         settings.uploadBurst = options.submitBurst;
         settings.uploadsPerMinute = options.submitPerMinute;
-        ScoreServer server(store, limiter, std::move(settings));
+        ScoreServer server(store, limiter, metrics, std::move(settings));
 
         std::unique_ptr<AdminServer> admin;
         if (!options.adminHost.empty()) {
-            admin = std::make_unique<AdminServer>(store);
+            admin = std::make_unique<AdminServer>(store, metrics);
             const int adminPort = admin->bind(options.adminHost, options.adminPort);
             if (adminPort <= 0) {
                 std::fprintf(stderr, "velmor-scored: cannot listen on %s:%d for the admin interface\n",

@@ -1,5 +1,6 @@
 // Replays uploaded to the real velmor-scored on loopback, checked by the game's real replay tool:
 // real games' replays made by the game's own frame and recorder, forged and hostile ones.
+#include "PostgresServer.h"
 #include "RecordedGames.h"
 #include "ReplayTool.h"
 #include "ScoreServiceSettings.h"
@@ -124,14 +125,33 @@ struct Row {
 };
 std::ostream& operator<<(std::ostream& out, const Row& row) { return out << row.name << "=" << row.score; }
 
-class ReplayVerification : public ::testing::Test {
+enum class Store { Sqlite, Postgres };
+
+// One PostgreSQL server for the whole test program, started when a test first wants it.
+PostgresServer& postgres() {
+    static PostgresServer server;
+    return server;
+}
+
+// The service with the real replay tool and its operator interface, on either store.
+class ReplayVerification : public ::testing::TestWithParam<Store> {
 protected:
+    void SetUp() override {
+        if (GetParam() != Store::Postgres) return;
+        if (PostgresServer::binaries().empty()) GTEST_SKIP() << "PostgreSQL is not installed (initdb, pg_ctl)";
+        ASSERT_TRUE(postgres().started()) << postgres().log();
+    }
     std::filesystem::path database() const { return dir.path() / "scores.sqlite3"; }
     std::filesystem::path log() const { return dir.path() / "scored.log"; }
+    std::string db() {
+        if (GetParam() == Store::Sqlite) return database().string();
+        if (postgresDb.empty()) postgresDb = postgres().createDatabase();
+        return postgresDb;
+    }
     std::unique_ptr<ScoredProcess> start(std::vector<std::string> extra = {}, const std::string& tool = replayTool) {
         std::vector<std::string> arguments = {"--replay-tool", tool, "--admin-listen", "127.0.0.1:0"};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
-        auto process = std::make_unique<ScoredProcess>(database(), log(), key, std::move(arguments));
+        auto process = std::make_unique<ScoredProcess>(db(), log(), key, std::move(arguments));
         EXPECT_TRUE(process->started()) << readFile(log());
         return process;
     }
@@ -145,9 +165,19 @@ protected:
     }
     std::string page(const ScoredProcess& service) { return rawGet(service.port(), "/"); }
     TempDir dir;
+    std::string postgresDb;
 };
 
-TEST_F(ReplayVerification, RealGamesReplayIsVerifiedMarkedOnThePageAndListedByVerifiedOnly) {
+INSTANTIATE_TEST_SUITE_P(Stores, ReplayVerification, ::testing::Values(Store::Sqlite, Store::Postgres),
+                         [](const ::testing::TestParamInfo<Store>& param) {
+                             return param.param == Store::Sqlite ? "sqlite" : "postgresql";
+                         });
+
+// What is SQLite's own: its file's schema.
+class ReplayVerificationSqlite : public ReplayVerification {};
+INSTANTIATE_TEST_SUITE_P(Store, ReplayVerificationSqlite, ::testing::Values(Store::Sqlite));
+
+TEST_P(ReplayVerification, RealGamesReplayIsVerifiedMarkedOnThePageAndListedByVerifiedOnly) {
     const std::vector<std::uint8_t>& game = annsGame();
     const std::string score = scoreOf(game);
     auto service = start();
@@ -182,7 +212,7 @@ TEST_F(ReplayVerification, RealGamesReplayIsVerifiedMarkedOnThePageAndListedByVe
     EXPECT_THAT(pageRowOf(page(*service), "ann"), Not(HasSubstr("verified")));
 }
 
-TEST_F(ReplayVerification, ReplaysThatDoNotProveTheirSubmissionAreKeptWithTheirVerdict) {
+TEST_P(ReplayVerification, ReplaysThatDoNotProveTheirSubmissionAreKeptWithTheirVerdict) {
     const std::vector<std::uint8_t>& game = annsGame();
     const std::string score = scoreOf(game);
     std::vector<std::uint8_t> editedByte = game;
@@ -235,7 +265,7 @@ TEST_F(ReplayVerification, ReplaysThatDoNotProveTheirSubmissionAreKeptWithTheirV
     EXPECT_THAT(pageRowOf(page(*service), "ann"), HasSubstr("verified"));
 }
 
-TEST_F(ReplayVerification, UploadsThatCannotBeTakenAreRefusedWithAReasonAndNothingKept) {
+TEST_P(ReplayVerification, UploadsThatCannotBeTakenAreRefusedWithAReasonAndNothingKept) {
     const std::vector<std::uint8_t>& game = annsGame();
     const std::string score = scoreOf(game);
     auto service = start();
@@ -271,7 +301,7 @@ TEST_F(ReplayVerification, UploadsThatCannotBeTakenAreRefusedWithAReasonAndNothi
     EXPECT_THAT(table(*service), ::testing::ElementsAre(Row{"ann", score}));
 }
 
-TEST_F(ReplayVerification, ReplaysWaitWhileTheToolCannotRunAndAreCheckedAfterARestart) {
+TEST_P(ReplayVerification, ReplaysWaitWhileTheToolCannotRunAndAreCheckedAfterARestart) {
     const std::vector<std::uint8_t>& game = annsGame();
     const std::string score = scoreOf(game);
     auto service = start({"--replay-queue", "1"}, (dir.path() / "no-such-tool").string());
@@ -349,7 +379,7 @@ std::string hugeUpload(int port) {
     return reply;
 }
 
-TEST_F(ReplayVerification, HugeEndlessAndFuzzedUploadsAreRefusedWhileReadsAndSubmissionsGoOn) {
+TEST_P(ReplayVerification, HugeEndlessAndFuzzedUploadsAreRefusedWhileReadsAndSubmissionsGoOn) {
     const std::vector<std::uint8_t>& game = longerGame();
     const std::string score = scoreOf(game);
     // A check gets two seconds of CPU: a whole real game needs a fraction of that.
@@ -411,7 +441,7 @@ TEST_F(ReplayVerification, HugeEndlessAndFuzzedUploadsAreRefusedWhileReadsAndSub
     EXPECT_EQ(service->stop(), 0);
 }
 
-TEST_F(ReplayVerification, DatabaseOfTheLastVersionIsUpgradedInPlaceWithEveryRowUnverified) {
+TEST_P(ReplayVerificationSqlite, DatabaseOfTheLastVersionIsUpgradedInPlaceWithEveryRowUnverified) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(database().c_str(), &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db, R"sql(

@@ -3,6 +3,7 @@
 #include "RateLimiter.h"
 #include "ScorePage.h"
 #include "ServerOptions.h"
+#include "ServiceMetrics.h"
 #include "SubmissionCheck.h"
 #include "persist/Rc4Digits.h"
 #include "persist/ScoreProtocol.h"
@@ -189,6 +190,53 @@ TEST(ServerOptions, ListensOnlyOnAnIPv4Address) {
         EXPECT_EQ(parseOptions(3, argv, options, error), c.accepted) << c.listen << ": " << error;
     }
     ::unsetenv("VELMOR_SUBMISSION_KEY");
+}
+
+TEST(ServerOptions, CopyingIntoPostgresNeedsNoKeyButAPostgresTarget) {
+    ::unsetenv("VELMOR_SUBMISSION_KEY");
+    const struct {
+        const char* from;
+        const char* db;
+        bool accepted;
+    } cases[] = {{"sqlite:old.sqlite3", "postgresql://scores@db.example/velmor", true},
+                 {"sqlite:old.sqlite3", "postgres:///velmor?host=/run/postgresql", true},
+                 {"old.sqlite3", "postgresql://scores@db.example/velmor", false},
+                 {"sqlite:", "postgresql://scores@db.example/velmor", false},
+                 {"sqlite:old.sqlite3", "sqlite:new.sqlite3", false},
+                 {"sqlite:old.sqlite3", "new.sqlite3", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.db);
+        std::string from = c.from, db = c.db;
+        char program[] = "velmor-scored";
+        char migrate[] = "--migrate-from";
+        char dbOption[] = "--db";
+        char* argv[] = {program, migrate, from.data(), dbOption, db.data(), nullptr};
+        ServerOptions options;
+        std::string error;
+        EXPECT_EQ(parseOptions(5, argv, options, error), c.accepted) << error;
+    }
+}
+
+TEST(ServiceMetrics, LatencyBucketsCountEveryRequestAtOrBelowTheirBound) {
+    ServiceMetrics metrics;
+    using Route = ServiceMetrics::Route;
+    metrics.request(Route::Table, 200, 0.0005); // on a bound: that bucket
+    metrics.request(Route::Table, 200, 0.003);
+    metrics.request(Route::Submit, 503, 7.0); // beyond the last bound: only +Inf
+    metrics.request(Route::Other, 418, 0.001);
+    const std::string text = metrics.text();
+    for (const char* line : {"velmor_request_duration_seconds_bucket{le=\"0.0005\"} 1",
+                             "velmor_request_duration_seconds_bucket{le=\"0.001\"} 2",
+                             "velmor_request_duration_seconds_bucket{le=\"0.005\"} 3",
+                             "velmor_request_duration_seconds_bucket{le=\"5\"} 3",
+                             "velmor_request_duration_seconds_bucket{le=\"+Inf\"} 4",
+                             "velmor_request_duration_seconds_count 4", "velmor_request_duration_seconds_sum 7.0045",
+                             "velmor_requests_total{route=\"other\",status=\"other\"} 1",
+                             "velmor_requests_total{route=\"table\",status=\"200\"} 2",
+                             "velmor_requests_total{route=\"submit\",status=\"503\"} 1"}) {
+        SCOPED_TRACE(line);
+        EXPECT_THAT(text, HasSubstr(std::string("\n") + line + "\n"));
+    }
 }
 
 TEST(ScorePage, TableBodyIsOneGroupPerRow) {

@@ -1,8 +1,10 @@
 // The client against the real velmor-scored on loopback, each test with its own service and database.
 #include "ScoreServiceSettings.h"
 #include "persist/ScoreService.h"
+#include "PostgresServer.h"
 #include "ScoreServiceTestSupport.h"
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <arpa/inet.h>
@@ -14,8 +16,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
+#include <map>
+#include <set>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -35,6 +40,7 @@ const std::string key = VELMOR_SUBMISSION_KEY;
 struct Row {
     std::string name, score;
     bool operator==(const Row& other) const { return name == other.name && score == other.score; }
+    bool operator!=(const Row& other) const { return !(*this == other); }
 };
 std::ostream& operator<<(std::ostream& out, const Row& row) { return out << row.name << "=" << row.score; }
 
@@ -46,12 +52,32 @@ std::vector<Row> tableOf(const char* reply) {
     return rows;
 }
 
-class ScoredTest : public ::testing::Test {
+enum class Store { Sqlite, Postgres };
+
+// One PostgreSQL server for the whole test program, started when a test first wants it.
+PostgresServer& postgres() {
+    static PostgresServer server;
+    return server;
+}
+
+class ScoredFixture : public ::testing::Test {
 protected:
+    // The SQLite file, when the store is SQLite.
     std::filesystem::path database() const { return dir.path() / "scores.sqlite3"; }
     std::filesystem::path log() const { return dir.path() / "scored.log"; }
+    // What --db names: the SQLite file, or this test's PostgreSQL database.
+    std::string db() {
+        if (store == Store::Sqlite) return database().string();
+        if (postgresDb.empty()) postgresDb = postgres().createDatabase();
+        return postgresDb;
+    }
+    // Another database of the same store, empty.
+    std::string otherDb() {
+        if (store == Store::Sqlite) return (dir.path() / ("other" + std::to_string(++others) + ".sqlite3")).string();
+        return postgres().createDatabase();
+    }
     std::unique_ptr<ScoredProcess> start(std::vector<std::string> extra = {}) {
-        auto process = std::make_unique<ScoredProcess>(database(), log(), key, std::move(extra));
+        auto process = std::make_unique<ScoredProcess>(db(), log(), key, std::move(extra));
         EXPECT_TRUE(process->started()) << readFile(log());
         return process;
     }
@@ -61,11 +87,47 @@ protected:
         lastReply = reply;
         return tableOf(reply);
     }
+    // Statements of the test's own, straight into the database as an operator's shell would.
+    void sql(const std::string& statement) {
+        if (store == Store::Postgres) return sqlExec(db(), statement);
+        sqlite3* handle = nullptr;
+        ASSERT_EQ(sqlite3_open(database().c_str(), &handle), SQLITE_OK);
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(handle, statement.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+            << statement << ": " << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(handle);
+    }
+    // Every stored submission, read straight from the database.
+    std::vector<Row> submissionsStored();
+
+    Store store = Store::Sqlite;
     TempDir dir;
     std::string lastReply;
+    std::string postgresDb;
+    int others = 0;
 };
 
-TEST_F(ScoredTest, SubmissionsAreStoredAndListedBestFirstOnePerName) {
+// What does not depend on the store, or is SQLite's own (its files, its locks).
+class ScoredTest : public ScoredFixture {};
+
+// The same black-box cases against each store.
+class ScoredStoresTest : public ScoredFixture, public ::testing::WithParamInterface<Store> {
+protected:
+    void SetUp() override {
+        store = GetParam();
+        if (store != Store::Postgres) return;
+        if (PostgresServer::binaries().empty()) GTEST_SKIP() << "PostgreSQL is not installed (initdb, pg_ctl)";
+        ASSERT_TRUE(postgres().started()) << postgres().log();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Stores, ScoredStoresTest, ::testing::Values(Store::Sqlite, Store::Postgres),
+                         [](const ::testing::TestParamInfo<Store>& param) {
+                             return param.param == Store::Sqlite ? "sqlite" : "postgresql";
+                         });
+
+TEST_P(ScoredStoresTest, SubmissionsAreStoredAndListedBestFirstOnePerName) {
     auto service = start();
     const std::pair<const char*, const char*> submissions[] = {
         {"ann", "500"}, {"bob", "500"}, {"ann", "300"}, {"cyd_-9", "700"}, {"bob", "500"}, {"dee", "0"},
@@ -79,7 +141,7 @@ TEST_F(ScoredTest, SubmissionsAreStoredAndListedBestFirstOnePerName) {
     EXPECT_EQ(table(*service).front(), (Row{"bob", "900"}));
 }
 
-TEST_F(ScoredTest, TwoRowsMakeSevenPiecesAndNoAtSignBeforeTheBody) {
+TEST_P(ScoredStoresTest, TwoRowsMakeSevenPiecesAndNoAtSignBeforeTheBody) {
     auto service = start();
     ASSERT_TRUE(ScoreService::write("ann", "500", service->endpoint()));
     ASSERT_TRUE(ScoreService::write("bob", "300", service->endpoint()));
@@ -92,14 +154,13 @@ TEST_F(ScoredTest, TwoRowsMakeSevenPiecesAndNoAtSignBeforeTheBody) {
     EXPECT_THAT(tableOf(lastReply.c_str()), ::testing::ElementsAre(Row{"ann", "500"}, Row{"bob", "300"}));
 
     // An empty table is a reply without "@".
-    TempDir other;
-    ScoredProcess empty(other.path() / "db", other.path() / "log", key);
+    ScoredProcess empty(otherDb(), dir.path() / "empty.log", key);
     char reply[scoreReplySize];
     ASSERT_TRUE(ScoreService::read(reply, empty.endpoint()));
     EXPECT_EQ(ScoreService::explode('@', reply).size(), 1u);
 }
 
-TEST_F(ScoredTest, TableKeepsTheBestHundredAndFitsTheReplyBuffer) {
+TEST_P(ScoredStoresTest, TableKeepsTheBestHundredAndFitsTheReplyBuffer) {
     // The longest scores there are, which the default plausibility limit would refuse.
     auto service = start({"--submit-burst", "1000", "--max-score", "2147483647"});
     for (int i = 0; i < 105; ++i) {
@@ -115,7 +176,7 @@ TEST_F(ScoredTest, TableKeepsTheBestHundredAndFitsTheReplyBuffer) {
     EXPECT_LT(lastReply.size(), 4000u);
 }
 
-TEST_F(ScoredTest, TamperedOrMalformedSubmissionsAreRefusedWithAReason) {
+TEST_P(ScoredStoresTest, TamperedOrMalformedSubmissionsAreRefusedWithAReason) {
     auto service = start();
     const std::string good = signatureFor("ann", "500", key);
     std::string flipped = good;
@@ -160,7 +221,7 @@ TEST_F(ScoredTest, TamperedOrMalformedSubmissionsAreRefusedWithAReason) {
     EXPECT_THAT(table(*service), ::testing::ElementsAre(Row{"ann", "500"}));
 }
 
-TEST_F(ScoredTest, OnlyGetStoresASubmission) {
+TEST_P(ScoredStoresTest, OnlyGetStoresASubmission) {
     auto service = start();
     const std::string target = submissionTarget("ann", "500", signatureFor("ann", "500", key));
     for (const char* method : {"HEAD", "POST", "PUT", "DELETE", "OPTIONS"}) {
@@ -176,7 +237,7 @@ TEST_F(ScoredTest, OnlyGetStoresASubmission) {
     EXPECT_THAT(table(*service), ::testing::ElementsAre(Row{"ann", "500"}));
 }
 
-TEST_F(ScoredTest, PublicPageIsServedOnTheRootAndOnTheScriptWithoutModo) {
+TEST_P(ScoredStoresTest, PublicPageIsServedOnTheRootAndOnTheScriptWithoutModo) {
     auto service = start();
     ASSERT_TRUE(ScoreService::write("ann", "500", service->endpoint()));
     for (const std::string& target : {std::string("/"), scriptPath}) {
@@ -372,7 +433,7 @@ TEST_F(ScoredTest, ThousandConnectionsHeldFromOneAddressLeaveOthersServedWithinA
     }
 }
 
-TEST_F(ScoredTest, FiftyClientsSubmittingAtOnceAreAllStored) {
+TEST_P(ScoredStoresTest, FiftyClientsSubmittingAtOnceAreAllStored) {
     auto service = start();
     constexpr int clients = 50;
     std::vector<std::string> requests;
@@ -400,7 +461,7 @@ TEST_F(ScoredTest, FiftyClientsSubmittingAtOnceAreAllStored) {
     EXPECT_EQ(rows.back(), (Row{"racer0", "1000"}));
 }
 
-TEST_F(ScoredTest, SubmissionsBeyondTheAddressAllowanceAreRefused) {
+TEST_P(ScoredStoresTest, SubmissionsBeyondTheAddressAllowanceAreRefused) {
     auto service = start({"--submit-burst", "3", "--submit-per-minute", "1"});
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(ScoreService::write("ann", std::to_string(i + 1), service->endpoint()));
     const std::string reply = rawGet(service->port(), submissionTarget("ann", "9", signatureFor("ann", "9", key)));
@@ -409,7 +470,7 @@ TEST_F(ScoredTest, SubmissionsBeyondTheAddressAllowanceAreRefused) {
     EXPECT_THAT(table(*service), ::testing::ElementsAre(Row{"ann", "3"}));
 }
 
-TEST_F(ScoredTest, ScoresSurviveARestartAndSigtermStopsCleanly) {
+TEST_P(ScoredStoresTest, ScoresSurviveARestartAndSigtermStopsCleanly) {
     {
         auto service = start();
         ASSERT_TRUE(ScoreService::write("ann", "500", service->endpoint()));
@@ -667,7 +728,7 @@ std::string adminRequest(int port, const std::string& method, const std::string&
     return rawExchange(port, method + " " + target + " HTTP/1.1\r\n" + headers + "Content-Length: 0\r\n\r\n");
 }
 
-TEST_F(ScoredTest, OperatorRemovesANameAndBlocksAnAddressOnItsOwnLoopbackPort) {
+TEST_P(ScoredStoresTest, OperatorRemovesANameAndBlocksAnAddressOnItsOwnLoopbackPort) {
     auto service = start({"--admin-listen", "127.0.0.1:0"});
     ASSERT_GT(service->adminPort(), 0);
     ASSERT_NE(service->adminPort(), service->port());
@@ -811,8 +872,16 @@ struct Burst {
     }
 };
 
-std::vector<Row> submissionsInFile(const std::filesystem::path& file) {
+std::vector<Row> ScoredFixture::submissionsStored() {
     std::vector<Row> rows;
+    if (store == Store::Postgres) {
+        for (const std::string& row : sqlRows(db(), "SELECT name, score FROM submissions ORDER BY id")) {
+            const std::size_t bar = row.find('|');
+            rows.push_back({row.substr(0, bar), row.substr(bar + 1)});
+        }
+        return rows;
+    }
+    const std::filesystem::path file = database();
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* statement = nullptr;
@@ -827,27 +896,25 @@ std::vector<Row> submissionsInFile(const std::filesystem::path& file) {
 }
 
 
-TEST_F(ScoredTest, KillDuringABurstOfSubmissionsLosesNoneThatWasConfirmed) {
+TEST_P(ScoredStoresTest, KillDuringABurstOfSubmissionsLosesNoneThatWasConfirmed) {
     auto service = start({"--submit-burst", "100000", "--submit-per-minute", "100000"});
     Burst burst(service->port(), 24);
     // Killed once many batches have been confirmed, while the clients keep submitting.
     while (burst.confirmed < 300) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     service->kill();
     burst.join();
-    const std::vector<Row> stored = submissionsInFile(database());
+    const std::vector<Row> stored = submissionsStored();
     for (const Row& row : burst.confirmedRows) EXPECT_THAT(stored, ::testing::Contains(row));
     // And the service starts on what the crash left, its table whole.
     auto again = start();
     EXPECT_EQ(table(*again).size(), 100u);
 }
 
-TEST_F(ScoredTest, SubmissionsFailingTogetherAreEachRefusedAndNoneStored) {
+TEST_P(ScoredStoresTest, SubmissionsFailingTogetherAreEachRefusedAndNoneStored) {
     auto service = start();
     ASSERT_TRUE(ScoreService::write("ann", "500", service->endpoint()));
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(database().c_str(), &db), SQLITE_OK);
     // Every transaction fails at once: whole batches of submissions fail together.
-    ASSERT_EQ(sqlite3_exec(db, "DROP TABLE best_scores", nullptr, nullptr, nullptr), SQLITE_OK);
+    sql("ALTER TABLE best_scores RENAME TO best_scores_away");
     std::vector<std::string> replies(16);
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < replies.size(); ++i)
@@ -860,20 +927,14 @@ TEST_F(ScoredTest, SubmissionsFailingTogetherAreEachRefusedAndNoneStored) {
         EXPECT_EQ(statusOf(reply), 503) << reply;
         EXPECT_THAT(reply, Not(HasSubstr(acceptedWord)));
     }
-    EXPECT_THAT(submissionsInFile(database()), ::testing::ElementsAre(Row{"ann", "500"}));
+    EXPECT_THAT(submissionsStored(), ::testing::ElementsAre(Row{"ann", "500"}));
     // Once the table is back, the writer goes on.
-    ASSERT_EQ(sqlite3_exec(db,
-                           "CREATE TABLE best_scores (name TEXT PRIMARY KEY, score INTEGER NOT NULL, "
-                           "submission_id INTEGER NOT NULL REFERENCES submissions(id), "
-                           "verified INTEGER NOT NULL DEFAULT 0)",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
+    sql("ALTER TABLE best_scores_away RENAME TO best_scores");
     EXPECT_TRUE(ScoreService::write("p0", "10", service->endpoint()));
-    EXPECT_THAT(table(*service), ::testing::ElementsAre(Row{"p0", "10"}));
+    EXPECT_THAT(table(*service), ::testing::ElementsAre(Row{"ann", "500"}, Row{"p0", "10"}));
 }
 
-TEST_F(ScoredTest, KeptTableFollowsEveryChangeOfTheDatabase) {
+TEST_P(ScoredStoresTest, KeptTableFollowsEveryChangeOfTheDatabase) {
     auto service = start({"--submit-burst", "1000", "--submit-per-minute", "1000"});
     for (int i = 0; i < 100; ++i) {
         const std::string name = "f" + std::to_string(i);
@@ -894,20 +955,18 @@ TEST_F(ScoredTest, KeptTableFollowsEveryChangeOfTheDatabase) {
          Row{"top", "9000"}, Row{"f1", "1001"}},
         {"a name's better score", [&] { ScoreService::write("f1", "9500", service->endpoint()); },
          Row{"f1", "9500"}, Row{"f2", "1002"}},
-        {"an operator's edit in the file",
-         [&] {
-             sqlite3* db = nullptr;
-             ASSERT_EQ(sqlite3_open(database().c_str(), &db), SQLITE_OK);
-             EXPECT_EQ(sqlite3_exec(db, "UPDATE best_scores SET score = 9999 WHERE name = 'f50'", nullptr, nullptr,
-                                    nullptr),
-                       SQLITE_OK);
-             sqlite3_close(db);
-         },
+        // For PostgreSQL this stands for another instance's change, seen once the kept reply is
+        // older than the store's freshness interval.
+        {"an operator's edit in the database", [&] { sql("UPDATE best_scores SET score = 9999 WHERE name = 'f50'"); },
          Row{"f50", "9999"}, Row{"f2", "1002"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         c.change();
+        if (store == Store::Postgres)
+            for (const auto until = Clock::now() + std::chrono::seconds(20);
+                 table(*service).front() != c.first && Clock::now() < until;)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
         // Reads at once, so that several request threads' kept replies are looked at.
         std::vector<std::thread> readers;
         for (int read = 0; read < 8; ++read)
@@ -922,6 +981,296 @@ TEST_F(ScoredTest, KeptTableFollowsEveryChangeOfTheDatabase) {
         for (auto& t : readers) t.join();
         EXPECT_THAT(rawGet(service->port(), "/"), HasSubstr(c.first.name));
     }
+}
+
+TEST_P(ScoredStoresTest, HealthAndMetricsAreReadOnTheAdminPortWithoutTheCommandHeader) {
+    // Three submissions from one address, whatever becomes of them.
+    auto service = start({"--admin-listen", "127.0.0.1:0", "--submit-burst", "3", "--submit-per-minute", "1"});
+    ASSERT_GT(service->adminPort(), 0);
+    const std::string plain = "Host: 127.0.0.1\r\n";
+    EXPECT_THAT(adminRequest(service->adminPort(), "GET", "/healthz", plain), HasSubstr("\r\n\r\nok\n"));
+    ASSERT_TRUE(ScoreService::write("ann", "500", service->endpoint()));
+    rawGet(service->port(), submissionTarget("bob", "500", signatureFor("bob", "501", key))); // bad signature
+    rawGet(service->port(), submissionTarget("bob", "5", signatureFor("bob", "5", key)));
+    rawGet(service->port(), submissionTarget("bob", "6", signatureFor("bob", "6", key))); // over the allowance
+    table(*service);
+    rawGet(service->port(), "/nothing");
+
+    const std::string metrics = adminRequest(service->adminPort(), "GET", "/metrics", plain);
+    ASSERT_EQ(statusOf(metrics), 200) << metrics;
+    for (const char* line : {
+             "# TYPE velmor_requests_total counter",
+             "velmor_requests_total{route=\"submit\",status=\"200\"} 2",
+             "velmor_requests_total{route=\"submit\",status=\"400\"} 1",
+             "velmor_requests_total{route=\"submit\",status=\"429\"} 1",
+             "velmor_requests_total{route=\"table\",status=\"200\"} 1",
+             "velmor_requests_total{route=\"other\",status=\"404\"} 1",
+             "velmor_submissions_stored_total 2",
+             "velmor_submissions_refused_total{reason=\"bad_signature\"} 1",
+             "velmor_submissions_refused_total{reason=\"rate_limited\"} 1",
+             "velmor_rate_limited_requests_total 1",
+             "velmor_database_errors_total 0",
+             "# TYPE velmor_request_duration_seconds histogram",
+             "velmor_request_duration_seconds_bucket{le=\"+Inf\"} 6",
+             "velmor_request_duration_seconds_count 6",
+         }) {
+        SCOPED_TRACE(line);
+        EXPECT_THAT(metrics, HasSubstr(std::string("\n") + line + "\n"));
+    }
+    // Still loopback Hosts only, and the commands still want their header.
+    EXPECT_EQ(statusOf(adminRequest(service->adminPort(), "GET", "/metrics", "Host: evil.example\r\n")), 403);
+    EXPECT_EQ(statusOf(adminRequest(service->adminPort(), "GET", "/healthz", "Host: evil.example\r\n")), 403);
+    EXPECT_EQ(statusOf(adminRequest(service->adminPort(), "POST", "/remove?name=ann", plain)), 403);
+    EXPECT_EQ(statusOf(adminRequest(service->adminPort(), "POST", "/metrics", plain)), 403);
+
+    // A submission the database fails is counted.
+    sql("ALTER TABLE best_scores RENAME TO best_scores_away");
+    EXPECT_EQ(statusOf(rawExchange(service->port(),
+                                   "GET " + submissionTarget("cyd", "7", signatureFor("cyd", "7", key)) +
+                                       " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
+                                   "127.0.0.2")),
+              503);
+    EXPECT_THAT(adminRequest(service->adminPort(), "GET", "/metrics", plain),
+                HasSubstr("\nvelmor_database_errors_total 1\n"));
+}
+
+// Two instances on one PostgreSQL database, as behind a load balancer.
+class ScoredSharedTest : public ScoredFixture {
+protected:
+    void SetUp() override {
+        store = Store::Postgres;
+        if (PostgresServer::binaries().empty()) GTEST_SKIP() << "PostgreSQL is not installed (initdb, pg_ctl)";
+        ASSERT_TRUE(postgres().started()) << postgres().log();
+    }
+    std::unique_ptr<ScoredProcess> instance(const std::string& name, std::vector<std::string> extra = {}) {
+        for (const char* a : {"--submit-burst", "100000", "--submit-per-minute", "100000"}) extra.push_back(a);
+        auto process = std::make_unique<ScoredProcess>(db(), dir.path() / (name + ".log"), key, std::move(extra));
+        EXPECT_TRUE(process->started()) << readFile(dir.path() / (name + ".log"));
+        return process;
+    }
+    // name -> best score, straight from the database.
+    std::map<std::string, std::string> bestInDatabase() {
+        std::map<std::string, std::string> best;
+        for (const std::string& row : sqlRows(db(), "SELECT name, score FROM best_scores")) {
+            const std::size_t bar = row.find('|');
+            best[row.substr(0, bar)] = row.substr(bar + 1);
+        }
+        return best;
+    }
+};
+
+TEST_F(ScoredSharedTest, HundredSubmittersOverTwoInstancesKeepEveryConfirmedScoreAndEachNamesBest) {
+    auto a = instance("a");
+    auto b = instance("b");
+    // Ten names, each submitted by ten clients at once with scores of their own: the best
+    // must win whichever instance commits last.
+    constexpr int submitters = 100;
+    std::vector<std::string> replies(submitters);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < submitters; ++i)
+        threads.emplace_back([&, i] {
+            const std::string name = "n" + std::to_string(i % 10);
+            const std::string score = std::to_string(1000 + (i * 37) % 100);
+            const std::string from = "127.0.3." + std::to_string(i + 1);
+            ++ready;
+            while (ready < submitters) std::this_thread::yield();
+            replies[static_cast<std::size_t>(i)] = rawExchange(
+                (i % 2 ? a : b)->port(),
+                "GET " + submissionTarget(name, score, signatureFor(name, score, key)) +
+                    " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
+                from.c_str());
+        });
+    for (auto& t : threads) t.join();
+    std::map<std::string, int> best;
+    for (int i = 0; i < submitters; ++i) {
+        EXPECT_THAT(replies[static_cast<std::size_t>(i)], HasSubstr(acceptedWord)) << i;
+        int& top = best["n" + std::to_string(i % 10)];
+        top = std::max(top, 1000 + (i * 37) % 100);
+    }
+    EXPECT_EQ(submissionsStored().size(), static_cast<std::size_t>(submitters));
+    std::map<std::string, std::string> expected;
+    for (const auto& [name, score] : best) expected[name] = std::to_string(score);
+    EXPECT_EQ(bestInDatabase(), expected);
+    // Both instances serve that table (each its own kept reply, fresh within a second).
+    for (ScoredProcess* service : {a.get(), b.get()}) {
+        std::vector<Row> rows;
+        for (const auto until = Clock::now() + std::chrono::seconds(20); Clock::now() < until;) {
+            rows = table(*service);
+            if (rows.size() == expected.size()) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_EQ(rows.size(), expected.size());
+        for (const Row& row : rows) EXPECT_EQ(expected[row.name], row.score) << row;
+    }
+}
+
+TEST_F(ScoredSharedTest, InstanceKilledMidBurstLosesNoConfirmedSubmissionAndTheOtherGoesOn) {
+    auto a = instance("a");
+    auto b = instance("b");
+    Burst onA(a->port(), 12);
+    Burst onB(b->port(), 12);
+    while (onA.confirmed < 200 || onB.confirmed < 200) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    a->kill();
+    const int confirmedOnB = onB.confirmed;
+    while (onB.confirmed < confirmedOnB + 200) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    onA.join();
+    onB.join();
+    const std::vector<Row> stored = submissionsStored();
+    const std::set<std::pair<std::string, std::string>> storedSet = [&] {
+        std::set<std::pair<std::string, std::string>> set;
+        for (const Row& row : stored) set.insert({row.name, row.score});
+        return set;
+    }();
+    for (const Burst* burst : {&onA, &onB})
+        for (const Row& row : burst->confirmedRows) EXPECT_TRUE(storedSet.count({row.name, row.score})) << row;
+    // A restarted instance serves the whole table.
+    auto again = instance("again");
+    EXPECT_EQ(table(*again).size(), 100u);
+}
+
+TEST_F(ScoredSharedTest, DatabaseStoppedAndStartedGives503ThenStoresAgainWithoutARestart) {
+    auto service = instance("a", {"--admin-listen", "127.0.0.1:0"});
+    ASSERT_GT(service->adminPort(), 0);
+    const auto health = [&] { return statusOf(adminRequest(service->adminPort(), "GET", "/healthz", "Host: 127.0.0.1\r\n")); };
+    std::atomic<int> refused{0};
+    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    std::vector<Row> confirmed;
+    std::vector<std::thread> clients;
+    for (int c = 0; c < 8; ++c)
+        clients.emplace_back([&, c] {
+            const std::string from = "127.0.4." + std::to_string(c + 1);
+            for (int i = 0; !stop; ++i) {
+                const std::string name = "d" + std::to_string(c) + "n" + std::to_string(i);
+                const std::string score = std::to_string(100 + i);
+                const std::string reply = rawExchange(service->port(),
+                                                      "GET " + submissionTarget(name, score, signatureFor(name, score, key)) +
+                                                          " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
+                                                      from.c_str());
+                if (reply.find(acceptedWord) != std::string::npos) {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    confirmed.push_back({name, score});
+                } else {
+                    EXPECT_EQ(statusOf(reply), 503) << reply;
+                    ++refused;
+                }
+            }
+        });
+    const auto confirmedCount = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return confirmed.size();
+    };
+    const auto waitFor = [](const std::function<bool()>& done) {
+        for (const auto until = Clock::now() + std::chrono::seconds(60); !done() && Clock::now() < until;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return done();
+    };
+    EXPECT_TRUE(waitFor([&] { return confirmedCount() >= 50; }));
+    ASSERT_TRUE(postgres().stop()) << postgres().log();
+    EXPECT_TRUE(waitFor([&] { return refused >= 20; }));
+    EXPECT_EQ(health(), 503);
+    const std::size_t beforeRestart = confirmedCount();
+    ASSERT_TRUE(postgres().start()) << postgres().log();
+    EXPECT_TRUE(waitFor([&] { return confirmedCount() >= beforeRestart + 50; }));
+    stop = true;
+    for (auto& t : clients) t.join();
+    EXPECT_EQ(health(), 200);
+    const std::vector<Row> stored = submissionsStored();
+    std::set<std::pair<std::string, std::string>> storedSet;
+    for (const Row& row : stored) storedSet.insert({row.name, row.score});
+    for (const Row& row : confirmed) EXPECT_TRUE(storedSet.count({row.name, row.score})) << row;
+    EXPECT_THAT(readFile(dir.path() / "a.log"), HasSubstr("database: "));
+}
+
+TEST_F(ScoredSharedTest, DatabaseThatStopsAnsweringGives503AndNothingHalfStored) {
+    auto service = instance("a");
+    ASSERT_TRUE(ScoreService::write("ann", "500", service->endpoint()));
+    // A session of the test's own holds the table: the service's statements wait on it, as on a
+    // database that has stopped answering.
+    std::unique_ptr<PGconn, void (*)(PGconn*)> holder(PQconnectdb(db().c_str()), PQfinish);
+    ASSERT_EQ(PQstatus(holder.get()), CONNECTION_OK) << PQerrorMessage(holder.get());
+    PQclear(PQexec(holder.get(), "BEGIN; LOCK TABLE best_scores IN ACCESS EXCLUSIVE MODE"));
+    const std::string reply = rawGet(service->port(), submissionTarget("bob", "900", signatureFor("bob", "900", key)));
+    EXPECT_EQ(statusOf(reply), 503) << reply;
+    EXPECT_THAT(reply, Not(HasSubstr(acceptedWord)));
+    EXPECT_THAT(readFile(dir.path() / "a.log"), HasSubstr("the database did not answer within"));
+    PQclear(PQexec(holder.get(), "ROLLBACK"));
+    // The unanswered transaction was never committed; the next submission goes through.
+    EXPECT_TRUE(ScoreService::write("cyd", "300", service->endpoint()));
+    EXPECT_THAT(table(*service), ::testing::ElementsAre(Row{"ann", "500"}, Row{"cyd", "300"}));
+    for (const Row& row : submissionsStored()) EXPECT_NE(row.name, "bob");
+}
+
+TEST_F(ScoredSharedTest, SchemaIsVersionedAndTheLogNamesTheDatabaseWithoutItsPassword) {
+    // A password in the URI (trust authentication ignores it) must not reach the log.
+    const std::string withPassword = db() + "&password=Hush5ecretWord";
+    {
+        ScoredProcess service(withPassword, log(), key);
+        ASSERT_TRUE(service.started()) << readFile(log());
+        ASSERT_TRUE(ScoreService::write("ann", "500", service.endpoint()));
+        EXPECT_EQ(service.stop(), 0);
+    }
+    EXPECT_THAT(readFile(log()), HasSubstr("database PostgreSQL "));
+    EXPECT_THAT(readFile(log()), Not(HasSubstr("Hush5ecretWord")));
+    EXPECT_THAT(sqlRows(db(), "SELECT version FROM schema_version"), ::testing::ElementsAre("3"));
+    EXPECT_THAT(submissionsStored(), ::testing::ElementsAre(Row{"ann", "500"}));
+    // A database from a newer service is left alone.
+    sql("UPDATE schema_version SET version = 99");
+    ScoredProcess refused(db(), log(), key);
+    EXPECT_FALSE(refused.started());
+    EXPECT_EQ(refused.waitExit(10000), 1);
+    EXPECT_THAT(readFile(log()), HasSubstr("newer"));
+}
+
+TEST_F(ScoredSharedTest, SqliteTableIsCopiedIntoPostgresOnceHoweverOftenTheCopyRuns) {
+    const std::filesystem::path sqliteFile = dir.path() / "old.sqlite3";
+    {
+        ScoredProcess old(sqliteFile, dir.path() / "old.log", key, {"--admin-listen", "127.0.0.1:0"});
+        ASSERT_TRUE(old.started()) << readFile(dir.path() / "old.log");
+        // bob's two equal scores in the same second are two submissions, both copied.
+        for (const auto& [name, score] : {std::pair{"ann", "500"}, {"bob", "300"}, {"bob", "300"}, {"ann", "200"},
+                                          std::pair{"cyd", "500"}})
+            ASSERT_TRUE(ScoreService::write(name, score, old.endpoint()));
+        ASSERT_EQ(statusOf(adminRequest(old.adminPort(), "POST", "/block?address=127.0.0.9")), 200);
+        EXPECT_EQ(old.stop(), 0);
+    }
+    // Something stored in PostgreSQL already stays, and ranks by its score.
+    {
+        auto service = instance("pg");
+        ASSERT_TRUE(ScoreService::write("ann", "400", service->endpoint()));
+        ASSERT_TRUE(ScoreService::write("dee", "900", service->endpoint()));
+    }
+    const auto migrate = [&](const std::string& output) {
+        const std::string command = std::string(VELMOR_SCORED_PATH) + " --migrate-from sqlite:" + sqliteFile.string() +
+                                    " --db '" + db() + "' > " + output + " 2>&1";
+        return std::system(command.c_str());
+    };
+    const std::string first = (dir.path() / "first.txt").string(), second = (dir.path() / "second.txt").string();
+    ASSERT_EQ(migrate(first), 0) << readFile(first);
+    EXPECT_THAT(readFile(first), HasSubstr("5 submissions read, 5 of them added, 1 blocked addresses"));
+    ASSERT_EQ(migrate(second), 0) << readFile(second);
+    EXPECT_THAT(readFile(second), HasSubstr("5 submissions read, 0 of them added, 1 blocked addresses"));
+    EXPECT_EQ(submissionsStored().size(), 7u);
+
+    auto service = instance("after", {"--admin-listen", "127.0.0.1:0"});
+    // Ties go to the earlier submission: cyd's 500 came after ann's in the file.
+    EXPECT_THAT(table(*service), ::testing::ElementsAre(Row{"dee", "900"}, Row{"ann", "500"}, Row{"cyd", "500"},
+                                                        Row{"bob", "300"}));
+    EXPECT_THAT(adminRequest(service->adminPort(), "GET", "/blocked"), HasSubstr("\r\n\r\n127.0.0.9\n"));
+
+    // Nothing to copy from, or into something that is not PostgreSQL: a clear refusal.
+    const std::string missing = (dir.path() / "missing.txt").string();
+    EXPECT_NE(std::system((std::string(VELMOR_SCORED_PATH) + " --migrate-from sqlite:" + (dir.path() / "none").string() +
+                           " --db '" + db() + "' > " + missing + " 2>&1")
+                              .c_str()),
+              0);
+    EXPECT_THAT(readFile(missing), HasSubstr("no SQLite file"));
+    EXPECT_NE(std::system((std::string(VELMOR_SCORED_PATH) + " --migrate-from sqlite:" + sqliteFile.string() +
+                           " --db other.sqlite3 > " + missing + " 2>&1")
+                              .c_str()),
+              0);
+    EXPECT_THAT(readFile(missing), HasSubstr("postgresql://"));
 }
 
 } // namespace
