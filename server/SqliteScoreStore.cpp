@@ -42,7 +42,7 @@ public:
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
-    bool ok() const { return ok_; }
+    int parameters() const { return sqlite3_bind_parameter_count(statement_); }
     void bind(int index, const std::string& text) {
         sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
     }
@@ -314,30 +314,17 @@ std::vector<std::string> SqliteScoreStore::blockedAddresses() {
     return {blocked_.begin(), blocked_.end()};
 }
 
-bool SqliteScoreStore::change(std::initializer_list<const char*> statements, const std::string& value, int& changed,
-                        std::string& error) {
+template <typename Body> bool SqliteScoreStore::transaction(const char* what, std::string& error, Body body) {
     if (!ready(true, error)) return false;
     if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        error = failure("beginning the change");
+        error = failure("beginning the write");
         return false;
     }
-    changed = 0;
-    bool ok = true;
-    // Operator commands are rare: each statement is prepared when it runs, bound like any other.
-    for (const char* sql : statements) {
-        sqlite3_stmt* statement = nullptr;
-        ok = sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) == SQLITE_OK;
-        if (ok) {
-            sqlite3_bind_text(statement, 1, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-            if (sqlite3_bind_parameter_count(statement) >= 2)
-                sqlite3_bind_int64(statement, 2, static_cast<sqlite3_int64>(std::time(nullptr)));
-            ok = sqlite3_step(statement) == SQLITE_DONE;
-        }
-        if (!ok) error = failure("changing");
-        else changed += sqlite3_changes(db_);
-        sqlite3_finalize(statement);
-        if (!ok) break;
-    }
+    // The body fails with an empty error when it refuses for a reason of its own.
+    bool ok = body([this, what, &error] {
+        error = failure(what);
+        return false;
+    });
     if (ok) {
         ok = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
         if (!ok) error = failure("committing");
@@ -352,6 +339,22 @@ bool SqliteScoreStore::change(std::initializer_list<const char*> statements, con
         return false;
     }
     return true;
+}
+
+bool SqliteScoreStore::change(std::initializer_list<const char*> statements, const std::string& value, int& changed,
+                              std::string& error) {
+    changed = 0;
+    // Operator commands are rare: each statement is prepared when it runs, bound like any other.
+    return transaction("changing", error, [&](auto fail) {
+        for (const char* sql : statements) {
+            Statement statement(db_, sql);
+            statement.bind(1, value);
+            if (statement.parameters() >= 2) statement.bind(2, static_cast<std::int64_t>(std::time(nullptr)));
+            if (statement.step() != SQLITE_DONE) return fail();
+            changed += sqlite3_changes(db_);
+        }
+        return true;
+    });
 }
 
 bool SqliteScoreStore::removeName(const std::string& name, int& removed, std::string& error) {
@@ -443,33 +446,6 @@ void SqliteScoreStore::addSubmissions(const std::vector<Submission*>& batch) {
         return failAll(error);
     }
     for (Submission* submission : batch) submission->stored = true;
-}
-
-template <typename Body> bool SqliteScoreStore::transaction(const char* what, std::string& error, Body body) {
-    if (!ready(true, error)) return false;
-    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        error = failure("beginning the write");
-        return false;
-    }
-    // The body fails with an empty error when it refuses for a reason of its own.
-    bool ok = body([this, what, &error] {
-        error = failure(what);
-        return false;
-    });
-    if (ok) {
-        ok = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-        if (!ok) error = failure("committing");
-    }
-    if (!ok) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        return false;
-    }
-    const std::string why = filesMoved();
-    if (!why.empty()) {
-        rescue(why, error);
-        return false;
-    }
-    return true;
 }
 
 ReplayTaken SqliteScoreStore::addReplay(const ReplayUpload& upload, std::size_t queueLimit, std::int64_t& id,
