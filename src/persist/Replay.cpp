@@ -17,6 +17,19 @@ constexpr int repeatShift = 3;
 constexpr int maxRepeats = 31;
 constexpr std::uint16_t allKeyBits = (1u << (2 * replayKeyCount)) - 1;
 
+struct CrcTable {
+    std::uint32_t entry[256];
+    CrcTable() {
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            entry[i] = c;
+        }
+    }
+};
+
+constexpr std::size_t checksumSize = 4;
+
 void putVarint(std::vector<std::uint8_t>& out, std::uint32_t value) {
     while (value >= 0x80) {
         out.push_back(static_cast<std::uint8_t>(value | 0x80));
@@ -146,6 +159,18 @@ bool decodeFrames(ReplayReader& in, std::uint32_t count, std::vector<ReplayFrame
 
 } // namespace
 
+std::uint32_t replayChecksum(const std::uint8_t* data, std::size_t size) {
+    static const CrcTable table;
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i) c = table.entry[(c ^ data[i]) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+void sealReplay(std::vector<std::uint8_t>& bytes) {
+    const std::uint32_t sum = replayChecksum(bytes.data(), bytes.size());
+    for (std::size_t i = 0; i < checksumSize; ++i) bytes.push_back(static_cast<std::uint8_t>(sum >> (8 * i)));
+}
+
 void ReplayFrameWriter::add(const ReplayFrame& frame) {
     std::uint8_t flags = 0;
     if (frame.frameTime != last.frameTime) flags |= hasFrameTime;
@@ -195,6 +220,7 @@ std::vector<std::uint8_t> encodeReplay(const Replay& replay) {
         writer.add(f);
     }
     writer.finish();
+    sealReplay(out);
     return out;
 }
 
@@ -204,7 +230,20 @@ bool decodeReplay(const std::uint8_t* data, std::size_t size, Replay& out, std::
         reason = "not a replay";
         return false;
     }
-    ReplayReader in(data + sizeof magic, size - sizeof magic);
+    // Any changed byte shows here, before a single count is believed.
+    if (size < sizeof magic + checksumSize) {
+        reason = "truncated";
+        return false;
+    }
+    const std::size_t body = size - checksumSize;
+    const std::uint32_t stored = static_cast<std::uint32_t>(data[body]) | static_cast<std::uint32_t>(data[body + 1]) << 8 |
+                                 static_cast<std::uint32_t>(data[body + 2]) << 16 |
+                                 static_cast<std::uint32_t>(data[body + 3]) << 24;
+    if (stored != replayChecksum(data, body)) {
+        reason = "checksum mismatch";
+        return false;
+    }
+    ReplayReader in(data + sizeof magic, body - sizeof magic);
     std::uint32_t score = 0, frameCount = 0;
     std::uint8_t state[4] = {};
     in.varint(out.version, std::numeric_limits<std::uint32_t>::max(), "unknown format version");

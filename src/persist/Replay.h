@@ -11,6 +11,7 @@
 //   frame count                 varint
 //   random state                4 bytes, little-endian
 //   frame records               until the frame count is reached
+//   checksum                    4 bytes, little-endian: CRC-32 of every byte before it
 // A frame record starts with one byte: bit 0 frameTime follows, bit 1 the frame-rate reading
 // follows, bit 2 the key bits follow, bits 3..7 how many more frames repeat the same inputs.
 // What does not follow is the same as in the frame before (0 before the first frame).
@@ -81,6 +82,10 @@ private:
 constexpr std::size_t maxFrameRecordSize = 16;
 
 std::vector<std::uint8_t> encodeReplay(const Replay& replay);
+// CRC-32 (the zlib one) of the bytes; a replay ends with that of the bytes before it.
+std::uint32_t replayChecksum(const std::uint8_t* data, std::size_t size);
+// Appends the checksum of everything in `bytes` so far: the last step of encoding.
+void sealReplay(std::vector<std::uint8_t>& bytes);
 // The header fields before the frame records (everything but the frames themselves).
 void encodeReplayHeader(const Replay& replay, std::uint32_t frameCount, std::vector<std::uint8_t>& out);
 // Never crashes nor reads past the bytes given; every count is checked against what is present.

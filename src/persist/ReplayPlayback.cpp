@@ -115,10 +115,13 @@ ReplayOutcome replayHeadless(const Replay& replay, const ReplayLimits& limits, c
     outcome.score = wholeScore(w.score);
     outcome.stage = w.lastGameStage;
     outcome.kills = static_cast<std::uint32_t>(w.statShipsDestroyed);
-    if (!outcome.reachedGameOver) {
+    if (!outcome.reachedGameOver && outcome.frames >= limit) {
         outcome.played = false;
-        outcome.reason = outcome.frames >= limit ? "endless: no game over within the frame limit"
-                                                 : "the recorded frames end before the game over";
+        outcome.reason = "endless: no game over within the frame limit";
+        return outcome;
+    }
+    if (!outcome.reachedGameOver) {
+        outcome.reason = "the recorded frames end before the game over";
         return outcome;
     }
     outcome.matched = outcome.frames == replay.frames.size() && outcome.score == replay.score &&

@@ -17,9 +17,11 @@ struct ReplayLimits {
 };
 
 struct ReplayOutcome {
-    bool played = false;          // false: refused before or during play, see reason
+    // False when refused: too many frames for the limit, or no engine device (see reason).
+    bool played = false;
     bool reachedGameOver = false;
-    // The game over came on the last recorded frame with the recorded score, stage and kills.
+    // The game over came on the last recorded frame with the recorded score, stage and kills;
+    // when not, the reason says what differed.
     bool matched = false;
     std::string reason;
     std::int32_t score = 0;

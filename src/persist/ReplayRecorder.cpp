@@ -75,6 +75,7 @@ void ReplayRecorder::saveGame(const World& world) {
     header.name.assign(world.playerName, strnlen(world.playerName, sizeof world.playerName));
     encodeReplayHeader(header, frameCount, lastBytes);
     lastBytes.insert(lastBytes.end(), frameBytes.begin(), frameBytes.end());
+    sealReplay(lastBytes);
     writeReplayFiles(header, lastBytes);
 }
 

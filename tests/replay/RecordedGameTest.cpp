@@ -1,64 +1,69 @@
-// A game recorded by the game's own frame plays again to the same end.
-#include "HeadlessGame.h"
+// A game recorded by the game's own frame is saved after the name entry and plays again to the
+// same end; "best" keeps the highest score.
+#include "ShortRecordedGame.h"
 
-#include "math/MathLib.h"
 #include "persist/BuildIdentity.h"
 #include "persist/ReplayPlayback.h"
-#include "persist/ReplayRecorder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 namespace {
 
-constexpr int frameMs = 16;
+vc::Replay decoded(const std::string& bytes) {
+    vc::Replay replay;
+    std::string reason;
+    EXPECT_TRUE(vc::decodeReplay(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), replay, reason))
+        << reason;
+    return replay;
+}
 
-// From the menu into stage 1, a few seconds of flying and firing, then Escape: the ship goes down
-// and the game ends; the replay saved after the name entry plays to the same end.
-TEST(RecordedGame, ShortGameGivenUpPlaysAgainToTheSameEnd) {
+TEST(RecordedGame, GameGivenUpIsSavedAsLastAndBestAndPlaysAgainToTheSameEnd) {
     vc::clearRandomQueueForTest();
     vc::seedRandom(77);
     vctest::HeadlessGame game{vctest::GameStart{}};
     vc::ReplayRecorder recorder;
-    vc::World& w = game.world();
-    w.replayRecorder = &recorder;
+    const vctest::ShortGame played = vctest::playShortRecordedGame(game, recorder);
+    ASSERT_EQ(game.world().gameState, vc::GameState::Menu);
+    ASSERT_FALSE(played.bytes.empty());
+    const std::string bytes(played.bytes.begin(), played.bytes.end());
+    EXPECT_EQ(vctest::readFileBytes(game.dir().file(vc::lastReplayFileName)), bytes);
+    EXPECT_EQ(vctest::readFileBytes(game.dir().file(vc::bestReplayFileName)), bytes);
 
-    game.frames(130, frameMs);
-    game.tap(vc::KeyX);
-    game.frame(frameMs);
-    while (w.gameState != vc::GameState::Play) game.frame(frameMs);
-    game.keyDown(vc::KeyX);
-    game.keyDown(vc::KeyLeft);
-    game.frames(200, frameMs);
-    game.keyUp(vc::KeyLeft);
-    game.frames(100, 17);
-    game.tap(vc::KeyEscape);
-    for (int i = 0; i < 2000 && w.gameState != vc::GameState::GameOver; ++i) game.frame(frameMs);
-    ASSERT_EQ(w.gameState, vc::GameState::GameOver);
-    game.keyUp(vc::KeyX);
-    const std::int32_t score = static_cast<std::int32_t>(w.score);
-
-    std::strcpy(w.playerName, "tester");
-    recorder.saveGame(w);
-    const std::vector<std::uint8_t>& bytes = recorder.lastReplayBytes();
-    ASSERT_FALSE(bytes.empty());
-    EXPECT_EQ(vctest::readFileBytes(game.dir().file(vc::lastReplayFileName)),
-              std::string(bytes.begin(), bytes.end()));
-
-    vc::Replay replay;
-    std::string reason;
-    ASSERT_TRUE(vc::decodeReplay(bytes.data(), bytes.size(), replay, reason)) << reason;
+    const vc::Replay replay = decoded(bytes);
     EXPECT_EQ(replay.name, "tester");
     EXPECT_EQ(replay.build, vc::buildIdentity());
-    EXPECT_EQ(replay.score, score);
+    EXPECT_EQ(replay.score, played.score);
     EXPECT_EQ(replay.stage, 1u);
 
     const vc::ReplayOutcome outcome = vc::replayHeadless(replay, vc::ReplayLimits{});
     EXPECT_TRUE(outcome.played) << outcome.reason;
     EXPECT_TRUE(outcome.matched) << outcome.reason;
-    EXPECT_EQ(outcome.score, score);
+    EXPECT_EQ(outcome.score, played.score);
     EXPECT_EQ(outcome.frames, replay.frames.size());
+}
+
+// A later game replaces "last" always and "best" only with a higher score; an unreadable "best"
+// is left as it is.
+TEST(RecordedGame, BestIsReplacedOnlyByAHigherScore) {
+    vctest::HeadlessGame game;
+    vc::Replay low, high;
+    low.randomState = high.randomState = 1;
+    low.score = 100;
+    high.score = 200;
+    const auto write = [](const vc::Replay& r) { return vc::writeReplayFiles(r, vc::encodeReplay(r)); };
+    const auto scoreIn = [&](const char* file) { return decoded(vctest::readFileBytes(game.dir().file(file))).score; };
+
+    ASSERT_TRUE(write(high));
+    ASSERT_TRUE(write(low));
+    EXPECT_EQ(scoreIn(vc::lastReplayFileName), 100);
+    EXPECT_EQ(scoreIn(vc::bestReplayFileName), 200);
+    high.score = 300;
+    ASSERT_TRUE(write(high));
+    EXPECT_EQ(scoreIn(vc::bestReplayFileName), 300);
+
+    vctest::writeFileBytes(game.dir().file(vc::bestReplayFileName), "not a replay");
+    ASSERT_TRUE(write(high));
+    EXPECT_EQ(vctest::readFileBytes(game.dir().file(vc::bestReplayFileName)), "not a replay");
 }
 
 } // namespace
