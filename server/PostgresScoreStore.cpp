@@ -12,7 +12,6 @@
 namespace vc::scored {
 namespace {
 
-
 // Held by whichever instance is changing the schema, so two starting at once take turns.
 constexpr const char* schemaLock = "SELECT pg_advisory_xact_lock(7305113201)";
 
@@ -138,7 +137,7 @@ private:
 
 PostgresScoreStore::PostgresScoreStore(const std::string& connectionString)
     : description_(PostgresConnectionPool::describe(connectionString)),
-      pool_(connectionString, connections, prepareAll) {
+      pool_(connectionString, connections, prepareAll), writer_(connectionString, 1, prepareAll) {
     std::string error;
     {
         // A connection without the prepared statements: their tables may not exist yet.
@@ -191,23 +190,31 @@ void PostgresScoreStore::addSubmissions(const std::vector<Submission*>& batch) {
     std::stable_sort(byName.begin(), byName.end(),
                      [](const Submission* a, const Submission* b) { return a->name < b->name; });
     std::string error;
-    const bool ok = inTransaction(
-        [&](PostgresConnectionPool::Lease& lease, std::string& why) {
-            for (Submission* submission : batch) {
-                PgResult inserted = lease.prepared(
-                    "insert_submission", {submission->name, std::to_string(submission->score), now, submission->address},
-                    why);
-                if (!inserted) return false;
-                submission->id = std::atoll(PQgetvalue(inserted.get(), 0, 0));
-            }
-            for (Submission* submission : byName)
-                if (!lease.prepared("keep_best",
-                                    {submission->name, std::to_string(submission->score), std::to_string(submission->id)},
-                                    why))
-                    return false;
-            return true;
-        },
-        error);
+    const auto store = [&] {
+        PostgresConnectionPool::Lease lease = writer_.lease(error);
+        if (!lease) return false;
+        // Three round trips for the whole batch: the submissions (their ids come back), each
+        // name's best, then the commit. The commit goes only once the rest has answered: sent
+        // along with statements that then time out, it would still commit after the 503.
+        std::vector<PgStatement> statements{{"BEGIN", {}, false}};
+        for (const Submission* s : batch)
+            statements.push_back({"insert_submission", {s->name, std::to_string(s->score), now, s->address}});
+        std::vector<PgResult> results;
+        if (!lease.pipeline(statements, results, error)) return false;
+        for (std::size_t i = 0; i < batch.size(); ++i) batch[i]->id = std::atoll(PQgetvalue(results[i + 1].get(), 0, 0));
+        statements.clear();
+        for (const Submission* s : byName)
+            statements.push_back({"keep_best", {s->name, std::to_string(s->score), std::to_string(s->id)}});
+        if (!lease.pipeline(statements, results, error)) return false;
+        PgResult committed = lease.command("COMMIT", error);
+        if (!committed) return false;
+        // A transaction that failed on the way would answer its COMMIT with ROLLBACK.
+        if (std::string(PQcmdStatus(committed.get())) == "COMMIT") return true;
+        error = std::string("committing: the database answered ") + PQcmdStatus(committed.get());
+        return false;
+    };
+    const bool ok = store();
+    if (ok) ++changes_;
     for (Submission* submission : batch) {
         submission->stored = ok;
         if (!ok) submission->error = error;

@@ -33,7 +33,7 @@ struct ImportedSubmission {
 // again as often.
 class PostgresScoreStore final : public ScoreStore {
 public:
-    static constexpr std::size_t connections = 8;
+    static constexpr std::size_t connections = 8; // for reads and operator commands
     static constexpr std::chrono::milliseconds sharedFreshness{1000};
 
     // Connects, brings the schema up to date (one instance at a time) and reads the blocked
@@ -77,6 +77,9 @@ private:
 
     const std::string description_;
     PostgresConnectionPool pool_;
+    // The submissions' own connection (they come from one writer thread): a burst of reads
+    // holding every pooled connection cannot make a submission wait.
+    PostgresConnectionPool writer_;
     std::atomic<std::int64_t> changes_{0};
     std::mutex blockedMutex_;
     std::set<std::string> blocked_;

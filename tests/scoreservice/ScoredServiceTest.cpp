@@ -834,7 +834,8 @@ TEST_F(ScoredTest, RefusesToStartWithoutKeyAndExplainsItsOptions) {
     const std::string text = readFile(help);
     for (const char* option : {"--listen", "--db", "--key-file", "VELMOR_SUBMISSION_KEY", "--submit-burst",
                                "--submit-per-minute", "--max-connections-per-address", "--max-score",
-                               "--admin-listen", "--help", "SIGTERM"})
+                               "--admin-listen", "/healthz", "/metrics", "--migrate-from", "postgresql://",
+                               "--help", "SIGTERM"})
         EXPECT_THAT(text, HasSubstr(option));
 }
 
@@ -1060,7 +1061,7 @@ protected:
 };
 
 TEST_F(ScoredSharedTest, HundredSubmittersOverTwoInstancesKeepEveryConfirmedScoreAndEachNamesBest) {
-    auto a = instance("a");
+    auto a = instance("a", {"--admin-listen", "127.0.0.1:0"});
     auto b = instance("b");
     // Ten names, each submitted by ten clients at once with scores of their own: the best
     // must win whichever instance commits last.
@@ -1103,6 +1104,17 @@ TEST_F(ScoredSharedTest, HundredSubmittersOverTwoInstancesKeepEveryConfirmedScor
         ASSERT_EQ(rows.size(), expected.size());
         for (const Row& row : rows) EXPECT_EQ(expected[row.name], row.score) << row;
     }
+    // An address blocked through one instance is refused by the other too, within a second.
+    ASSERT_EQ(statusOf(adminRequest(a->adminPort(), "POST", "/block?address=127.0.3.200")), 200);
+    int status = 0;
+    for (const auto until = Clock::now() + std::chrono::seconds(20); status != 403 && Clock::now() < until;) {
+        status = statusOf(rawExchange(b->port(),
+                                      "GET " + submissionTarget("zed", "1", signatureFor("zed", "1", key)) +
+                                          " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
+                                      "127.0.3.200"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(status, 403);
 }
 
 TEST_F(ScoredSharedTest, InstanceKilledMidBurstLosesNoConfirmedSubmissionAndTheOtherGoesOn) {
