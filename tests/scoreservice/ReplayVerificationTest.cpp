@@ -242,7 +242,8 @@ TEST_P(ReplayVerification, ReplaysThatDoNotProveTheirSubmissionAreKeptWithTheirV
         {"another build's replay", "ann", score, reencoded(game, [](Replay& r) { r.build = "velmor-corvane 0.9 gcc-9"; }),
          {"other-build"}, "another build"},
         {"endless", "ann", score, endless, {"refused"}, "endless"},
-        {"its frames end before the game over", "ann", score, noGameOver, {"refused"}, "before the game over"},
+        {"its frames end before the game over", "ann", score, noGameOver, {"mismatch", "refused"},
+         "before the game over"},
         {"not a replay at all", "ann", score, std::vector<std::uint8_t>(5000, 'A'), {"refused"}, ""},
     };
     auto service = start();
