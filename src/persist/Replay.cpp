@@ -205,6 +205,7 @@ void encodeReplayHeader(const Replay& replay, std::uint32_t frameCount, std::vec
     putVarint(out, replay.kills);
     putVarint(out, frameCount);
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(replay.randomState >> (8 * i)));
+    putVarint(out, replay.engineClock);
 }
 
 std::vector<std::uint8_t> encodeReplay(const Replay& replay) {
@@ -261,6 +262,7 @@ bool decodeReplay(const std::uint8_t* data, std::size_t size, Replay& out, std::
                           static_cast<std::uint32_t>(state[2]) << 16 | static_cast<std::uint32_t>(state[3]) << 24;
         if (out.randomState == 0) in.fail("random state is zero");
     }
+    in.varint(out.engineClock, std::numeric_limits<std::uint32_t>::max(), "engine clock out of range");
     if (!in.failed()) decodeFrames(in, frameCount, out.frames);
     if (in.failed()) {
         reason = in.reason();

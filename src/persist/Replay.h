@@ -10,6 +10,7 @@
 //   score, stage, kills         varints
 //   frame count                 varint
 //   random state                4 bytes, little-endian
+//   engine clock                varint: the engine's animation clock at the start (drawing only)
 //   frame records               until the frame count is reached
 //   checksum                    4 bytes, little-endian: CRC-32 of every byte before it
 // A frame record starts with one byte: bit 0 frameTime follows, bit 1 the frame-rate reading
@@ -53,6 +54,8 @@ struct Replay {
     std::uint32_t stage = 0;
     std::uint32_t kills = 0;
     std::uint32_t randomState = 0;
+    // Only the drawing reads it: a window replay's flames start where the game's were.
+    std::uint32_t engineClock = 0;
     std::vector<ReplayFrame> frames;
 };
 

@@ -7,7 +7,7 @@
 #include "shell/MainLoop.h"
 #include "shell/MenuScreen.h"
 #include "shell/MyEventReceiver.h"
-#include "shell/SoundEngine.h"
+#include "shell/SilentSoundEngine.h"
 #include "shell/WorldScene.h"
 
 #include <memory>
@@ -15,27 +15,6 @@
 namespace vc {
 
 namespace {
-
-// Plays nothing and keeps nothing: one handle serves every tracked sound, so a long replay does
-// not grow.
-class SilentSoundEngine : public SoundEngine {
-public:
-    class SilentSound : public Sound {
-    public:
-        float getVolume() const override { return volume; }
-        void setVolume(float v) override { volume = v; }
-        void stop() override {}
-        float volume = 0;
-    };
-
-    Sound* play2D(const char*, bool, bool, bool track) override { return track ? &handle : nullptr; }
-    void stopAllSounds() override {}
-    void setListenerPosition(const irr::core::vector3df&, const irr::core::vector3df&, const irr::core::vector3df&,
-                             const irr::core::vector3df&) override {}
-
-private:
-    SilentSound handle;
-};
 
 struct DeviceDrop {
     void operator()(irr::IrrlichtDevice* device) const {
@@ -54,6 +33,8 @@ void startReplayedGame(World& world, const Replay& replay) {
     world.receiver->clear();
     menuStep(world);
     seedRandom(replay.randomState);
+    world.engineClock = replay.engineClock;
+    world.device->getTimer()->setTime(world.engineClock);
 }
 
 void runReplayedFrame(World& world, const ReplayFrame& frame) {
@@ -94,6 +75,7 @@ ReplayOutcome replayHeadless(const Replay& replay, const ReplayLimits& limits, c
     w.receiver = &keys;
     w.musicOn = false;
     w.soundOn = false;
+    takeOverEngineClock(w);
     createWorldScene(w);
     createGuiImages(w);
     startReplayedGame(w, replay);

@@ -11,9 +11,13 @@
 
 namespace vc {
 
+// Forty minutes of play at 250 frames a second: longer than any real game, and at most about half
+// a minute of one core to play headless.
+constexpr std::uint32_t defaultReplayFrameLimit = 600'000;
+
 struct ReplayLimits {
     // A replay that has not reached its game over after this many frames is refused as endless.
-    std::uint32_t maxFrames = maxReplayFrames;
+    std::uint32_t maxFrames = defaultReplayFrameLimit;
 };
 
 struct ReplayOutcome {

@@ -38,6 +38,7 @@ void ReplayRecorder::beforeLogic(const World& world) {
         writer.reset();
         header = Replay{};
         header.randomState = randomState();
+        header.engineClock = world.engineClock;
         frameCount = 0;
         killsAtStart = world.statShipsDestroyed;
         active = true;

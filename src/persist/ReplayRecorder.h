@@ -13,6 +13,8 @@ namespace vc {
 
 // The replay files, in "replays/" beside the save files: the last game and the best one.
 constexpr const char* replayFolderName = "replays";
+constexpr const char* lastReplayBaseName = "last.vcreplay";
+constexpr const char* bestReplayBaseName = "best.vcreplay";
 constexpr const char* lastReplayFileName = "replays/last.vcreplay";
 constexpr const char* bestReplayFileName = "replays/best.vcreplay";
 // Room for about 1.5 million frames of a real game (seven hours at 60 frames a second).

@@ -1,8 +1,11 @@
 #include "persist/SaveFiles.h"
 
+#include "persist/ReplayRecorder.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include <climits>
@@ -184,19 +187,19 @@ bool replaceFile(const char* name, const std::string& bytes) {
     return false;
 }
 
-// Temporary files of a save that a kill cut short, in the working folder.
-void removeLeftTemporaries() {
-    DIR* folder = ::opendir(".");
+// Temporary files of a save that a kill cut short, of the named files in one folder.
+void removeLeftTemporaries(const char* folderName, std::initializer_list<const char*> names) {
+    DIR* folder = ::opendir(folderName);
     if (!folder) return;
-    const char* const names[] = {settingsFileName, playerNameFileName, statsFileName, scoresFileName};
     while (const dirent* entry = ::readdir(folder)) {
         const std::string entryName = entry->d_name;
         for (const char* name : names) {
             const std::string prefix = std::string(".") + name + temporaryInfix;
             if (entryName.size() != prefix.size() + temporaryRandomLength || entryName.compare(0, prefix.size(), prefix) != 0)
                 continue;
+            const std::string path = std::string(folderName) + "/" + entryName;
             struct stat info {};
-            if (::lstat(entryName.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(entryName.c_str());
+            if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(path.c_str());
         }
     }
     ::closedir(folder);
@@ -319,7 +322,8 @@ void loadScores(World& world) {
 } // namespace
 
 bool loadSaveFiles(World& world) {
-    removeLeftTemporaries();
+    removeLeftTemporaries(".", {settingsFileName, playerNameFileName, statsFileName, scoresFileName});
+    removeLeftTemporaries(replayFolderName, {lastReplayBaseName, bestReplayBaseName});
     world.unreadableSaveFiles = 0;
     loadSettings(world);
     if (!loadPlayerName(world)) return false;

@@ -4,6 +4,7 @@
 #include "persist/ReplayRecorder.h"
 #include "screens/HighscoreScreen.h"
 #include "screens/Hud.h"
+#include "shell/FrameHold.h"
 #include "shell/GuiImages.h"
 #include "shell/MenuScreen.h"
 #include "shell/MyEventReceiver.h"
@@ -70,12 +71,24 @@ void runFrameSteps(World& world) {
     runFrameStepsOnInputs(world);
 }
 
+void takeOverEngineClock(World& world) {
+    irr::ITimer* timer = world.device->getTimer();
+    if (!timer->isStopped()) timer->stop();
+    timer->setTime(world.engineClock);
+}
+
 void runFrameStepsOnInputs(World& world) {
+    if (world.gameState == GameState::Play) ++world.gameFrame;
     if (world.replayRecorder) world.replayRecorder->beforeLogic(world);
     runGameStateLogic(world);
     if (world.replayRecorder) world.replayRecorder->afterLogic(world);
     if (world.quitRequested) return;
+    world.engineClock += static_cast<std::uint32_t>(world.frameTime);
+    // Headless, the clock stands still: nothing is shown, and flames animated for nobody would
+    // cost more than the rest of the frame.
+    if (world.driver->getDriverType() != irr::video::EDT_NULL) world.device->getTimer()->setTime(world.engineClock);
     drawFrame(world);
+    holdAskedFrame(world);
     setCaption(world);
     world.receiver->clear();
 }

@@ -10,6 +10,8 @@ void drawFrame(World& world);
 // Begins the scene, draws the 3D scene and the 2D layers in their fixed order, ends the scene;
 // every image that is shown is drawn, whatever its alpha.
 void drawFrameLayers(World& world);
+// Stops the engine's own clock: from now on it moves only with the frame times (World::engineClock).
+void takeOverEngineClock(World& world);
 // The frame's own work between the two timer readings: the frame-rate reading, then the rest.
 void runFrameSteps(World& world);
 // The frame's work once its inputs (keys, frameTime, frameRate) are in place: the recording of a

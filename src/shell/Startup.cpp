@@ -101,6 +101,7 @@ bool Game::start(std::istream& console, std::ostream& out) {
     w.driver = w.device->getVideoDriver();
     w.smgr = w.device->getSceneManager();
     w.guienv = w.device->getGUIEnvironment();
+    takeOverEngineClock(w);
 
     sound = options.makeSoundEngine();
     if (!sound) {

@@ -18,6 +18,7 @@ const irr::video::SColor opaqueWhite(255, 255, 255, 255);
 void resetForNewGame(World& world) {
     static const World fresh;
     World& w = world;
+    w.gameFrame = fresh.gameFrame;
     w.health = fresh.health;
     w.healthShown = fresh.healthShown;
     w.score = fresh.score;

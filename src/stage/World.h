@@ -154,6 +154,11 @@ struct World {
     std::int32_t playTime = 0;
     // The frame-rate reading background traffic decides on, read once before the frame's logic.
     std::int32_t frameRate = 0;
+    // The engine's animation clock (particles): the frame times added up, so a replay, whatever
+    // its pace, draws the same flames as the game it recorded.
+    std::uint32_t engineClock = 0;
+    // Play frames since the game began, the first one 1.
+    std::uint32_t gameFrame = 0;
     double fade = 0;
     // The menu's Quit and an unreadable player name end the program with this status.
     bool quitRequested = false;

@@ -162,12 +162,17 @@ const HostileCase hostileCases[] = {
          put(d / ".stats.save-a1B2c3", "half a save");
          put(d / ".scores.save-Zz9_x0", "half a save");
          put(d / "stats.keep", "the player's copy");
+         fs::create_directory(d / "replays");
+         put(d / "replays" / ".last.vcreplay.save-q1W2e3", "half a replay");
+         put(d / "replays" / "best.vcreplay.mine", "the player's copy");
      },
      nullptr,
      [](const fs::path& d) {
          EXPECT_FALSE(fs::exists(fs::symlink_status(d / ".stats.save-a1B2c3")));
          EXPECT_FALSE(fs::exists(fs::symlink_status(d / ".scores.save-Zz9_x0")));
          EXPECT_EQ(bytesOf(d / "stats.keep"), "the player's copy");
+         EXPECT_FALSE(fs::exists(fs::symlink_status(d / "replays" / ".last.vcreplay.save-q1W2e3")));
+         EXPECT_EQ(bytesOf(d / "replays" / "best.vcreplay.mine"), "the player's copy");
          EXPECT_EQ(timesPlayedIn(d / "stats"), 8);
          int left = 0;
          for (const auto& entry : fs::directory_iterator(d))

@@ -39,6 +39,7 @@ struct Header {
     std::string name = "n";
     std::uint64_t score = 10, stage = 1, kills = 2, frames = 1;
     std::uint32_t state = 1;
+    std::uint64_t clock = 1000;
 };
 
 Bytes header(const Header& h) {
@@ -47,6 +48,7 @@ Bytes header(const Header& h) {
     b.number(h.score).number(h.stage).number(h.kills).number(h.frames);
     b.raw({static_cast<std::uint8_t>(h.state), static_cast<std::uint8_t>(h.state >> 8),
            static_cast<std::uint8_t>(h.state >> 16), static_cast<std::uint8_t>(h.state >> 24)});
+    b.number(h.clock);
     return b;
 }
 
@@ -87,6 +89,8 @@ TEST(HostileReplay, EachIsRefusedWithItsReason) {
          "too many frames"},
         {"frame count the bytes cannot hold",
          oneFrame(header(with([](Header& h) { h.frames = 1'000'000; }))).out, "truncated"},
+        {"engine clock beyond 32 bits", oneFrame(header(with([](Header& h) { h.clock = 1ull << 32; }))).out,
+         "engine clock out of range"},
         {"zero generator state", oneFrame(header(with([](Header& h) { h.state = 0; }))).out,
          "random state is zero"},
         {"frame an hour and more long", header(Header{}).raw({1}).number(3'600'001).out, "frame time out of range"},

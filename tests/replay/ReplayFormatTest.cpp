@@ -21,6 +21,7 @@ vc::Replay sampleReplay() {
     r.stage = 3;
     r.kills = 77;
     r.randomState = 0xDEADBEEF;
+    r.engineClock = 123456789;
     // A run longer than one record holds, single changes of each input, and a last lone frame.
     for (int i = 0; i < 70; ++i) r.frames.push_back({16, 60, 0});
     r.frames.push_back({17, 60, 0});
@@ -45,6 +46,7 @@ TEST(ReplayFormat, EncodedReplayDecodesToTheSameRecord) {
     EXPECT_EQ(back.stage, r.stage);
     EXPECT_EQ(back.kills, r.kills);
     EXPECT_EQ(back.randomState, r.randomState);
+    EXPECT_EQ(back.engineClock, r.engineClock);
     EXPECT_TRUE(sameFrames(back.frames, r.frames));
     // Equal frames fold into runs: 107 frames in far fewer bytes than one per frame.
     std::vector<std::uint8_t> header;

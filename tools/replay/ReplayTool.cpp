@@ -1,4 +1,4 @@
-// velmor-replay [--verify | --window] [--max-frames N] FILE
+// velmor-replay [--verify | --window [--fast]] [--max-frames N] FILE
 // Plays a recorded game again. FILE may be "-" for standard input. See usage() for the modes.
 #include "WindowPlayback.h"
 
@@ -24,11 +24,13 @@ constexpr int usageStatus = 64;
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: velmor-replay [--verify | --window] [--max-frames N] FILE\n"
+                 "usage: velmor-replay [--verify | --window [--fast]] [--max-frames N] FILE\n"
                  "  (no mode)   play FILE headless and print its final score, stage, kills and play time\n"
                  "  --verify    the same with a verdict line, for the score service; exit 0 verified,\n"
                  "              2 refused, 3 other build, 4 mismatch\n"
                  "  --window    show the game as it was played; Escape quits\n"
+                 "  --fast      in the window, as fast as it draws instead of at the recorded pace\n"
+                 "--max-frames: a replay longer than this is refused as endless (default 600000).\n"
                  "FILE may be - for standard input. Run beside the game's resources/ and levels/, or\n"
                  "from anywhere with velmor-replay installed beside them.\n");
 }
@@ -80,8 +82,8 @@ bool enterGameFolder() {
 } // namespace
 
 int main(int argc, char** argv) {
-    bool verify = false, window = false;
-    unsigned long maxFrames = vc::maxReplayFrames;
+    bool verify = false, window = false, fast = false;
+    unsigned long maxFrames = vc::defaultReplayFrameLimit;
     const char* file = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -89,6 +91,8 @@ int main(int argc, char** argv) {
             verify = true;
         } else if (arg == "--window") {
             window = true;
+        } else if (arg == "--fast") {
+            fast = true;
         } else if (arg == "--max-frames" && i + 1 < argc) {
             char* end = nullptr;
             maxFrames = std::strtoul(argv[++i], &end, 10);
@@ -106,7 +110,7 @@ int main(int argc, char** argv) {
             return usageStatus;
         }
     }
-    if (!file || (verify && window)) {
+    if (!file || (verify && window) || (fast && !window)) {
         usage();
         return usageStatus;
     }
@@ -138,7 +142,7 @@ int main(int argc, char** argv) {
         print(report, true);
         return refusedStatus;
     }
-    if (window) return vctool::playInWindow(replay);
+    if (window) return vctool::playInWindow(replay, fast);
 
     vc::ReplayLimits limits;
     limits.maxFrames = static_cast<std::uint32_t>(maxFrames);

@@ -2,8 +2,9 @@
 #include "persist/Replay.h"
 
 namespace vctool {
-// Shows the replay in the game's window with the game's drawing, paced by the recorded frame
-// times; after the game over the game-over screen stays until Escape or the window is closed.
-// Returns the exit status (1 when no window could be made).
-int playInWindow(const vc::Replay& replay);
+// Shows the replay in the game's window with the game's own frame and drawing, paced by the
+// recorded frame times (as fast as it can draw with `fast`); after the last recorded frame the
+// screen it ended on stays until Escape or the window is closed. Returns the exit status: 0, or
+// 1 when no window could be made.
+int playInWindow(const vc::Replay& replay, bool fast);
 } // namespace vctool
