@@ -65,7 +65,6 @@ void logRequest(const httplib::Request& request, const httplib::Response& respon
     std::fputs(line.c_str(), stderr);
 }
 
-
 void refuse(httplib::Response& response, int status, const char* reason) {
     response.status = status;
     response.set_content(reason, "text/plain; charset=utf-8");
