@@ -108,6 +108,15 @@ AdminServer::AdminServer(ScoreStore& store, ServiceMetrics& metrics)
         for (const std::string& address : store_.blockedAddresses()) text += address + "\n";
         reply(response, 200, text);
     });
+
+    http.Get("/replays", [this](const httplib::Request&, httplib::Response& response) {
+        std::string text;
+        for (const ReplayRecord& replay : store_.recentReplays(recentReplays))
+            text += std::to_string(replay.id) + "\t" + replay.name + "\t" + std::to_string(replay.score) + "\t" +
+                    replay.status + "\t" + std::to_string(replay.size) + "\t" + replay.build + "\t" +
+                    replay.reason + "\n";
+        reply(response, 200, text);
+    });
 }
 
 AdminServer::~AdminServer() = default;

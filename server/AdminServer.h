@@ -16,6 +16,8 @@ namespace vc::scored {
 //   POST /block?address=IPV4     no more submissions from that address (kept across restarts)
 //   POST /unblock?address=IPV4
 //   GET  /blocked                the blocked addresses, one a line
+//   GET  /replays                the latest uploaded replays, newest first, one a line: id, name,
+//                                score, status, size, build and reason, tab-separated
 //   GET  /healthz                200 "ok" when the database can be used now, 503 and why if not
 //   GET  /metrics                the counters, in the Prometheus text format
 // Each request must carry a loopback Host, and each command the header "X-Velmor-Admin: 1": a
@@ -26,6 +28,7 @@ namespace vc::scored {
 class AdminServer {
 public:
     static constexpr const char* requiredHeader = "X-Velmor-Admin";
+    static constexpr int recentReplays = 200;
 
     AdminServer(ScoreStore& store, ServiceMetrics& metrics);
     ~AdminServer();

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 
 namespace vc::scored {
 namespace {
@@ -55,11 +56,14 @@ void closeConnection(int fd) {
 }
 
 // The connection as the library reads it: buffered reads that fail once the request has taken its
-// bytes or its time; writes with the usual per-call time-out.
+// bytes or its time; writes with the usual per-call time-out. A request whose first line names the
+// large request gets that one's bounds once the line is in.
 class BoundedStream : public httplib::Stream {
 public:
-    BoundedStream(int fd, Clock::time_point deadline, std::chrono::milliseconds writeTimeout)
-        : fd_(fd), deadline_(deadline), writeTimeout_(writeTimeout) {}
+    BoundedStream(int fd, Clock::time_point acceptedAt, const BoundedHttpServer::LargeRequest& large,
+                  std::chrono::milliseconds writeTimeout)
+        : fd_(fd), acceptedAt_(acceptedAt), deadline_(acceptedAt + BoundedHttpServer::requestTime), large_(large),
+          writeTimeout_(writeTimeout) {}
 
     bool is_readable() const override { return waitFor(fd_, POLLIN, deadline_); }
     bool is_writable() const override { return waitFor(fd_, POLLOUT, Clock::now() + writeTimeout_); }
@@ -69,15 +73,16 @@ public:
 
     ssize_t read(char* ptr, size_t size) override {
         if (offset_ == filled_) {
-            if (taken_ >= BoundedHttpServer::requestBytes) {
-                cutOff_ = "request over 32 KiB";
+            if (taken_ >= limit_) {
+                cutOff_ = largeTaken_ ? "upload over its limit" : "request over 32 KiB";
                 return -1;
             }
             if (!is_readable()) {
-                if (Clock::now() >= deadline_) cutOff_ = "request not complete within 5 s";
+                if (Clock::now() >= deadline_)
+                    cutOff_ = largeTaken_ ? "upload not complete within its time" : "request not complete within 5 s";
                 return -1;
             }
-            const std::size_t room = std::min(sizeof buffer_, BoundedHttpServer::requestBytes - taken_);
+            const std::size_t room = std::min(sizeof buffer_, limit_ - taken_);
             ssize_t n;
             do n = ::recv(fd_, buffer_, room, 0);
             while (n < 0 && errno == EINTR);
@@ -85,6 +90,7 @@ public:
             taken_ += static_cast<std::size_t>(n);
             offset_ = 0;
             filled_ = static_cast<std::size_t>(n);
+            if (!firstLineSeen_) lookAtFirstLine();
         }
         const std::size_t count = std::min(size, filled_ - offset_);
         std::memcpy(ptr, buffer_ + offset_, count);
@@ -106,11 +112,32 @@ public:
     socket_t socket() const override { return fd_; }
 
 private:
+    void lookAtFirstLine() {
+        const std::string_view fresh(buffer_, filled_);
+        const std::size_t end = fresh.find('\n');
+        const std::size_t wanted = large_.requestLine.size() + 1;
+        if (head_.size() < wanted) head_.append(fresh.substr(0, std::min(wanted - head_.size(), end)));
+        if (end == std::string_view::npos && head_.size() < wanted) return;
+        firstLineSeen_ = true;
+        const std::string& line = large_.requestLine;
+        if (line.empty() || head_.size() < wanted || head_.compare(0, line.size(), line) != 0) return;
+        const char next = head_[line.size()];
+        if (next != ' ' && next != '?') return;
+        largeTaken_ = true;
+        limit_ = large_.bytes;
+        deadline_ = acceptedAt_ + large_.time;
+    }
+
     int fd_;
+    Clock::time_point acceptedAt_;
     Clock::time_point deadline_;
+    const BoundedHttpServer::LargeRequest& large_;
     std::chrono::milliseconds writeTimeout_;
     char buffer_[4096];
     std::size_t offset_ = 0, filled_ = 0, taken_ = 0;
+    std::size_t limit_ = BoundedHttpServer::requestBytes;
+    bool firstLineSeen_ = false, largeTaken_ = false;
+    std::string head_;
     const char* cutOff_ = nullptr;
 };
 
@@ -186,7 +213,7 @@ bool BoundedHttpServer::process_and_close_socket(socket_t sock) {
         return true;
     }
     // Not reached: the library calls this only through the queue. Serve it whole anyway.
-    serve(sock, Clock::now() + requestTime);
+    serve(sock, Clock::now());
     closeConnection(sock);
     return true;
 }
@@ -293,7 +320,7 @@ void BoundedHttpServer::work() {
                 return;
             }
         }
-        serve(job->fd, job->acceptedAt + requestTime);
+        serve(job->fd, job->acceptedAt);
         {
             std::lock_guard<std::mutex> lock(mutex_);
             table_.remove(job->fd);
@@ -303,11 +330,11 @@ void BoundedHttpServer::work() {
     }
 }
 
-void BoundedHttpServer::serve(int fd, Clock::time_point deadline) {
+void BoundedHttpServer::serve(int fd, Clock::time_point acceptedAt) {
     const auto writeTimeout =
         std::chrono::seconds(write_timeout_sec_) +
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::microseconds(write_timeout_usec_));
-    BoundedStream stream(fd, deadline, writeTimeout);
+    BoundedStream stream(fd, acceptedAt, large_, writeTimeout);
     // One request per connection, answered with "Connection: close".
     bool closedByClient = false;
     process_request(stream, true, closedByClient, nullptr);

@@ -39,6 +39,15 @@ public:
     explicit BoundedHttpServer(std::size_t perAddress = defaultPerAddress, std::size_t total = defaultTotal);
     ~BoundedHttpServer() override;
 
+    // Requests whose request line starts with requestLine ("POST /path") may bring up to bytes
+    // in all, within time of the accept; every other request keeps the bounds above.
+    struct LargeRequest {
+        std::string requestLine;
+        std::size_t bytes = requestBytes;
+        std::chrono::seconds time = requestTime;
+    };
+    void allowLargeRequest(LargeRequest large) { large_ = std::move(large); }
+
     // Told of each connection dropped for a limit, with the client's address and the reason.
     using DroppedLogger = std::function<void(const std::string& address, const char* reason)>;
     void setDroppedLogger(DroppedLogger logger) { droppedLogger_ = std::move(logger); }
@@ -53,11 +62,12 @@ private:
     void stopServing();
     void poll();
     void work();
-    void serve(int fd, Clock::time_point deadline);
+    void serve(int fd, Clock::time_point acceptedAt);
     void wake();
     void dropped(const std::string& address, const char* reason) const;
 
     DroppedLogger droppedLogger_;
+    LargeRequest large_;
 
     std::mutex mutex_;
     std::condition_variable readyChanged_;

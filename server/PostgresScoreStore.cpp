@@ -25,11 +25,38 @@ const struct {
     // earlier submission.
     {"keep_best",
      "INSERT INTO best_scores (name, score, submission_id) VALUES ($1, $2, $3) "
-     "ON CONFLICT (name) DO UPDATE SET score = EXCLUDED.score, submission_id = EXCLUDED.submission_id "
-     "WHERE EXCLUDED.score > best_scores.score"},
-    {"top", "SELECT name, score FROM best_scores ORDER BY score DESC, submission_id ASC LIMIT $1"},
+     "ON CONFLICT (name) DO UPDATE SET score = EXCLUDED.score, submission_id = EXCLUDED.submission_id, "
+     "verified = FALSE WHERE EXCLUDED.score > best_scores.score"},
+    {"top", "SELECT name, score, verified FROM best_scores ORDER BY score DESC, submission_id ASC LIMIT $1"},
+    {"top_verified",
+     "SELECT name, score, verified FROM best_scores WHERE verified ORDER BY score DESC, submission_id ASC LIMIT $1"},
     {"remove_best", "DELETE FROM best_scores WHERE name = $1"},
     {"remove_submissions", "DELETE FROM submissions WHERE name = $1"},
+    {"remove_replays", "DELETE FROM replays WHERE name = $1"},
+    // Uploads of one submission take turns across instances, so it keeps one replay.
+    {"replay_lock", "SELECT pg_advisory_xact_lock(73051132, hashtext($1))"},
+    {"replay_submitted", "SELECT 1 FROM submissions WHERE name = $1 AND score = $2::bigint LIMIT 1"},
+    {"replay_verified",
+     "SELECT 1 FROM replays WHERE name = $1 AND score = $2::bigint AND status = 'verified' LIMIT 1"},
+    {"replay_waiting",
+     "SELECT count(*) FROM replays WHERE status = 'queued' AND NOT (name = $1 AND score = $2::bigint)"},
+    {"replay_replace", "DELETE FROM replays WHERE name = $1 AND score = $2::bigint"},
+    {"replay_insert",
+     "INSERT INTO replays (name, score, bytes, address, received_at) "
+     "VALUES ($1, $2::bigint, decode($3, 'hex'), $4, $5::bigint) RETURNING id"},
+    // Skipping the rows another instance holds: each replay is claimed by one worker.
+    {"replay_claim",
+     "UPDATE replays SET claimed_at = $1::bigint WHERE id = (SELECT id FROM replays WHERE status = 'queued' "
+     "AND (claimed_at IS NULL OR claimed_at < $2::bigint) ORDER BY id LIMIT 1 FOR UPDATE SKIP LOCKED) "
+     "RETURNING id, name, score, encode(bytes, 'hex')"},
+    {"replay_release", "UPDATE replays SET claimed_at = NULL WHERE id = $1::bigint"},
+    {"replay_finish",
+     "UPDATE replays SET status = $2, reason = $3, build = $4, checked_at = $5::bigint WHERE id = $1::bigint"},
+    {"replay_mark",
+     "UPDATE best_scores SET verified = TRUE FROM replays "
+     "WHERE replays.id = $1::bigint AND best_scores.name = replays.name AND best_scores.score = replays.score"},
+    {"replay_recent",
+     "SELECT id, name, score, status, reason, build, length(bytes) FROM replays ORDER BY id DESC LIMIT $1"},
     {"block", "INSERT INTO blocked_addresses (address, blocked_at) VALUES ($1, $2) ON CONFLICT DO NOTHING"},
     {"unblock", "DELETE FROM blocked_addresses WHERE address = $1"},
     {"blocked", "SELECT address FROM blocked_addresses"},
@@ -62,6 +89,27 @@ bool prepareAll(pg_conn* connection, std::string& error) {
 
 std::int64_t changedRows(const PgResult& result) { return std::atoll(PQcmdTuples(result.get())); }
 
+// Bytes as the hex text decode(..., 'hex') reads, and back: the statements take text parameters.
+std::string hexOf(const std::string& bytes) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(bytes.size() * 2);
+    for (unsigned char b : bytes) {
+        hex += digits[b >> 4];
+        hex += digits[b & 15];
+    }
+    return hex;
+}
+
+std::string bytesOf(const char* hex) {
+    const auto value = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
+    std::string bytes;
+    for (; hex[0] && hex[1]; hex += 2) bytes += static_cast<char>(value(hex[0]) * 16 + value(hex[1]));
+    return bytes;
+}
+
+std::string now() { return std::to_string(static_cast<long long>(std::time(nullptr))); }
+
 // Our own TableReader: this instance's changes show at once, the others' after a fresh read.
 class PostgresTableReader final : public TableReader {
 public:
@@ -76,8 +124,8 @@ public:
         version = store_.changes();
         return true;
     }
-    bool top(int limit, std::vector<ScoreRow>& rows, std::string& error) override {
-        return store_.top(limit, rows, error);
+    bool top(int limit, bool verifiedOnly, std::vector<ScoreRow>& rows, std::string& error) override {
+        return store_.top(limit, verifiedOnly, rows, error);
     }
 
 private:
@@ -173,16 +221,17 @@ void PostgresScoreStore::addSubmissions(const std::vector<Submission*>& batch) {
     }
 }
 
-bool PostgresScoreStore::top(int limit, std::vector<ScoreRow>& rows, std::string& error) {
+bool PostgresScoreStore::top(int limit, bool verifiedOnly, std::vector<ScoreRow>& rows, std::string& error) {
     rows.clear();
     PostgresConnectionPool::Lease lease = pool_.lease(error);
     if (!lease) return false;
-    PgResult result = lease.prepared("top", {std::to_string(limit)}, error);
+    PgResult result = lease.prepared(verifiedOnly ? "top_verified" : "top", {std::to_string(limit)}, error);
     if (!result) return false;
     const int count = PQntuples(result.get());
     rows.reserve(static_cast<std::size_t>(count));
     for (int r = 0; r < count; ++r)
-        rows.push_back({PQgetvalue(result.get(), r, 0), std::atoll(PQgetvalue(result.get(), r, 1))});
+        rows.push_back({PQgetvalue(result.get(), r, 0), std::atoll(PQgetvalue(result.get(), r, 1)),
+                        PQgetvalue(result.get(), r, 2)[0] == 't'});
     return true;
 }
 
@@ -197,7 +246,7 @@ bool PostgresScoreStore::removeName(const std::string& name, int& removed, std::
     std::int64_t rows = 0;
     const bool ok = inTransaction(
         [&](PostgresConnectionPool::Lease& lease, std::string& why) {
-            for (const char* statement : {"remove_best", "remove_submissions"}) {
+            for (const char* statement : {"remove_best", "remove_submissions", "remove_replays"}) {
                 PgResult result = lease.prepared(statement, {name}, why);
                 if (!result) return false;
                 rows += changedRows(result);
@@ -288,6 +337,102 @@ std::vector<std::string> PostgresScoreStore::blockedAddresses() {
     refreshBlocked();
     std::lock_guard<std::mutex> lock(blockedMutex_);
     return {blocked_.begin(), blocked_.end()};
+}
+
+ReplayTaken PostgresScoreStore::addReplay(const ReplayUpload& upload, std::size_t queueLimit, std::int64_t& id,
+                                          std::string& error) {
+    ReplayTaken taken = ReplayTaken::Failed;
+    error.clear();
+    const std::string score = std::to_string(upload.score);
+    const bool ok = inTransaction(
+        [&](PostgresConnectionPool::Lease& lease, std::string& why) {
+            // A refusal of our own ends the transaction here, so the connection goes back clean.
+            const auto refuse = [&](ReplayTaken why_not) {
+                taken = why_not;
+                std::string ignored;
+                lease.command("ROLLBACK", ignored);
+                return false;
+            };
+            if (!lease.prepared("replay_lock", {upload.name}, why)) return false;
+            PgResult submitted = lease.prepared("replay_submitted", {upload.name, score}, why);
+            if (!submitted) return false;
+            if (PQntuples(submitted.get()) == 0) {
+                return refuse(ReplayTaken::NoSubmission);
+            }
+            PgResult verified = lease.prepared("replay_verified", {upload.name, score}, why);
+            if (!verified) return false;
+            if (PQntuples(verified.get()) > 0) {
+                return refuse(ReplayTaken::AlreadyVerified);
+            }
+            PgResult waiting = lease.prepared("replay_waiting", {upload.name, score}, why);
+            if (!waiting) return false;
+            if (static_cast<std::size_t>(std::atoll(PQgetvalue(waiting.get(), 0, 0))) >= queueLimit) {
+                return refuse(ReplayTaken::QueueFull);
+            }
+            if (!lease.prepared("replay_replace", {upload.name, score}, why)) return false;
+            PgResult inserted =
+                lease.prepared("replay_insert", {upload.name, score, hexOf(upload.bytes), upload.address, now()}, why);
+            if (!inserted) return false;
+            id = std::atoll(PQgetvalue(inserted.get(), 0, 0));
+            return true;
+        },
+        error);
+    if (ok) return ReplayTaken::Queued;
+    if (taken != ReplayTaken::Failed) error.clear();
+    return taken;
+}
+
+bool PostgresScoreStore::claimReplay(std::int64_t staleAfterSeconds, QueuedReplay& replay, std::string& error) {
+    error.clear();
+    PostgresConnectionPool::Lease lease = pool_.lease(error);
+    if (!lease) return false;
+    const std::int64_t time = static_cast<std::int64_t>(std::time(nullptr));
+    PgResult claimed =
+        lease.prepared("replay_claim", {std::to_string(time), std::to_string(time - staleAfterSeconds)}, error);
+    if (!claimed || PQntuples(claimed.get()) == 0) return false;
+    replay.id = std::atoll(PQgetvalue(claimed.get(), 0, 0));
+    replay.name = PQgetvalue(claimed.get(), 0, 1);
+    replay.score = std::atoll(PQgetvalue(claimed.get(), 0, 2));
+    replay.bytes = bytesOf(PQgetvalue(claimed.get(), 0, 3));
+    return true;
+}
+
+bool PostgresScoreStore::releaseReplay(std::int64_t id, std::string& error) {
+    PostgresConnectionPool::Lease lease = pool_.lease(error);
+    return lease && lease.prepared("replay_release", {std::to_string(id)}, error);
+}
+
+bool PostgresScoreStore::finishReplay(std::int64_t id, const ReplayCheck& check, std::string& error) {
+    return inTransaction(
+        [&](PostgresConnectionPool::Lease& lease, std::string& why) {
+            if (!lease.prepared("replay_finish", {std::to_string(id), check.status, check.reason, check.build, now()},
+                                why))
+                return false;
+            return check.status != ReplayStatus::verified ||
+                   static_cast<bool>(lease.prepared("replay_mark", {std::to_string(id)}, why));
+        },
+        error);
+}
+
+std::vector<ReplayRecord> PostgresScoreStore::recentReplays(int limit) {
+    std::vector<ReplayRecord> records;
+    std::string error;
+    PostgresConnectionPool::Lease lease = pool_.lease(error);
+    if (!lease) return records;
+    PgResult result = lease.prepared("replay_recent", {std::to_string(limit)}, error);
+    if (!result) return records;
+    for (int r = 0; r < PQntuples(result.get()); ++r) {
+        ReplayRecord record;
+        record.id = std::atoll(PQgetvalue(result.get(), r, 0));
+        record.name = PQgetvalue(result.get(), r, 1);
+        record.score = std::atoll(PQgetvalue(result.get(), r, 2));
+        record.status = PQgetvalue(result.get(), r, 3);
+        record.reason = PQgetvalue(result.get(), r, 4);
+        record.build = PQgetvalue(result.get(), r, 5);
+        record.size = std::atoll(PQgetvalue(result.get(), r, 6));
+        records.push_back(std::move(record));
+    }
+    return records;
 }
 
 } // namespace vc::scored

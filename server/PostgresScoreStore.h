@@ -48,10 +48,16 @@ public:
     bool isBlocked(const std::string& address) override;
     std::vector<std::string> blockedAddresses() override;
     std::string describe() const override { return description_; }
+    ReplayTaken addReplay(const ReplayUpload& upload, std::size_t queueLimit, std::int64_t& id,
+                          std::string& error) override;
+    bool claimReplay(std::int64_t staleAfterSeconds, QueuedReplay& replay, std::string& error) override;
+    bool releaseReplay(std::int64_t id, std::string& error) override;
+    bool finishReplay(std::int64_t id, const ReplayCheck& check, std::string& error) override;
+    std::vector<ReplayRecord> recentReplays(int limit) override;
 
     // Counts this instance's own changes of the table.
     std::int64_t changes() const { return changes_.load(); }
-    bool top(int limit, std::vector<ScoreRow>& rows, std::string& error);
+    bool top(int limit, bool verifiedOnly, std::vector<ScoreRow>& rows, std::string& error);
 
     // Copies submissions (in the order given) and blocked addresses in one transaction, then
     // brings every name's best up to what its submissions hold. Idempotent: what is already

@@ -94,6 +94,12 @@ constexpr const char* pageHead = R"html(<!DOCTYPE html>
   tr.gold td.name { color: #ffe27a; font-weight: bold; }
   tr.silver td.name { color: #e3ecff; font-weight: bold; }
   tr.bronze td.name { color: #f2b27c; font-weight: bold; }
+  td.proof { width: 110px; text-align: center; font-size: 13px; }
+  .verified {
+    display: inline-block; padding: 2px 8px; border-radius: 9px; color: #0b2a12; background: #7be39a;
+    font-weight: bold; letter-spacing: 1px;
+  }
+  .legend { text-align: center; color: #8fa7d9; font-size: 13px; margin-top: 14px; }
   .empty { text-align: center; color: #8fa7d9; padding: 30px; }
   footer { text-align: center; color: #5d6f9c; font-size: 12px; margin-top: 24px; }
 </style>
@@ -103,6 +109,12 @@ constexpr const char* pageHead = R"html(<!DOCTYPE html>
 <h1>Velmor Corvane</h1>
 <p class="subtitle">ONLINE SCORE TABLE</p>
 )html";
+
+constexpr const char* verifiedMark = "<span class=\"verified\">&#10003; verified</span>";
+
+constexpr const char* legendText =
+    " the service re-played this score's replay with the game's own logic and it scored exactly this; "
+    "other scores are as submitted.";
 
 constexpr const char* pageFoot = R"html(<footer>The best score of each pilot. Fly, fight, and put your name up here.</footer>
 </main>
@@ -117,7 +129,7 @@ std::string scorePage(const std::vector<ScoreRow>& rows) {
     if (rows.empty()) {
         page += "<table><tr><td class=\"empty\">No scores yet. Be the first pilot on the table.</td></tr></table>\n";
     } else {
-        page += "<table>\n<tr><th>#</th><th>Pilot</th><th class=\"score\">Score</th></tr>\n";
+        page += "<table>\n<tr><th>#</th><th>Pilot</th><th class=\"score\">Score</th><th>Replay</th></tr>\n";
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const char* medal = i == 0 ? " class=\"gold\"" : i == 1 ? " class=\"silver\"" : i == 2 ? " class=\"bronze\"" : "";
             page += "<tr";
@@ -128,9 +140,15 @@ std::string scorePage(const std::vector<ScoreRow>& rows) {
             page += htmlEscape(rows[i].name);
             page += "</td><td class=\"score\">";
             page += groupedScore(rows[i].score);
+            page += "</td><td class=\"proof\">";
+            if (rows[i].verified) page += verifiedMark;
             page += "</td></tr>\n";
         }
         page += "</table>\n";
+        page += "<p class=\"legend\">";
+        page += verifiedMark;
+        page += legendText;
+        page += "</p>\n";
     }
     page += pageFoot;
     return page;

@@ -32,7 +32,7 @@ ScoreReader::ScoreReader(const std::string& path) : path_(path) {
 
 ScoreReader::~ScoreReader() {
     sqlite3_finalize(dataVersion_);
-    sqlite3_finalize(selectTop_);
+    for (sqlite3_stmt* statement : selectTop_) sqlite3_finalize(statement);
     sqlite3_close(db_);
 }
 
@@ -63,27 +63,31 @@ bool ScoreReader::dataVersion(std::int64_t& version, std::string& error) {
     return step == SQLITE_ROW;
 }
 
-bool ScoreReader::top(int limit, std::vector<ScoreRow>& rows, std::string& error) {
+bool ScoreReader::top(int limit, bool verifiedOnly, std::vector<ScoreRow>& rows, std::string& error) {
+    static const char* const queries[2] = {
+        "SELECT name, score, verified FROM best_scores ORDER BY score DESC, submission_id ASC LIMIT ?1",
+        "SELECT name, score, verified FROM best_scores WHERE verified = 1 ORDER BY score DESC, submission_id ASC "
+        "LIMIT ?1"};
     rows.clear();
-    if (!selectTop_ &&
-        sqlite3_prepare_v2(db_, "SELECT name, score FROM best_scores ORDER BY score DESC, submission_id ASC LIMIT ?1",
-                           -1, &selectTop_, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(selectTop_);
-        selectTop_ = nullptr;
+    sqlite3_stmt*& selectTop = selectTop_[verifiedOnly ? 1 : 0];
+    if (!selectTop && sqlite3_prepare_v2(db_, queries[verifiedOnly ? 1 : 0], -1, &selectTop, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(selectTop);
+        selectTop = nullptr;
         error = failure("reading the table");
         return false;
     }
-    sqlite3_bind_int(selectTop_, 1, limit);
+    sqlite3_bind_int(selectTop, 1, limit);
     int step;
-    while ((step = sqlite3_step(selectTop_)) == SQLITE_ROW) {
+    while ((step = sqlite3_step(selectTop)) == SQLITE_ROW) {
         ScoreRow row;
-        const unsigned char* name = sqlite3_column_text(selectTop_, 0);
+        const unsigned char* name = sqlite3_column_text(selectTop, 0);
         row.name = name ? reinterpret_cast<const char*>(name) : "";
-        row.score = sqlite3_column_int64(selectTop_, 1);
+        row.score = sqlite3_column_int64(selectTop, 1);
+        row.verified = sqlite3_column_int(selectTop, 2) != 0;
         rows.push_back(std::move(row));
     }
     if (step != SQLITE_DONE) error = failure("reading the table");
-    sqlite3_reset(selectTop_);
+    sqlite3_reset(selectTop);
     return step == SQLITE_DONE;
 }
 

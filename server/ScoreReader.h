@@ -24,8 +24,8 @@ public:
     // A number that differs from the last one this connection returned when anyone has committed
     // to the file since. False with error when the database cannot be read.
     bool dataVersion(std::int64_t& version, std::string& error);
-    // The best `limit` rows, best first, ties to the earlier submission.
-    bool top(int limit, std::vector<ScoreRow>& rows, std::string& error);
+    // The best rows, best first; only the verified ones when verifiedOnly.
+    bool top(int limit, bool verifiedOnly, std::vector<ScoreRow>& rows, std::string& error);
     // Why the files this connection has open are no longer those at the path; empty when they are.
     std::string filesMoved() const;
 
@@ -35,7 +35,7 @@ private:
     const std::string path_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* dataVersion_ = nullptr;
-    sqlite3_stmt* selectTop_ = nullptr;
+    sqlite3_stmt* selectTop_[2] = {nullptr, nullptr}; // all rows, verified rows
     FileIdentity database_, wal_;
 };
 

@@ -52,6 +52,43 @@ const std::vector<SchemaStep>& schemaSteps() {
         blocked_at BIGINT NOT NULL
     );
     )sql"},
+    // Uploaded replays with what their check found, and the table rows a replay has proved.
+        {R"sql(
+    ALTER TABLE best_scores ADD COLUMN verified INTEGER NOT NULL DEFAULT 0;
+    CREATE TABLE replays (
+        id          INTEGER PRIMARY KEY,
+        name        TEXT    NOT NULL,
+        score       INTEGER NOT NULL,
+        bytes       BLOB    NOT NULL,
+        address     TEXT    NOT NULL,
+        received_at INTEGER NOT NULL,
+        status      TEXT    NOT NULL DEFAULT 'queued',
+        reason      TEXT    NOT NULL DEFAULT '',
+        build       TEXT    NOT NULL DEFAULT '',
+        claimed_at  INTEGER,
+        checked_at  INTEGER
+    );
+    CREATE INDEX replays_by_status ON replays (status, id);
+    CREATE INDEX replays_by_submission ON replays (name, score);
+    )sql",
+         R"sql(
+    ALTER TABLE best_scores ADD COLUMN verified BOOLEAN NOT NULL DEFAULT FALSE;
+    CREATE TABLE replays (
+        id          BIGSERIAL PRIMARY KEY,
+        name        TEXT    NOT NULL,
+        score       BIGINT  NOT NULL,
+        bytes       BYTEA   NOT NULL,
+        address     TEXT    NOT NULL,
+        received_at BIGINT  NOT NULL,
+        status      TEXT    NOT NULL DEFAULT 'queued',
+        reason      TEXT    NOT NULL DEFAULT '',
+        build       TEXT    NOT NULL DEFAULT '',
+        claimed_at  BIGINT,
+        checked_at  BIGINT
+    );
+    CREATE INDEX replays_by_status ON replays (status, id);
+    CREATE INDEX replays_by_submission ON replays (name, score);
+    )sql"},
     };
     return steps;
 }

@@ -15,6 +15,19 @@
 namespace vc::scored {
 namespace {
 
+// An upload has its headers on top of its body.
+constexpr std::size_t uploadRequestBytes = maxReplayUpload + BoundedHttpServer::requestBytes;
+// A whole upload at a modest 100 KiB/s, with room to spare.
+constexpr std::chrono::seconds uploadTime{20};
+
+// The score of a "punt" value, as a submission's; -1 when it is none.
+std::int64_t scoreOf(const std::string& punt) {
+    if (punt.empty() || punt.size() > maxScoreDigits || punt.find_first_not_of("0123456789") != std::string::npos)
+        return -1;
+    const std::int64_t score = std::stoll(punt);
+    return score <= maxScore ? score : -1;
+}
+
 using Clock = std::chrono::steady_clock;
 
 // When the request being answered on this thread arrived whole; the log's hook reads it.
@@ -41,8 +54,6 @@ Refusal refusalOf(Verdict verdict) {
     return Refusal::BadSignature;
 }
 
-constexpr std::size_t maxRequestBody = 1024; // the game sends none
-
 void logRequest(const httplib::Request& request, const httplib::Response& response) {
     // The signature ("val") is never logged, nor the key.
     std::string line = timestamp() + " " + forLog(request.remote_addr) + " " + forLog(request.method) + " " +
@@ -64,16 +75,20 @@ void refuse(httplib::Response& response, int status, const char* reason) {
 ScoreServer::ScoreServer(ScoreStore& store, RateLimiter& limiter, ServiceMetrics& metrics,
                          ScoreServerSettings settings)
     : store_(store), limiter_(limiter), metrics_(metrics), key_(std::move(settings.key)),
-      plausibleScore_(settings.plausibleScore), tables_(store, tableSize), batcher_(store) {
+      plausibleScore_(settings.plausibleScore), replayQueue_(settings.replayQueue),
+      uploadLimiter_(settings.uploadBurst, settings.uploadsPerMinute), replays_(store, settings.replayTool),
+      tables_(store, tableSize, settings.verifiedOnly), batcher_(store) {
     settings.key.assign(settings.key.size(), '\0');
     auto bounded = std::make_unique<BoundedHttpServer>(settings.connectionsPerAddress, settings.connections);
     bounded->setDroppedLogger(
         [](const std::string& address, const char* reason) { logLine(forLog(address) + " dropped: " + reason); });
+    bounded->allowLargeRequest({"POST " + std::string(replayUploadPath), uploadRequestBytes, uploadTime});
     http_ = std::move(bounded);
     httplib::Server& http = *http_;
     // One request per connection, with bounded size and time: BoundedHttpServer.
     http.set_write_timeout(5, 0);
-    http.set_payload_max_length(maxRequestBody);
+    // Every other request is held to 32 KiB by BoundedHttpServer whatever its body claims.
+    http.set_payload_max_length(maxReplayUpload);
     http.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
         requestArrived = Clock::now();
         return httplib::Server::HandlerResponse::Unhandled;
@@ -176,6 +191,57 @@ ScoreServer::ScoreServer(ScoreStore& store, RateLimiter& limiter, ServiceMetrics
         logLine(forLog(request.remote_addr) + " stored submission " + std::to_string(submission.id) + ": " +
                 forLog(request.get_param_value("user")) + " " + std::to_string(checked.score));
         response.set_content(std::string(scoreAcceptedReply) + "\n", "text/plain; charset=utf-8");
+    });
+
+    // The replay of a game just submitted. It is only stored and queued here; the worker checks it.
+    http.Post(std::string(replayUploadPath), [this, logDatabaseError](const httplib::Request& request,
+                                                                        httplib::Response& response) {
+        if (store_.isBlocked(request.remote_addr)) {
+            refuse(response, 403, "refused: uploads from this address are blocked\n");
+            return;
+        }
+        if (!uploadLimiter_.take(request.remote_addr)) {
+            refuse(response, 429, "refused: too many uploads from this address, try again later\n");
+            return;
+        }
+        ReplayUpload upload;
+        upload.name = request.get_param_value("user");
+        upload.score = scoreOf(request.get_param_value("punt"));
+        if (!validName(upload.name) || upload.score < 0) {
+            refuse(response, 400, "refused: user and punt must name a submitted game\n");
+            return;
+        }
+        if (request.body.empty()) {
+            refuse(response, 400, "refused: the replay is the request's body, and it is empty\n");
+            return;
+        }
+        upload.bytes = request.body;
+        upload.address = request.remote_addr;
+        std::int64_t id = 0;
+        std::string error;
+        switch (store_.addReplay(upload, replayQueue_, id, error)) {
+        case ReplayTaken::Queued:
+            replays_.wake();
+            logLine(forLog(request.remote_addr) + " queued replay " + std::to_string(id) + " of " +
+                    forLog(upload.name) + " " + std::to_string(upload.score) + ", " +
+                    std::to_string(upload.bytes.size()) + " bytes");
+            response.status = 202;
+            response.set_content(std::string(replayQueuedReply) + "\n", "text/plain; charset=utf-8");
+            return;
+        case ReplayTaken::NoSubmission:
+            refuse(response, 404, "refused: no stored submission has this name and score\n");
+            return;
+        case ReplayTaken::AlreadyVerified:
+            refuse(response, 409, "refused: this score is verified already\n");
+            return;
+        case ReplayTaken::QueueFull:
+            refuse(response, 503, "refused: too many replays wait for their check, try again later\n");
+            return;
+        case ReplayTaken::Failed:
+            logDatabaseError(request, error);
+            refuse(response, 503, "refused: the replay could not be stored, try again later\n");
+            return;
+        }
     });
 }
 

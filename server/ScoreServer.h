@@ -1,6 +1,8 @@
 #pragma once
 #include "ConnectionTable.h"
 #include "RateLimiter.h"
+#include "ReplayTool.h"
+#include "ReplayWorker.h"
 #include "ScoreStore.h"
 #include "ServiceMetrics.h"
 #include "SubmissionBatcher.h"
@@ -25,9 +27,16 @@ struct ScoreServerSettings {
     std::size_t connectionsPerAddress = defaultConnectionsPerAddress;
     std::size_t connections = 1024;
     std::int64_t plausibleScore = defaultPlausibleScore;
+    ReplayToolLimits replayTool;
+    std::size_t replayQueue = defaultReplayQueue; // replays waiting for their check; beyond that an upload is refused
+    bool verifiedOnly = false;    // the game's table lists only verified rows
+    // Uploads have an allowance of their own, as large as the submissions': one of each a game.
+    double uploadBurst = 100;
+    double uploadsPerMinute = 30;
 };
 
-// The HTTP side: the game's script path, the public page, one log line per request.
+// The HTTP side: the game's script path, its replay uploads, the public page, one log line per
+// request.
 class ScoreServer {
 public:
     ScoreServer(ScoreStore& store, RateLimiter& limiter, ServiceMetrics& metrics, ScoreServerSettings settings);
@@ -45,6 +54,9 @@ private:
     ServiceMetrics& metrics_;
     std::string key_;
     std::int64_t plausibleScore_;
+    std::size_t replayQueue_;
+    RateLimiter uploadLimiter_;
+    ReplayWorker replays_;
     // Before the server: its request threads use them until they have all finished.
     TableCache tables_;
     SubmissionBatcher batcher_;

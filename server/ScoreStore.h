@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@ namespace vc::scored {
 struct ScoreRow {
     std::string name;
     std::int64_t score = 0;
+    bool verified = false; // a replay of this very score was re-played and matched
 };
 
 // One submission on its way into the database, and what became of it.
@@ -19,6 +21,45 @@ struct Submission {
     bool stored = false; // committed to the database
     std::int64_t id = 0; // the new submission's, once stored
     std::string error;   // why not, in the database's own words
+};
+
+// What the service knows of an uploaded replay; the words are the ones stored and shown.
+namespace ReplayStatus {
+constexpr const char* queued = "queued";
+constexpr const char* verified = "verified";
+constexpr const char* mismatch = "mismatch";
+constexpr const char* otherBuild = "other-build";
+constexpr const char* refused = "refused";
+} // namespace ReplayStatus
+
+// A replay as uploaded for a stored submission (name and score as the upload claims them).
+struct ReplayUpload {
+    std::string name;
+    std::int64_t score = 0;
+    std::string bytes;
+    std::string address;
+};
+
+enum class ReplayTaken { Queued, NoSubmission, AlreadyVerified, QueueFull, Failed };
+
+// One replay on its way through a checking worker, and what the check found.
+struct QueuedReplay {
+    std::int64_t id = 0;
+    std::string name;
+    std::int64_t score = 0;
+    std::string bytes;
+};
+struct ReplayCheck {
+    std::string status; // a ReplayStatus word
+    std::string reason;
+    std::string build;
+};
+struct ReplayRecord {
+    std::int64_t id = 0;
+    std::string name;
+    std::int64_t score = 0;
+    std::string status, reason, build;
+    std::int64_t size = 0;
 };
 
 // A connection (or a way to one) that reads the table, used by one request thread at a time.
@@ -34,8 +75,9 @@ public:
     // A number that differs from the last one this reader returned once the table may have
     // changed. False with error when the database cannot be read.
     virtual bool dataVersion(std::int64_t& version, std::string& error) = 0;
-    // The best `limit` rows, best first, ties to the earlier submission.
-    virtual bool top(int limit, std::vector<ScoreRow>& rows, std::string& error) = 0;
+    // The best `limit` rows, best first, ties to the earlier submission; only verified rows
+    // when verifiedOnly.
+    virtual bool top(int limit, bool verifiedOnly, std::vector<ScoreRow>& rows, std::string& error) = 0;
 };
 
 // The service's database: every accepted submission, and each name's best one, under a
@@ -68,6 +110,20 @@ public:
     virtual bool block(const std::string& address, bool blocked, std::string& error) = 0;
     virtual bool isBlocked(const std::string& address) = 0;
     virtual std::vector<std::string> blockedAddresses() = 0;
+
+    // Replays. One is taken only for a stored submission of its name and score, and while fewer
+    // than queueLimit wait for their check; it replaces that submission's earlier unverified
+    // replay. A worker claims the oldest waiting one (or one whose claim is older than
+    // staleAfterSeconds: its worker is gone), and either finishes it or releases it to wait
+    // again. finishReplay stores the check's result and, when it is verified, marks the name's
+    // table row verified if the row still holds that score; a better score later clears the mark.
+    virtual ReplayTaken addReplay(const ReplayUpload& upload, std::size_t queueLimit, std::int64_t& id,
+                                  std::string& error) = 0;
+    // False when none waits, or with error when the database failed.
+    virtual bool claimReplay(std::int64_t staleAfterSeconds, QueuedReplay& replay, std::string& error) = 0;
+    virtual bool releaseReplay(std::int64_t id, std::string& error) = 0;
+    virtual bool finishReplay(std::int64_t id, const ReplayCheck& check, std::string& error) = 0;
+    virtual std::vector<ReplayRecord> recentReplays(int limit) = 0;
 
     // What the log may say about the database: a path, or host and database, never a password.
     virtual std::string describe() const = 0;

@@ -1,11 +1,13 @@
 #include "ServerOptions.h"
 
 #include "AdminServer.h"
+#include "persist/Replay.h"
 #include "ScoreStore.h"
 #include "persist/ScoreProtocol.h"
 
 #include <arpa/inet.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -41,17 +43,37 @@ const std::string usageText =
     "                          that its oldest idle one is closed to make room\n"
     "  --max-score N           refuse signed scores above N (default 10000000; a won game with its\n"
     "                          three bosses scores a few hundred thousand)\n"
+    "  --replay-tool PATH      the game's velmor-replay, which checks uploaded replays (default: beside\n"
+    "                          this program, else " VELMOR_INSTALLED_REPLAY_TOOL ")\n"
+    "  --replay-queue N        replays that may wait for their check (default 32); beyond that an\n"
+    "                          upload is refused with 503 and nothing of it is kept\n"
+    "  --verify-cpu-seconds N  CPU time one check may take (default 60; a whole game takes a few\n"
+    "                          seconds); it is killed after twice that and 10 s of wall-clock time\n"
+    "  --verify-memory-mib N   address space of one check (default 1024)\n"
+    "  --verify-max-frames N   a replay of more frames is refused as endless (default 432000, two\n"
+    "                          hours at 60 frames a second)\n"
+    "  --verified-only         the game's table lists only scores whose replay was verified; the\n"
+    "                          public page lists every score and marks the verified ones\n"
     "  --admin-listen ADDRESS:PORT\n"
     "                          the operator's interface, on a loopback address only (off by default):\n"
     "                          POST /remove?name=N, POST /block?address=A, POST /unblock?address=A,\n"
-    "                          GET /blocked; each with the header X-Velmor-Admin: 1; and\n"
+    "                          GET /blocked, GET /replays; each with the header X-Velmor-Admin: 1; and\n"
     "                          GET /healthz (is the database usable), GET /metrics (Prometheus)\n"
     "  --help                  show this text\n"
     "\n"
-    "Logs one line per request to stderr, and one per stored submission with its address.\n"
+    "Logs one line per request to stderr, one per stored submission with its address, and one per\n"
+    "checked replay with its verdict and the check's time.\n"
     "Stops cleanly on SIGTERM or SIGINT.\n";
 
 namespace {
+
+bool parseWholeNumber(const std::string& text, double most, std::size_t& value) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    const double parsed = std::stod(text);
+    if (parsed < 1 || parsed > most) return false;
+    value = static_cast<std::size_t>(parsed);
+    return true;
+}
 
 bool parseNumber(const std::string& text, double& value) {
     if (text.empty()) return false;
@@ -86,6 +108,17 @@ std::string trimmedKey(std::string key) {
 
 } // namespace
 
+std::string defaultReplayTool() {
+    char self[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length > 0) {
+        std::string beside(self, static_cast<std::size_t>(length));
+        beside = beside.substr(0, beside.rfind('/') + 1) + "velmor-replay";
+        if (::access(beside.c_str(), X_OK) == 0) return beside;
+    }
+    return VELMOR_INSTALLED_REPLAY_TOOL;
+}
+
 bool parseOptions(int argc, char** argv, ServerOptions& options, std::string& error) {
     std::string keyFile;
     for (int i = 1; i < argc; ++i) {
@@ -93,6 +126,10 @@ bool parseOptions(int argc, char** argv, ServerOptions& options, std::string& er
         if (option == "--help" || option == "-h") {
             options.help = true;
             return true;
+        }
+        if (option == "--verified-only") {
+            options.verifiedOnly = true;
+            continue;
         }
         if (i + 1 >= argc) {
             error = option.rfind("--", 0) == 0 ? option + " needs a value" : "unknown argument " + option;
@@ -142,6 +179,36 @@ bool parseOptions(int argc, char** argv, ServerOptions& options, std::string& er
                 options.adminHost.clear();
                 return false;
             }
+        } else if (option == "--replay-tool") {
+            if (value.empty()) {
+                error = "--replay-tool wants the path of velmor-replay";
+                return false;
+            }
+            options.replayTool = value;
+        } else if (option == "--replay-queue") {
+            if (!parseWholeNumber(value, 100000, options.replayQueue)) {
+                error = "--replay-queue wants a whole number from 1 to 100000";
+                return false;
+            }
+        } else if (option == "--verify-cpu-seconds") {
+            std::size_t seconds = 0;
+            if (!parseWholeNumber(value, 3600, seconds)) {
+                error = "--verify-cpu-seconds wants a whole number from 1 to 3600";
+                return false;
+            }
+            options.verifyCpuSeconds = static_cast<int>(seconds);
+        } else if (option == "--verify-memory-mib") {
+            if (!parseWholeNumber(value, 65536, options.verifyMemoryMiB) || options.verifyMemoryMiB < 64) {
+                error = "--verify-memory-mib wants a whole number from 64 to 65536";
+                return false;
+            }
+        } else if (option == "--verify-max-frames") {
+            std::size_t frames = 0;
+            if (!parseWholeNumber(value, maxReplayFrames, frames)) {
+                error = "--verify-max-frames wants a whole number from 1 to " + std::to_string(maxReplayFrames);
+                return false;
+            }
+            options.verifyMaxFrames = static_cast<std::uint32_t>(frames);
         } else if (option == "--max-connections-per-address") {
             double count = 0;
             if (!parseNumber(value, count) || count != static_cast<double>(static_cast<std::size_t>(count))) {

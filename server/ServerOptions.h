@@ -1,5 +1,6 @@
 #pragma once
 #include "ConnectionTable.h"
+#include "ReplayTool.h"
 #include "SubmissionCheck.h"
 
 #include <cstddef>
@@ -18,6 +19,12 @@ struct ServerOptions {
     double submitPerMinute = 30; // and the rate its allowance comes back at
     std::size_t connectionsPerAddress = defaultConnectionsPerAddress; // open at once from one client address
     std::int64_t plausibleScore = defaultPlausibleScore; // the most a submission may claim
+    std::string replayTool;      // the game's velmor-replay; empty: defaultReplayTool()
+    std::size_t replayQueue = defaultReplayQueue;
+    int verifyCpuSeconds = defaultVerifyCpuSeconds;
+    std::size_t verifyMemoryMiB = defaultVerifyMemoryMiB;
+    std::uint32_t verifyMaxFrames = defaultVerifyMaxFrames;
+    bool verifiedOnly = false;
     std::string adminHost;                               // empty: no operator interface
     int adminPort = 0;
     bool help = false;
@@ -28,6 +35,9 @@ struct ServerOptions {
 constexpr std::size_t minKeyLength = 12;
 
 extern const std::string usageText;
+
+// The replay tool beside this service's binary when it is there, the installed one otherwise.
+std::string defaultReplayTool();
 
 // Reads the command line and the key (VELMOR_SUBMISSION_KEY, or --key-file). False with a
 // message in error when something is missing or malformed.

@@ -34,6 +34,38 @@ private:
     sqlite3_stmt* statement_;
 };
 
+// A statement prepared for one call, for the rare writes that do not earn a kept one.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) { ok_ = sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) == SQLITE_OK; }
+    ~Statement() { sqlite3_finalize(statement_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    int parameters() const { return sqlite3_bind_parameter_count(statement_); }
+    void bind(int index, const std::string& text) {
+        sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    }
+    void bindBlob(int index, const std::string& bytes) {
+        sqlite3_bind_blob(statement_, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+    }
+    void bind(int index, std::int64_t value) { sqlite3_bind_int64(statement_, index, value); }
+    // SQLITE_ROW, SQLITE_DONE or an error code; a statement that did not prepare gives SQLITE_ERROR.
+    int step() { return ok_ ? sqlite3_step(statement_) : SQLITE_ERROR; }
+    std::int64_t integer(int column) const { return sqlite3_column_int64(statement_, column); }
+    std::string text(int column) const {
+        const void* bytes = sqlite3_column_blob(statement_, column);
+        return bytes ? std::string(static_cast<const char*>(bytes),
+                                   static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)))
+                     : std::string();
+    }
+
+private:
+    sqlite3_stmt* statement_ = nullptr;
+    bool ok_ = false;
+};
+
+
 // Reads through a connection of its own; stale once the writer has opened the path again (a
 // rescue, a mended failure), as it may be looking at the files the writer left.
 class SqliteTableReader final : public TableReader {
@@ -52,8 +84,8 @@ public:
     bool dataVersion(std::int64_t& version, std::string& error) override {
         return reader_.dataVersion(version, error);
     }
-    bool top(int limit, std::vector<ScoreRow>& rows, std::string& error) override {
-        return reader_.top(limit, rows, error);
+    bool top(int limit, bool verifiedOnly, std::vector<ScoreRow>& rows, std::string& error) override {
+        return reader_.top(limit, verifiedOnly, rows, error);
     }
 
 private:
@@ -85,8 +117,8 @@ void SqliteScoreStore::open() {
             prepare("INSERT INTO submissions (name, score, submitted_at, address) VALUES (?1, ?2, ?3, ?4)");
         upsertBest_ = prepare(
             "INSERT INTO best_scores (name, score, submission_id) VALUES (?1, ?2, ?3) "
-            "ON CONFLICT (name) DO UPDATE SET score = excluded.score, submission_id = excluded.submission_id "
-            "WHERE excluded.score > best_scores.score");
+            "ON CONFLICT (name) DO UPDATE SET score = excluded.score, submission_id = excluded.submission_id, "
+            "verified = 0 WHERE excluded.score > best_scores.score");
         loadBlocked();
         // The files are all open now (the schema check read through the WAL): these are the ones
         // the connection writes to.
@@ -282,30 +314,17 @@ std::vector<std::string> SqliteScoreStore::blockedAddresses() {
     return {blocked_.begin(), blocked_.end()};
 }
 
-bool SqliteScoreStore::change(std::initializer_list<const char*> statements, const std::string& value, int& changed,
-                        std::string& error) {
+template <typename Body> bool SqliteScoreStore::transaction(const char* what, std::string& error, Body body) {
     if (!ready(true, error)) return false;
     if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        error = failure("beginning the change");
+        error = failure("beginning the write");
         return false;
     }
-    changed = 0;
-    bool ok = true;
-    // Operator commands are rare: each statement is prepared when it runs, bound like any other.
-    for (const char* sql : statements) {
-        sqlite3_stmt* statement = nullptr;
-        ok = sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) == SQLITE_OK;
-        if (ok) {
-            sqlite3_bind_text(statement, 1, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-            if (sqlite3_bind_parameter_count(statement) >= 2)
-                sqlite3_bind_int64(statement, 2, static_cast<sqlite3_int64>(std::time(nullptr)));
-            ok = sqlite3_step(statement) == SQLITE_DONE;
-        }
-        if (!ok) error = failure("changing");
-        else changed += sqlite3_changes(db_);
-        sqlite3_finalize(statement);
-        if (!ok) break;
-    }
+    // The body fails with an empty error when it refuses for a reason of its own.
+    bool ok = body([this, what, &error] {
+        error = failure(what);
+        return false;
+    });
     if (ok) {
         ok = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
         if (!ok) error = failure("committing");
@@ -322,11 +341,28 @@ bool SqliteScoreStore::change(std::initializer_list<const char*> statements, con
     return true;
 }
 
+bool SqliteScoreStore::change(std::initializer_list<const char*> statements, const std::string& value, int& changed,
+                              std::string& error) {
+    changed = 0;
+    // Operator commands are rare: each statement is prepared when it runs, bound like any other.
+    return transaction("changing", error, [&](auto fail) {
+        for (const char* sql : statements) {
+            Statement statement(db_, sql);
+            statement.bind(1, value);
+            if (statement.parameters() >= 2) statement.bind(2, static_cast<std::int64_t>(std::time(nullptr)));
+            if (statement.step() != SQLITE_DONE) return fail();
+            changed += sqlite3_changes(db_);
+        }
+        return true;
+    });
+}
+
 bool SqliteScoreStore::removeName(const std::string& name, int& removed, std::string& error) {
     std::lock_guard<std::mutex> lock(mutex_);
     int changed = 0;
-    if (!change({"DELETE FROM best_scores WHERE name = ?1", "DELETE FROM submissions WHERE name = ?1"}, name, changed,
-                error))
+    if (!change({"DELETE FROM best_scores WHERE name = ?1", "DELETE FROM submissions WHERE name = ?1",
+                 "DELETE FROM replays WHERE name = ?1"},
+                name, changed, error))
         return false;
     removed = changed;
     return true;
@@ -410,6 +446,138 @@ void SqliteScoreStore::addSubmissions(const std::vector<Submission*>& batch) {
         return failAll(error);
     }
     for (Submission* submission : batch) submission->stored = true;
+}
+
+ReplayTaken SqliteScoreStore::addReplay(const ReplayUpload& upload, std::size_t queueLimit, std::int64_t& id,
+                                  std::string& error) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ReplayTaken taken = ReplayTaken::Failed;
+    error.clear();
+    const bool committed = transaction("storing the replay", error, [&](auto fail) {
+        Statement submitted(db_, "SELECT 1 FROM submissions WHERE name = ?1 AND score = ?2 LIMIT 1");
+        submitted.bind(1, upload.name);
+        submitted.bind(2, upload.score);
+        const int found = submitted.step();
+        if (found == SQLITE_DONE) {
+            taken = ReplayTaken::NoSubmission;
+            return false;
+        }
+        if (found != SQLITE_ROW) return fail();
+
+        Statement earlier(db_, "SELECT status = 'verified' FROM replays WHERE name = ?1 AND score = ?2 "
+                               "ORDER BY status = 'verified' DESC LIMIT 1");
+        earlier.bind(1, upload.name);
+        earlier.bind(2, upload.score);
+        const int step = earlier.step();
+        if (step == SQLITE_ROW && earlier.integer(0) != 0) {
+            taken = ReplayTaken::AlreadyVerified;
+            return false;
+        }
+        if (step != SQLITE_ROW && step != SQLITE_DONE) return fail();
+
+        Statement waiting(db_, "SELECT count(*) FROM replays WHERE status = 'queued' AND NOT (name = ?1 AND score = ?2)");
+        waiting.bind(1, upload.name);
+        waiting.bind(2, upload.score);
+        if (waiting.step() != SQLITE_ROW) return fail();
+        if (static_cast<std::size_t>(waiting.integer(0)) >= queueLimit) {
+            taken = ReplayTaken::QueueFull;
+            return false;
+        }
+
+        // One replay per submission: a second upload replaces what the first left unproved.
+        Statement replaced(db_, "DELETE FROM replays WHERE name = ?1 AND score = ?2");
+        replaced.bind(1, upload.name);
+        replaced.bind(2, upload.score);
+        if (replaced.step() != SQLITE_DONE) return fail();
+
+        Statement insert(db_, "INSERT INTO replays (name, score, bytes, address, received_at) VALUES (?1, ?2, ?3, ?4, ?5)");
+        insert.bind(1, upload.name);
+        insert.bind(2, upload.score);
+        insert.bindBlob(3, upload.bytes);
+        insert.bind(4, upload.address);
+        insert.bind(5, static_cast<std::int64_t>(std::time(nullptr)));
+        if (insert.step() != SQLITE_DONE) return fail();
+        id = sqlite3_last_insert_rowid(db_);
+        return true;
+    });
+    return committed ? ReplayTaken::Queued : taken;
+}
+
+bool SqliteScoreStore::claimReplay(std::int64_t staleAfterSeconds, QueuedReplay& replay, std::string& error) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    error.clear();
+    bool found = false;
+    const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+    const bool ok = transaction("claiming a replay", error, [&](auto fail) {
+        Statement next(db_, "SELECT id, name, score, bytes FROM replays WHERE status = 'queued' "
+                            "AND (claimed_at IS NULL OR claimed_at < ?1) ORDER BY id LIMIT 1");
+        next.bind(1, now - staleAfterSeconds);
+        const int step = next.step();
+        if (step == SQLITE_DONE) return true;
+        if (step != SQLITE_ROW) return fail();
+        replay.id = next.integer(0);
+        replay.name = next.text(1);
+        replay.score = next.integer(2);
+        replay.bytes = next.text(3);
+        Statement claim(db_, "UPDATE replays SET claimed_at = ?2 WHERE id = ?1");
+        claim.bind(1, replay.id);
+        claim.bind(2, now);
+        if (claim.step() != SQLITE_DONE) return fail();
+        found = true;
+        return true;
+    });
+    return ok && found;
+}
+
+bool SqliteScoreStore::releaseReplay(std::int64_t id, std::string& error) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    error.clear();
+    return transaction("releasing a replay", error, [&](auto fail) {
+        Statement release(db_, "UPDATE replays SET claimed_at = NULL WHERE id = ?1");
+        release.bind(1, id);
+        return release.step() == SQLITE_DONE || fail();
+    });
+}
+
+bool SqliteScoreStore::finishReplay(std::int64_t id, const ReplayCheck& check, std::string& error) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    error.clear();
+    return transaction("storing the replay's check", error, [&](auto fail) {
+        Statement update(db_, "UPDATE replays SET status = ?2, reason = ?3, build = ?4, checked_at = ?5 WHERE id = ?1");
+        update.bind(1, id);
+        update.bind(2, check.status);
+        update.bind(3, check.reason);
+        update.bind(4, check.build);
+        update.bind(5, static_cast<std::int64_t>(std::time(nullptr)));
+        if (update.step() != SQLITE_DONE) return fail();
+        if (check.status != ReplayStatus::verified) return true;
+        Statement mark(db_, "UPDATE best_scores SET verified = 1 WHERE (name, score) = "
+                            "(SELECT name, score FROM replays WHERE id = ?1)");
+        mark.bind(1, id);
+        return mark.step() == SQLITE_DONE || fail();
+    });
+}
+
+std::vector<ReplayRecord> SqliteScoreStore::recentReplays(int limit) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<ReplayRecord> records;
+    std::string error;
+    if (!ready(false, error)) return records;
+    Statement recent(db_, "SELECT id, name, score, status, reason, build, length(bytes) FROM replays "
+                          "ORDER BY id DESC LIMIT ?1");
+    recent.bind(1, static_cast<std::int64_t>(limit));
+    while (recent.step() == SQLITE_ROW) {
+        ReplayRecord record;
+        record.id = recent.integer(0);
+        record.name = recent.text(1);
+        record.score = recent.integer(2);
+        record.status = recent.text(3);
+        record.reason = recent.text(4);
+        record.build = recent.text(5);
+        record.size = recent.integer(6);
+        records.push_back(std::move(record));
+    }
+    return records;
 }
 
 } // namespace vc::scored

@@ -56,6 +56,13 @@ public:
     std::unique_ptr<TableReader> openReader() override;
     std::string describe() const override { return "SQLite " + path_; }
 
+    ReplayTaken addReplay(const ReplayUpload& upload, std::size_t queueLimit, std::int64_t& id,
+                          std::string& error) override;
+    bool claimReplay(std::int64_t staleAfterSeconds, QueuedReplay& replay, std::string& error) override;
+    bool releaseReplay(std::int64_t id, std::string& error) override;
+    bool finishReplay(std::int64_t id, const ReplayCheck& check, std::string& error) override;
+    std::vector<ReplayRecord> recentReplays(int limit) override;
+
 
 private:
     void open();
@@ -74,6 +81,9 @@ private:
     // Runs the statements in one transaction, ?1 bound to value and ?2 to the time.
     bool change(std::initializer_list<const char*> statements, const std::string& value, int& changed,
                 std::string& error);
+    // Runs body(fail) in one write transaction and confirms its commit as addSubmissions does.
+    // body returns false through fail() when the database failed, or on its own to refuse.
+    template <typename Body> bool transaction(const char* what, std::string& error, Body body);
 
     const std::string path_;
     std::mutex mutex_;

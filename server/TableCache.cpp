@@ -6,7 +6,8 @@
 
 namespace vc::scored {
 
-TableCache::TableCache(ScoreStore& store, int rows) : store_(store), rows_(rows) {}
+TableCache::TableCache(ScoreStore& store, int rows, bool verifiedOnly)
+    : store_(store), rows_(rows), verifiedOnly_(verifiedOnly) {}
 
 TableCache::~TableCache() = default;
 
@@ -63,10 +64,11 @@ bool TableCache::refresh(Slot& slot, std::string& error) {
     if (!slot.reader->dataVersion(version, error)) return false;
     if (slot.replies && slot.versionKnown && version == slot.version) return true;
     std::vector<ScoreRow> rows;
-    if (!slot.reader->top(rows_, rows, error)) return false;
+    if (!slot.reader->top(rows_, false, rows, error)) return false;
     auto replies = std::make_shared<Replies>();
-    replies->body = tableBody(rows);
     replies->page = scorePage(rows);
+    if (verifiedOnly_ && !slot.reader->top(rows_, true, rows, error)) return false;
+    replies->body = tableBody(rows);
     slot.replies = std::move(replies);
     slot.version = version;
     slot.versionKnown = true;

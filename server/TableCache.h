@@ -20,10 +20,11 @@ class TableCache {
 public:
     struct Replies {
         std::string body; // the game's "@" groups
-        std::string page; // the public page
+        std::string page; // the public page, every row with its verified mark
     };
 
-    TableCache(ScoreStore& store, int rows);
+    // verifiedOnly: the game's table lists only the verified rows (the page lists them all).
+    TableCache(ScoreStore& store, int rows, bool verifiedOnly = false);
     ~TableCache();
     TableCache(const TableCache&) = delete;
     TableCache& operator=(const TableCache&) = delete;
@@ -44,6 +45,7 @@ private:
 
     ScoreStore& store_;
     const int rows_;
+    const bool verifiedOnly_;
     std::mutex mutex_; // only the pool's list; held for a push or a pop
     std::vector<std::unique_ptr<Slot>> idle_;
 };

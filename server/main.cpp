@@ -86,6 +86,15 @@ int main(int argc, char** argv) {
         settings.connectionsPerAddress = options.connectionsPerAddress;
         settings.connections = connectionsWithinFileLimit(settings.connections);
         settings.plausibleScore = options.plausibleScore;
+        settings.replayTool.path = options.replayTool.empty() ? defaultReplayTool() : options.replayTool;
+        settings.replayTool.cpuSeconds = options.verifyCpuSeconds;
+        settings.replayTool.memoryBytes = options.verifyMemoryMiB * 1024 * 1024;
+        settings.replayTool.wallTime = verifyWallTime(options.verifyCpuSeconds);
+        settings.replayTool.maxFrames = options.verifyMaxFrames;
+        settings.replayQueue = options.replayQueue;
+        settings.verifiedOnly = options.verifiedOnly;
+        settings.uploadBurst = options.submitBurst;
+        settings.uploadsPerMinute = options.submitPerMinute;
         ScoreServer server(store, limiter, metrics, std::move(settings));
 
         std::unique_ptr<AdminServer> admin;

@@ -70,7 +70,10 @@ void leaveScreen(World& world) {
     char scoreText[16];
     std::snprintf(scoreText, sizeof scoreText, "%d", static_cast<int>(wholeScore(world.score)));
     if (world.replayRecorder) world.replayRecorder->saveGame(world);
-    ScoreService::write(world.playerName, scoreText);
+    // The replay goes only with an accepted submission: the service keeps none for a score it
+    // does not hold. Whatever becomes of it, the player sees nothing of it.
+    if (ScoreService::write(world.playerName, scoreText) && world.replayRecorder)
+        ScoreService::uploadReplay(world.playerName, scoreText, world.replayRecorder->lastReplayBytes());
     world.score = 0;
 }
 

@@ -316,6 +316,22 @@ std::string submissionRequest(std::string_view host, std::string_view name, std:
     return request;
 }
 
+std::string replayUploadHead(std::string_view host, std::string_view name, std::string_view scoreText,
+                             std::size_t replaySize) {
+    std::string request = "POST ";
+    request += replayUploadPath;
+    request += "?user=";
+    request += percentEncode(name);
+    request += "&punt=";
+    request += percentEncode(scoreText);
+    request += " HTTP/1.1\r\nHost: ";
+    request += host;
+    request += "\r\nContent-Type: application/octet-stream\r\nContent-Length: ";
+    request += std::to_string(replaySize);
+    request += "\r\n\r\n";
+    return request;
+}
+
 void rc4(std::string_view text, std::string_view key, std::string& out) {
     out = rc4Digits(text, key);
     while (out.size() < signatureMinLength) {
@@ -365,6 +381,16 @@ bool write(std::string_view name, std::string_view scoreText, const ScoreService
     const Exchange result = exchange(endpoint, submissionRequest(endpoint.host, name, scoreText, signature),
                                      reply, sizeof reply);
     return result.sent && contains(scoreAcceptedWord, std::string_view(reply, result.received));
+}
+
+bool uploadReplay(std::string_view name, std::string_view scoreText, const std::vector<std::uint8_t>& replay,
+                  const ScoreServiceEndpoint& endpoint) {
+    if (replay.empty() || replay.size() > maxReplayUpload) return false;
+    std::string request = replayUploadHead(endpoint.host, name, scoreText, replay.size());
+    request.append(reinterpret_cast<const char*>(replay.data()), replay.size());
+    char reply[512];
+    const Exchange result = exchange(endpoint, request, reply, sizeof reply);
+    return result.sent && contains(replayQueuedReply, std::string_view(reply, result.received));
 }
 
 } // namespace ScoreService

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,12 @@ bool read(char (&reply)[scoreReplySize], const ScoreServiceEndpoint& endpoint = 
 bool write(std::string_view name, std::string_view scoreText,
            const ScoreServiceEndpoint& endpoint = scoreServiceEndpoint());
 
+// Sends the replay of a game whose submission the service has just accepted, for the service to
+// re-play and mark the score verified. True when the service queued it. Bounded in time like the
+// other exchanges; a replay over the upload limit is not sent.
+bool uploadReplay(std::string_view name, std::string_view scoreText, const std::vector<std::uint8_t>& replay,
+                  const ScoreServiceEndpoint& endpoint = scoreServiceEndpoint());
+
 // The signature of text under key: RC4 digits of text, then random padding to 60 characters.
 void rc4(std::string_view text, std::string_view key, std::string& out);
 
@@ -50,6 +57,9 @@ bool contains(std::string_view pattern, std::string_view text);
 std::string tableRequest(std::string_view host);
 std::string submissionRequest(std::string_view host, std::string_view name, std::string_view scoreText,
                               std::string_view signature);
+// The upload's request line and headers; the replay's bytes follow them.
+std::string replayUploadHead(std::string_view host, std::string_view name, std::string_view scoreText,
+                             std::size_t replaySize);
 
 // Bytes outside a-z 0-9 _ - become %XX, so a hand-edited name cannot break the request line.
 std::string percentEncode(std::string_view text);

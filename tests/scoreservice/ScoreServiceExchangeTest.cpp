@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -57,6 +58,46 @@ TEST(Exchange, SubmissionRequestCarriesNameScoreAndSignature) {
     const std::string request = service.request();
     ASSERT_TRUE(std::regex_match(request, match, line)) << request;
     EXPECT_EQ(match[1].str().rfind(rc4Digits("pilot1500", VELMOR_SUBMISSION_KEY), 0), 0u);
+}
+
+// The upload after a submission: one POST whose body is the replay byte for byte, counted as
+// taken only when the service says it queued it.
+TEST(Exchange, ReplayUploadIsOnePostWithTheReplayAsItsBody) {
+    const std::vector<std::uint8_t> replay = {'V', 'C', 'R', 'P', 0, 1, 0xff, '\r', '\n', '@'};
+    const std::string expected = "POST " + std::string(replayUploadPath) +
+                                 "?user=pilot&punt=1500 HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                 "Content-Type: application/octet-stream\r\nContent-Length: 10\r\n\r\n" +
+                                 std::string(replay.begin(), replay.end());
+    const struct {
+        const char* what;
+        std::string reply;
+        bool queued;
+    } cases[] = {
+        {"queued", okReply(std::string(replayQueuedReply) + "\n"), true},
+        {"refused", "HTTP/1.1 404 Not Found\r\nContent-Length: 8\r\n\r\nrefused\n", false},
+        {"accepted as a score, not as a replay", okReply(std::string(scoreAcceptedReply)), false},
+        {"no reply", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string rest;
+        FakeService service([&](int fd) {
+            // The body may still be on its way after the headers the service has read; the
+            // client sends it at once, so a pause means it is all in.
+            while (rest.size() < expected.size()) {
+                pollfd p{fd, POLLIN, 0};
+                if (::poll(&p, 1, 300) <= 0) break;
+                char chunk[256];
+                const ssize_t n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+                if (n <= 0) break;
+                rest.append(chunk, static_cast<std::size_t>(n));
+            }
+            sendAll(fd, c.reply);
+        });
+        EXPECT_EQ(ScoreService::uploadReplay("pilot", "1500", replay, service.endpoint()), c.queued);
+        service.join();
+        EXPECT_EQ(service.request() + rest, expected);
+    }
 }
 
 TEST(Exchange, HandEditedNameIsPercentEncodedButSignedAsItIs) {

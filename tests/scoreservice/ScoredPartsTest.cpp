@@ -1,6 +1,8 @@
 // The service's own pieces, driven directly.
 #include "ConnectionTable.h"
 #include "RateLimiter.h"
+#include "ReplayTool.h"
+#include "ReplayWorker.h"
 #include "ScorePage.h"
 #include "ServerOptions.h"
 #include "ServiceMetrics.h"
@@ -251,6 +253,64 @@ TEST(ScorePage, NamesAreEscapedAndTheGameIsNamed) {
     EXPECT_THAT(page, Not(HasSubstr("<b>&")));
     EXPECT_THAT(page, HasSubstr("12&#8201;345"));
     EXPECT_THAT(scorePage({}), HasSubstr("No scores yet"));
+}
+
+
+// The replay tool's report is read strictly: anything but its nine lines in order is no report,
+// and its verdict is judged against the submission it was sent for.
+TEST(ReplayReport, OnlyTheNineLinesInOrderAreAReport) {
+    const std::string good = "verdict verified\nreason \nname ann\nscore 307\nstage 1\nkills 3\nframes 623\n"
+                             "playtime 10.016\nbuild velmor-corvane 1.0.0 git abc GNU 12.2.0\n";
+    ReplayToolResult read;
+    ASSERT_TRUE(parseReplayReport(good, read));
+    EXPECT_EQ(read.verdict, "verified");
+    EXPECT_EQ(read.name, "ann");
+    EXPECT_EQ(read.score, 307);
+    EXPECT_EQ(read.frames, 623);
+    EXPECT_EQ(read.build, "velmor-corvane 1.0.0 git abc GNU 12.2.0");
+    const auto replaced = [&good](const std::string& from, const std::string& to) {
+        std::string text = good;
+        return text.replace(text.find(from), from.size(), to);
+    };
+    const struct {
+        const char* what;
+        std::string text;
+    } bad[] = {
+        {"empty", ""},
+        {"engine banner first", "Irrlicht Engine version 1.8.5\n" + good},
+        {"a line more", good + "verdict verified\n"},
+        {"last line unended", good.substr(0, good.size() - 1)},
+        {"unknown verdict", replaced("verdict verified", "verdict trusted")},
+        {"lines swapped", replaced("name ann\nscore 307", "score 307\nname ann")},
+        {"score not a number", replaced("score 307", "score 3O7")},
+        {"score too long", replaced("score 307", "score 9999999999999999999")},
+        {"control character", replaced("name ann", "name a\x1bn")},
+        {"no space after the key", replaced("stage 1", "stage1")},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.what);
+        ReplayToolResult result;
+        EXPECT_FALSE(parseReplayReport(c.text, result));
+    }
+}
+
+TEST(ReplayReport, AVerifiedReplayOfAnotherSubmissionIsAMismatchAndItsTextsAreKeptPrintable) {
+    ReplayToolResult result;
+    result.reported = true;
+    result.verdict = "verified";
+    result.name = "ann";
+    result.score = 307;
+    result.build = "b\xb8uild";
+    EXPECT_EQ(judgeReplay(result, "ann", 307).status, ReplayStatus::verified);
+    EXPECT_EQ(judgeReplay(result, "ann", 307).build, "b?uild");
+    EXPECT_EQ(judgeReplay(result, "eve", 307).status, ReplayStatus::mismatch);
+    EXPECT_EQ(judgeReplay(result, "ann", 308).status, ReplayStatus::mismatch);
+    result.verdict = "other-build";
+    EXPECT_EQ(judgeReplay(result, "eve", 1).status, ReplayStatus::otherBuild);
+    ReplayToolResult silent;
+    silent.failure = "the replay tool used more than 60 s of CPU time";
+    EXPECT_EQ(judgeReplay(silent, "ann", 307).status, ReplayStatus::refused);
+    EXPECT_EQ(judgeReplay(silent, "ann", 307).reason, silent.failure);
 }
 
 } // namespace

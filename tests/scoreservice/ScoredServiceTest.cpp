@@ -530,7 +530,7 @@ TEST_F(ScoredTest, DatabaseIsVersionedAndInWalMode) {
         sqlite3_finalize(statement);
         return value;
     };
-    EXPECT_EQ(single("PRAGMA user_version"), "2");
+    EXPECT_EQ(single("PRAGMA user_version"), "3");
     EXPECT_EQ(single("PRAGMA journal_mode"), "wal");
     EXPECT_EQ(single("SELECT count(*) FROM submissions"), "1");
     // A database from a newer service is left alone: this one refuses to start on it.
@@ -1225,7 +1225,7 @@ TEST_F(ScoredSharedTest, SchemaIsVersionedAndTheLogNamesTheDatabaseWithoutItsPas
     }
     EXPECT_THAT(readFile(log()), HasSubstr("database PostgreSQL "));
     EXPECT_THAT(readFile(log()), Not(HasSubstr("Hush5ecretWord")));
-    EXPECT_THAT(sqlRows(db(), "SELECT version FROM schema_version"), ::testing::ElementsAre("2"));
+    EXPECT_THAT(sqlRows(db(), "SELECT version FROM schema_version"), ::testing::ElementsAre("3"));
     EXPECT_THAT(submissionsStored(), ::testing::ElementsAre(Row{"ann", "500"}));
     // A database from a newer service is left alone.
     sql("UPDATE schema_version SET version = 99");
