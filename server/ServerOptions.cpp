@@ -44,7 +44,8 @@ const std::string usageText =
     "  --max-score N           refuse signed scores above N (default 10000000; a won game with its\n"
     "                          three bosses scores a few hundred thousand)\n"
     "  --replay-tool PATH      the game's velmor-replay, which checks uploaded replays (default: beside\n"
-    "                          this program, else " VELMOR_INSTALLED_REPLAY_TOOL ")\n"
+    "                          this program, else " VELMOR_SERVICE_TO_REPLAY_TOOL " from its folder,\n"
+    "                          else " VELMOR_INSTALLED_REPLAY_TOOL ")\n"
     "  --replay-queue N        replays that may wait for their check (default 32); beyond that an\n"
     "                          upload is refused with 503 and nothing of it is kept\n"
     "  --verify-cpu-seconds N  CPU time one check may take (default 60; a whole game takes a few\n"
@@ -108,13 +109,16 @@ std::string trimmedKey(std::string key) {
 
 } // namespace
 
+// Beside this program in a build; installed, found from where the service is, so a package
+// for another prefix than the build's (or a relocated install) still finds its own tool.
 std::string defaultReplayTool() {
     char self[4096];
     const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
     if (length > 0) {
-        std::string beside(self, static_cast<std::size_t>(length));
-        beside = beside.substr(0, beside.rfind('/') + 1) + "velmor-replay";
-        if (::access(beside.c_str(), X_OK) == 0) return beside;
+        std::string folder(self, static_cast<std::size_t>(length));
+        folder = folder.substr(0, folder.rfind('/') + 1);
+        for (const std::string& tool : {folder + "velmor-replay", folder + VELMOR_SERVICE_TO_REPLAY_TOOL})
+            if (::access(tool.c_str(), X_OK) == 0) return tool;
     }
     return VELMOR_INSTALLED_REPLAY_TOOL;
 }

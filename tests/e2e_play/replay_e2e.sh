@@ -45,15 +45,7 @@ e2e_press x
 e2e_key_down x
 shot_at_hold game 180 || fail "the game never came to the frame in its boss fight"
 e2e_key_up x
-e2e_press Escape    # the ship goes down; the game over follows
-sleep 5
-e2e_press x         # "a" for a name
-sleep 0.3
-e2e_press Up        # to OK
-sleep 0.3
-e2e_press Left
-sleep 0.3
-e2e_press x
+e2e_give_up_as_a
 sleep 1
 e2e_quit_from_menu 20 || fail "the game did not end from its menu"
 REPLAY="$E2E_WORK/replays/last.vcreplay"

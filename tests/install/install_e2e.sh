@@ -1,13 +1,14 @@
 #!/bin/bash
 # The game installed into a scratch root and started through its launcher, as from the desktop
-# menu: the window opens, the save files land in the player's own game folder and nowhere else,
-# and the launcher explains what is wrong when the data is missing or the folder cannot be made.
+# menu: the window opens, the save files land in the player's own game folder and nowhere else, a
+# game played there leaves a replay the installed velmor-replay verifies, and the launcher
+# explains what is wrong when the data is missing, the folder cannot be made or there is no replay.
 # Also checks the shipped desktop entry and AppStream metadata.
 # Usage: install_e2e.sh BUILD_DIR SHOTS_DIR
 set -u
 BUILD=$(cd "$1" && pwd)
 . "$(dirname "$0")/../support/e2e_session.sh"
-e2e_need_tools Xvfb xdotool import convert desktop-file-validate appstreamcli
+e2e_need_tools Xvfb xdotool import convert desktop-file-validate appstreamcli curl
 e2e_begin "$2"
 e2e_start_x 10
 
@@ -17,7 +18,8 @@ DESTDIR=$ROOT cmake --install "$BUILD" --prefix /usr >"$E2E_WORK/install.log" 2>
     fail "cmake --install failed"
 }
 LAUNCHER=$ROOT/usr/bin/velmor-corvane
-for f in usr/bin/velmor-corvane usr/libexec/velmor-corvane/velmor-corvane usr/bin/velmor-scored \
+for f in usr/bin/velmor-corvane usr/libexec/velmor-corvane/velmor-corvane usr/libexec/velmor-corvane/velmor-replay \
+    usr/bin/velmor-scored \
     usr/share/velmor-corvane/resources/corvane_logo.jpg usr/share/velmor-corvane/levels/level5 \
     usr/share/applications/org.velmorcorvane.Corvane.desktop usr/share/metainfo/org.velmorcorvane.Corvane.metainfo.xml \
     usr/share/icons/hicolor/48x48/apps/velmor-corvane.png usr/share/icons/hicolor/256x256/apps/velmor-corvane.png \
@@ -34,6 +36,7 @@ appstreamcli validate --no-net "$ROOT/usr/share/metainfo/org.velmorcorvane.Corva
 
 "$LAUNCHER" --version | grep -qx "velmor-corvane [0-9.]*" || fail "--version"
 "$LAUNCHER" --help | grep -q "Usage: velmor-corvane" || fail "--help"
+"$LAUNCHER" --help | grep -q -- "--replay" || fail "--help does not tell of --replay"
 
 # Started from some other folder with a scratch home, as a desktop starts it.
 HOME_DIR=$E2E_WORK/home
@@ -55,6 +58,52 @@ done
 stray=$(find "$E2E_WORK" \( -name settings -o -name pname -o -name stats -o -name scores \) -type f -not -path "$FOLDER/*")
 [ -z "$stray" ] || fail "save files outside the player's folder: $stray"
 echo "ok: the installed game ran from $FOLDER and kept its save files there only"
+
+# A game given up at once and its name entered, submitted to the installed score service: the
+# replay the game uploads is verified by the service with its default tool, the installed one,
+# and the replay kept in the player's folder by that tool run by hand from a folder without data.
+: "${VELMOR_SUBMISSION_KEY:?the submission key of the build is needed in the environment}"
+scored_pid=""
+e2e_on_exit '[ -z "$scored_pid" ] || kill "$scored_pid" 2>/dev/null'
+e2e_show_on_failure "velmor-scored stderr" "$E2E_WORK/scored.err"
+(cd "$ELSEWHERE" && exec "$ROOT/usr/bin/velmor-scored" --listen 127.0.0.1:0 --admin-listen 127.0.0.1:0 \
+    --db "$E2E_WORK/scores.sqlite3") >"$E2E_WORK/scored.out" 2>"$E2E_WORK/scored.err" &
+scored_pid=$!
+port="" admin=""
+for _ in $(seq 1 $((E2E_STEP_TIMEOUT * 10))); do
+    port=$(sed -n 's/^velmor-scored listening on 127\.0\.0\.1:\([0-9][0-9]*\)$/\1/p' "$E2E_WORK/scored.out")
+    admin=$(sed -n 's/^velmor-scored admin listening on 127\.0\.0\.1:\([0-9][0-9]*\)$/\1/p' "$E2E_WORK/scored.out")
+    [ -n "$port" ] && [ -n "$admin" ] && break
+    kill -0 "$scored_pid" 2>/dev/null || fail "the installed velmor-scored did not start"
+    sleep 0.1
+done
+[ -n "$port" ] && [ -n "$admin" ] || fail "the installed velmor-scored did not say where it listens"
+
+e2e_launch "$ELSEWHERE" "" env -u XDG_DATA_HOME HOME="$HOME_DIR" LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy \
+    VELMOR_SCORE_SERVICE="127.0.0.1:$port" "$LAUNCHER"
+e2e_wait_for_window "Velmor Corvane" 20
+e2e_wait_for_frames 30 || fail "the installed game drew no frames"
+e2e_keys_follow_pointer
+sleep 2.6        # the menu fades in
+e2e_press x      # start a game
+sleep 4.8        # the menu fades out, the stage fades in
+e2e_give_up_as_a
+REPLAY=$FOLDER/replays/last.vcreplay
+for _ in $(seq 1 100); do
+    [ -s "$REPLAY" ] && break
+    sleep 0.2
+done
+[ -s "$REPLAY" ] || fail "the installed game wrote no replay after its game over"
+e2e_quit_from_menu 30 || fail "the installed game did not end after Quit"
+(cd "$ELSEWHERE" && "$ROOT/usr/libexec/velmor-corvane/velmor-replay" --verify - <"$REPLAY") >"$E2E_WORK/verify.txt" 2>&1 ||
+    fail "the installed velmor-replay did not verify the game's replay: $(cat "$E2E_WORK/verify.txt")"
+grep -qx "verdict verified" "$E2E_WORK/verify.txt" || fail "no verified verdict: $(cat "$E2E_WORK/verify.txt")"
+verdicts() { curl -sS --max-time 20 -H "X-Velmor-Admin: 1" "http://127.0.0.1:$admin/replays" | cut -f4; }
+for _ in $(seq 1 $((E2E_STEP_TIMEOUT * 5))); do
+    case "$(verdicts)" in "" | queued) sleep 0.2 ;; *) break ;; esac
+done
+[ "$(verdicts)" = verified ] || fail "the installed service's check of the uploaded replay: '$(verdicts)'"
+echo "ok: the installed velmor-replay verified the installed game's replay, by hand and for the service"
 
 # XDG_DATA_HOME is honoured.
 e2e_launch "$ELSEWHERE" "" env HOME="$HOME_DIR" XDG_DATA_HOME="$E2E_WORK/xdg" LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy "$LAUNCHER"
@@ -82,5 +131,8 @@ launcher_fails "folder cannot be made" 1 "cannot make the game folder" \
 mkdir -p "$E2E_WORK/blocked/velmor-corvane/resources"
 launcher_fails "data link in the way" 1 "is in the way" env HOME="$HOME_DIR" XDG_DATA_HOME="$E2E_WORK/blocked" "$LAUNCHER"
 launcher_fails "unknown option" 2 "unknown option" "$LAUNCHER" --fullscreen
+launcher_fails "no replay yet" 1 "no last game to watch" \
+    env HOME="$HOME_DIR" XDG_DATA_HOME="$E2E_WORK/new-player" "$LAUNCHER" --replay last
+launcher_fails "no such replay file" 1 "no such replay" env HOME="$HOME_DIR" "$LAUNCHER" --replay missing.vcreplay
 
-echo "PASS: installed layout, launcher, save-file folder, desktop entry and metadata"
+echo "PASS: installed layout, launcher, save-file folder, replays, desktop entry and metadata"

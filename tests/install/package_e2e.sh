@@ -1,6 +1,6 @@
 #!/bin/bash
 # The Debian package: built with CPack, checked by lintian, unpacked into a scratch root and the
-# game started from it far enough to show its menu.
+# game started from it far enough to show its menu; its launcher has no replay to show yet.
 # Usage: package_e2e.sh BUILD_DIR SHOTS_DIR
 set -u
 BUILD=$(cd "$1" && pwd)
@@ -23,6 +23,7 @@ if grep -q '^E:' "$E2E_WORK/lintian.log"; then
     fail "lintian reports errors"
 fi
 echo "ok: lintian: $(grep -c '^[EW]:' "$E2E_WORK/lintian.log") errors and warnings"
+dpkg-deb -c "$DEB" | grep -q ' \./usr/libexec/velmor-corvane/velmor-replay$' || fail "the package holds no velmor-replay"
 
 ROOT=$E2E_WORK/pkgroot
 dpkg-deb -x "$DEB" "$ROOT" || fail "dpkg-deb -x"
@@ -39,4 +40,8 @@ e2e_quit_from_menu 30 || fail "the packaged game did not end after Quit"
 brightness=$(convert "$E2E_SHOTS/menu.png" -colorspace Gray -format "%[fx:mean]" info:)
 awk -v m="$brightness" 'BEGIN { exit !(m > 0.05) }' || fail "the packaged game's menu is not on screen (mean $brightness)"
 [ -f "$HOME_DIR/.local/share/velmor-corvane/settings" ] || fail "the packaged game kept no save files in the player's folder"
+status=0
+env -u XDG_DATA_HOME HOME="$HOME_DIR" "$ROOT/usr/bin/velmor-corvane" --replay best </dev/null 2>"$E2E_WORK/replay.err" || status=$?
+[ "$status" = 1 ] && grep -q "no best game to watch" "$E2E_WORK/replay.err" ||
+    fail "--replay best with no replay: status $status, $(cat "$E2E_WORK/replay.err")"
 echo "PASS: $(basename "$DEB") passes lintian and its game shows the menu (screenshot in $E2E_SHOTS)"

@@ -237,6 +237,20 @@ e2e_press() {
     e2e_key_up "$1" || true
 }
 
+# e2e_give_up_as_a: in flight, Escape gives the game up; at its game over the name "a" is typed
+# (the highlight starts on it) and OK chosen, so the game is saved and its replay written.
+e2e_give_up_as_a() {
+    e2e_press Escape # the ship goes down; the game over follows
+    sleep 5
+    e2e_press x      # "a" for a name
+    sleep 0.3
+    e2e_press Up     # to OK
+    sleep 0.3
+    e2e_press Left
+    sleep 0.3
+    e2e_press x
+}
+
 # e2e_quit_from_menu SECONDS: in the menu, once it has faded in, the highlight goes to Quit and
 # Quit is chosen; waits up to SECONDS for the game to end (sets E2E_STATUS): the way out a player
 # takes, so the exit status and the save files written on the way are the real ones.

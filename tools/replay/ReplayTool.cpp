@@ -31,8 +31,8 @@ void usage() {
                  "  --window    show the game as it was played; Escape quits\n"
                  "  --fast      in the window, as fast as it draws instead of at the recorded pace\n"
                  "--max-frames: a replay longer than this is refused as endless (default 600000).\n"
-                 "FILE may be - for standard input. Run beside the game's resources/ and levels/, or\n"
-                 "from anywhere with velmor-replay installed beside them.\n");
+                 "FILE may be - for standard input. The game's resources/ and levels/ are looked for in\n"
+                 "the working folder, then beside velmor-replay, then in " VELMOR_INSTALLED_DATA_DIR ".\n");
 }
 
 struct Report {
@@ -65,18 +65,27 @@ bool hasGameFiles() {
            S_ISDIR(info.st_mode);
 }
 
+bool enterIfGameFolder(const char* folder) { return ::chdir(folder) == 0 && hasGameFiles(); }
+
 // The game's logic reads its levels (and the scene its meshes) relative to the working folder:
-// without them here, the folder this program was installed in is used.
+// without them here, this program's own folder (the build's ready-to-run game), then the
+// installed data as seen from the installed tool, then where the package puts it. All fixed when
+// the tool is built, so neither a replay nor the service's child environment can point elsewhere.
 bool enterGameFolder() {
     if (hasGameFiles()) return true;
     char self[4096];
     const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return false;
-    self[n] = 0;
-    char* slash = std::strrchr(self, '/');
-    if (!slash) return false;
-    *slash = 0;
-    return ::chdir(self) == 0 && hasGameFiles();
+    if (n > 0) {
+        self[n] = 0;
+        char* slash = std::strrchr(self, '/');
+        if (slash) {
+            *slash = 0;
+            if (enterIfGameFolder(self)) return true;
+            const std::string installed = std::string(self) + "/" + VELMOR_TOOL_TO_DATA;
+            if (enterIfGameFolder(installed.c_str())) return true;
+        }
+    }
+    return enterIfGameFolder(VELMOR_INSTALLED_DATA_DIR);
 }
 
 } // namespace
