@@ -27,6 +27,9 @@ for f in usr/bin/velmor-corvane usr/libexec/velmor-corvane/velmor-corvane usr/li
     usr/lib/systemd/system/velmor-scored.service usr/share/doc/velmor-corvane/copyright; do
     [ -e "$ROOT/$f" ] || fail "not installed: /$f"
 done
+# Installed under another prefix than the build's, the unit still starts the service installed.
+grep -q '^ExecStart=/usr/bin/velmor-scored ' "$ROOT/usr/lib/systemd/system/velmor-scored.service" ||
+    fail "the service unit does not start /usr/bin/velmor-scored: $(grep ExecStart "$ROOT/usr/lib/systemd/system/velmor-scored.service")"
 
 desktop-file-validate "$ROOT/usr/share/applications/org.velmorcorvane.Corvane.desktop" || fail "the desktop entry is not valid"
 appstreamcli validate --no-net "$ROOT/usr/share/metainfo/org.velmorcorvane.Corvane.metainfo.xml" >"$E2E_WORK/appstream.log" 2>&1 || {

@@ -27,6 +27,8 @@ dpkg-deb -c "$DEB" | grep -q ' \./usr/libexec/velmor-corvane/velmor-replay$' || 
 
 ROOT=$E2E_WORK/pkgroot
 dpkg-deb -x "$DEB" "$ROOT" || fail "dpkg-deb -x"
+grep -q '^ExecStart=/usr/bin/velmor-scored ' "$ROOT/usr/lib/systemd/system/velmor-scored.service" ||
+    fail "the packaged unit does not start /usr/bin/velmor-scored"
 HOME_DIR=$E2E_WORK/home
 mkdir -p "$HOME_DIR"
 e2e_launch "$E2E_WORK" "" env -u XDG_DATA_HOME HOME="$HOME_DIR" LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy \
