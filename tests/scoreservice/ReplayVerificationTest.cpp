@@ -549,9 +549,9 @@ TEST_F(GameUpload, RefusedUploadChangesNothingThePlayerSees) {
     ASSERT_EQ(statusOf(upload(service, "first", "1", annsGame())), 202);
     std::int32_t score = 0;
     playAndConfirm(service.port(), score);
-    const std::string log = readFile(dir.path() / "scored.log");
-    EXPECT_THAT(log, ::testing::ContainsRegex("POST " + std::string(replayUploadPath) + " user=a punt=" +
-                                              std::to_string(score) + " -> 503"));
+    // The request's line is written once its reply has gone.
+    const std::string line = "POST " + std::string(replayUploadPath) + " user=a punt=" + std::to_string(score) + " -> 503";
+    EXPECT_THAT(fileShowing(dir.path() / "scored.log", line), HasSubstr(line));
     EXPECT_EQ(replaysOf(service).count({"a", std::to_string(score)}), 0u);
 }
 

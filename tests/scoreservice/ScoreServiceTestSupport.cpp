@@ -347,4 +347,13 @@ std::string metricsShowing(int adminPort, const std::vector<std::string>& lines)
     }
 }
 
+std::string fileShowing(const std::filesystem::path& path, const std::string& text) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        const std::string content = readFile(path);
+        if (content.find(text) != std::string::npos || std::chrono::steady_clock::now() > until) return content;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
 } // namespace vc::testing

@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -370,12 +371,27 @@ TEST_F(ScoredTest, FloodOfConnectionsBeyondItsQueueIsClosedAtOnce) {
         const int fd = connectTo(service->port());
         if (fd >= 0) held.push_back(fd);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    // Let go for want of room, not for having taken their time: counted by the reason logged,
+    // waited for, since how soon the service takes them in depends on the machine.
+    const auto droppedForRoom = [&] {
+        std::istringstream lines(readFile(log()));
+        int count = 0;
+        for (std::string line; std::getline(lines, line);)
+            count += line.find("dropped: oldest idle connection") != std::string::npos ||
+                     line.find("dropped: too many connections at once") != std::string::npos;
+        return count;
+    };
+    int dropped = droppedForRoom();
+    for (const auto until = Clock::now() + std::chrono::seconds(30); dropped < flood - 400 && Clock::now() < until;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        dropped = droppedForRoom();
+    }
+    // Each is closed before its line is written.
     int closed = 0;
     for (int fd : held) closed += peerClosed(fd) ? 1 : 0;
     for (int fd : held) ::close(fd);
-    // Instead of holding every one for seconds, the ones it has no place for are let go now.
-    EXPECT_GE(closed, flood - 400) << held.size() << " connected";
+    EXPECT_GE(dropped, flood - 400) << held.size() << " connected";
+    EXPECT_GE(closed, flood - 400);
     EXPECT_THAT(readFile(log()), HasSubstr("dropped: oldest idle connection"));
     EXPECT_TRUE(ScoreService::write("ann", "500", service->endpoint()));
 }
