@@ -8,7 +8,8 @@
 
 #include "RateLimiter.h"
 #include "ScoreServer.h"
-#include "ScoreStore.h"
+#include "ServiceMetrics.h"
+#include "SqliteScoreStore.h"
 #include "SubmissionCheck.h"
 #include "persist/ScoreProtocol.h"
 
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -30,14 +32,20 @@ namespace {
 constexpr const char* fuzzKey = "Vc7m2Rq9Lx4T";
 
 struct Service {
-    vc::scored::ScoreStore store{"scores.sqlite3"};
+    vc::scored::SqliteScoreStore store{"scores.sqlite3"};
     vc::scored::RateLimiter limiter{1e12, 1e12}; // no refusals for rate: every request is checked
-    vc::scored::ScoreServer server{store, limiter, settings()};
-    // Every signed score is stored, up to the largest the game can hold.
+    vc::scored::ServiceMetrics metrics;
+    vc::scored::ScoreServer server{store, limiter, metrics, settings()};
+    std::unique_ptr<vc::scored::TableReader> reader = store.openReader();
+    // Every signed score is stored, up to the largest the game can hold; uploads are taken as
+    // many as come. Their checks wait: there is no replay tool here, so none is started.
     static vc::scored::ScoreServerSettings settings() {
         vc::scored::ScoreServerSettings s;
         s.key = fuzzKey;
         s.plausibleScore = vc::scored::maxScore;
+        s.uploadBurst = 1e12;
+        s.uploadsPerMinute = 1e12;
+        s.replayTool.path = "no-replay-tool";
         return s;
     }
     int port = -1;
@@ -97,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::vector<vc::scored::ScoreRow> rows;
     std::string error;
-    VCFUZZ_CHECK(running.store.top(vc::scored::tableSize, rows, error));
+    VCFUZZ_CHECK(running.reader->top(vc::scored::tableSize, false, rows, error));
     for (const auto& row : rows) {
         VCFUZZ_CHECK(vc::scored::validName(row.name));
         VCFUZZ_CHECK(row.score >= 0 && row.score <= vc::scored::maxScore);

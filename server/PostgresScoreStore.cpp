@@ -18,7 +18,7 @@ constexpr const char* schemaLock = "SELECT pg_advisory_xact_lock(7305113201)";
 const struct {
     const char* name;
     const char* sql;
-} statements[] = {
+} preparedStatements[] = {
     {"insert_submission",
      "INSERT INTO submissions (name, score, submitted_at, address) VALUES ($1, $2, $3, $4) RETURNING id"},
     // The higher score wins inside the database, whoever commits first; an equal one keeps the
@@ -76,7 +76,7 @@ const struct {
 };
 
 bool prepareAll(pg_conn* connection, std::string& error) {
-    for (const auto& s : statements) {
+    for (const auto& s : preparedStatements) {
         PgResult result(PQprepare(connection, s.name, s.sql, 0, nullptr), PQclear);
         if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
             error = std::string("preparing ") + s.name + ": " + PQerrorMessage(connection);

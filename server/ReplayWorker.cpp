@@ -48,8 +48,8 @@ ReplayCheck judgeReplay(const ReplayToolResult& result, const std::string& name,
     return check;
 }
 
-ReplayWorker::ReplayWorker(ScoreStore& store, ReplayToolLimits limits)
-    : store_(store), limits_(std::move(limits)), thread_([this] { run(); }) {}
+ReplayWorker::ReplayWorker(ScoreStore& store, ServiceMetrics& metrics, ReplayToolLimits limits)
+    : store_(store), metrics_(metrics), limits_(std::move(limits)), thread_([this] { run(); }) {}
 
 ReplayWorker::~ReplayWorker() {
     {
@@ -116,7 +116,9 @@ void ReplayWorker::check(const QueuedReplay& replay) {
     if (!store_.finishReplay(replay.id, check, error)) {
         logLine(which + ": its check could not be stored: " + error);
         pause(retryAfter);
+        return;
     }
+    metrics_.replayChecked(check.status);
 }
 
 } // namespace vc::scored

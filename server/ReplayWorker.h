@@ -1,6 +1,7 @@
 #pragma once
 #include "ReplayTool.h"
 #include "ScoreStore.h"
+#include "ServiceMetrics.h"
 
 #include <atomic>
 #include <chrono>
@@ -17,7 +18,7 @@ namespace vc::scored {
 // Request threads only store a replay and wake the worker; they never wait for a check.
 class ReplayWorker {
 public:
-    ReplayWorker(ScoreStore& store, ReplayToolLimits limits);
+    ReplayWorker(ScoreStore& store, ServiceMetrics& metrics, ReplayToolLimits limits);
     // A check in progress is abandoned (the tool killed); its replay stays queued.
     ~ReplayWorker();
     ReplayWorker(const ReplayWorker&) = delete;
@@ -33,6 +34,7 @@ private:
     void pause(std::chrono::seconds time);
 
     ScoreStore& store_;
+    ServiceMetrics& metrics_;
     const ReplayToolLimits limits_;
     std::mutex mutex_;
     std::condition_variable wakeUp_;

@@ -37,6 +37,7 @@ thread_local Clock::time_point requestArrived;
 ServiceMetrics::Route routeOf(const httplib::Request& request) {
     using Route = ServiceMetrics::Route;
     if (request.path == "/") return Route::Page;
+    if (request.path == replayUploadPath) return Route::Upload;
     if (request.path != scoreScriptPath) return Route::Other;
     if (!request.has_param("modo")) return Route::Page;
     const std::string modo = request.get_param_value("modo");
@@ -76,7 +77,7 @@ ScoreServer::ScoreServer(ScoreStore& store, RateLimiter& limiter, ServiceMetrics
                          ScoreServerSettings settings)
     : store_(store), limiter_(limiter), metrics_(metrics), key_(std::move(settings.key)),
       plausibleScore_(settings.plausibleScore), replayQueue_(settings.replayQueue),
-      uploadLimiter_(settings.uploadBurst, settings.uploadsPerMinute), replays_(store, settings.replayTool),
+      uploadLimiter_(settings.uploadBurst, settings.uploadsPerMinute), replays_(store, metrics, settings.replayTool),
       tables_(store, tableSize, settings.verifiedOnly), batcher_(store) {
     settings.key.assign(settings.key.size(), '\0');
     auto bounded = std::make_unique<BoundedHttpServer>(settings.connectionsPerAddress, settings.connections);

@@ -1,5 +1,7 @@
 #include "ServiceMetrics.h"
 
+#include "ScoreStore.h"
+
 #include <cstdio>
 
 namespace vc::scored {
@@ -20,7 +22,11 @@ void header(std::string& out, const char* name, const char* type, const char* he
 
 } // namespace
 
-const char* const routeNames[] = {"table", "submit", "page", "other"};
+const char* const routeNames[ServiceMetrics::routeKinds] = {"table", "submit", "page", "upload", "other"};
+
+// The verdicts of the replay checks, as the database stores them; "other" last.
+const char* const checkNames[] = {ReplayStatus::verified, ReplayStatus::mismatch, ReplayStatus::otherBuild,
+                                  ReplayStatus::refused, "other"};
 
 void ServiceMetrics::request(Route route, int status, double seconds) {
     std::size_t column = 0;
@@ -34,6 +40,12 @@ void ServiceMetrics::request(Route route, int status, double seconds) {
 
 void ServiceMetrics::refused(Refusal why) {
     refused_[static_cast<std::size_t>(why)].fetch_add(1, std::memory_order_relaxed);
+}
+
+void ServiceMetrics::replayChecked(const std::string& status) {
+    std::size_t verdict = 0;
+    while (verdict + 1 < replayChecks_.size() && status != checkNames[verdict]) ++verdict;
+    replayChecks_[verdict].fetch_add(1, std::memory_order_relaxed);
 }
 
 std::string ServiceMetrics::text() const {
@@ -60,6 +72,10 @@ std::string ServiceMetrics::text() const {
     header(out, "velmor_database_errors_total", "counter",
            "Requests and operator commands the database failed (each answered 503).");
     out += "velmor_database_errors_total " + std::to_string(databaseErrors_.load()) + "\n";
+    header(out, "velmor_replay_checks_total", "counter", "Uploaded replays checked, by the verdict stored.");
+    for (std::size_t v = 0; v < replayChecks_.size(); ++v)
+        out += std::string("velmor_replay_checks_total{verdict=\"") + checkNames[v] + "\"} " +
+               std::to_string(replayChecks_[v].load(std::memory_order_relaxed)) + "\n";
     header(out, "velmor_request_duration_seconds", "histogram",
            "Time from a request's arrival, read whole, to its answer.");
     std::uint64_t cumulative = 0;

@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <random>
@@ -249,11 +250,13 @@ TEST_P(ReplayVerification, ReplaysThatDoNotProveTheirSubmissionAreKeptWithTheirV
     auto service = start();
     ASSERT_TRUE(ScoreService::write("ann", score, service->endpoint()));
     ASSERT_TRUE(ScoreService::write("eve", "987654", service->endpoint()));
+    std::map<std::string, int> verdicts = {{"verified", 1}, {"mismatch", 0}, {"other-build", 0}, {"refused", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         // Each upload replaces the submission's earlier unproved one.
         ASSERT_EQ(statusOf(upload(*service, c.name, c.score, c.bytes)), 202);
         const Check check = checked(*service, c.name, c.score);
+        ++verdicts[check.status];
         EXPECT_THAT(c.statuses, ::testing::Contains(check.status)) << check.reason;
         EXPECT_THAT(check.reason, HasSubstr(c.reason));
         EXPECT_EQ(check.size, std::to_string(c.bytes.size()));
@@ -264,6 +267,17 @@ TEST_P(ReplayVerification, ReplaysThatDoNotProveTheirSubmissionAreKeptWithTheirV
     EXPECT_EQ(checked(*service, "ann", score).status, "verified");
     EXPECT_EQ(checked(*service, "eve", "987654").status, "mismatch");
     EXPECT_THAT(pageRowOf(page(*service), "ann"), HasSubstr("verified"));
+
+    // The operator's counters tell the same verdicts, and every upload by its own route.
+    std::vector<std::string> expected = {"velmor_requests_total{route=\"upload\",status=\"202\"} " +
+                                         std::to_string(std::size(cases) + 1)};
+    for (const auto& [verdict, count] : verdicts)
+        expected.push_back("velmor_replay_checks_total{verdict=\"" + verdict + "\"} " + std::to_string(count));
+    const std::string metrics = metricsShowing(service->adminPort(), expected);
+    for (const std::string& line : expected) {
+        SCOPED_TRACE(line);
+        EXPECT_THAT(metrics, HasSubstr("\n" + line + "\n"));
+    }
 }
 
 TEST_P(ReplayVerification, UploadsThatCannotBeTakenAreRefusedWithAReasonAndNothingKept) {
@@ -535,9 +549,9 @@ TEST_F(GameUpload, RefusedUploadChangesNothingThePlayerSees) {
     ASSERT_EQ(statusOf(upload(service, "first", "1", annsGame())), 202);
     std::int32_t score = 0;
     playAndConfirm(service.port(), score);
-    const std::string log = readFile(dir.path() / "scored.log");
-    EXPECT_THAT(log, ::testing::ContainsRegex("POST " + std::string(replayUploadPath) + " user=a punt=" +
-                                              std::to_string(score) + " -> 503"));
+    // The request's line is written once its reply has gone.
+    const std::string line = "POST " + std::string(replayUploadPath) + " user=a punt=" + std::to_string(score) + " -> 503";
+    EXPECT_THAT(fileShowing(dir.path() / "scored.log", line), HasSubstr(line));
     EXPECT_EQ(replaysOf(service).count({"a", std::to_string(score)}), 0u);
 }
 

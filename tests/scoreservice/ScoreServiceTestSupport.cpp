@@ -22,6 +22,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
@@ -332,6 +333,27 @@ std::string submissionTarget(const std::string& name, const std::string& score, 
 int statusOf(const std::string& reply) {
     if (reply.rfind("HTTP/1.1 ", 0) != 0 || reply.size() < 12) return -1;
     return std::atoi(reply.c_str() + 9);
+}
+
+std::string metricsShowing(int adminPort, const std::vector<std::string>& lines) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        const std::string metrics =
+            rawExchange(adminPort, "GET /metrics HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\n\r\n");
+        bool all = statusOf(metrics) == 200;
+        for (const std::string& line : lines) all = all && metrics.find("\n" + line + "\n") != std::string::npos;
+        if (all || std::chrono::steady_clock::now() > until) return metrics;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+std::string fileShowing(const std::filesystem::path& path, const std::string& text) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        const std::string content = readFile(path);
+        if (content.find(text) != std::string::npos || std::chrono::steady_clock::now() > until) return content;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }
 
 } // namespace vc::testing

@@ -111,4 +111,12 @@ std::string signatureFor(const std::string& name, const std::string& score, cons
 std::string submissionTarget(const std::string& name, const std::string& score, const std::string& val);
 int statusOf(const std::string& reply);
 
+// The admin interface's /metrics once it shows every one of lines (whole lines), or as it was
+// when a generous deadline passed. The service counts a request after its reply has gone, and
+// replay checks on a thread of their own, so a count is waited for, never read at once.
+std::string metricsShowing(int adminPort, const std::vector<std::string>& lines);
+// The file once it holds text, or as it was when a generous deadline passed: for the lines a
+// service writes after the client has seen its side (a request's line, a connection let go).
+std::string fileShowing(const std::filesystem::path& path, const std::string& text);
+
 } // namespace vc::testing

@@ -241,6 +241,20 @@ TEST(ServiceMetrics, LatencyBucketsCountEveryRequestAtOrBelowTheirBound) {
     }
 }
 
+TEST(ServiceMetrics, ReplayChecksAreCountedByVerdictAndAWordOfTheToolsOwnAsOther) {
+    ServiceMetrics metrics;
+    for (const char* status : {"verified", "refused", "refused", "other-build", "tampered"}) metrics.replayChecked(status);
+    const std::string text = metrics.text();
+    for (const char* line : {"velmor_replay_checks_total{verdict=\"verified\"} 1",
+                             "velmor_replay_checks_total{verdict=\"mismatch\"} 0",
+                             "velmor_replay_checks_total{verdict=\"other-build\"} 1",
+                             "velmor_replay_checks_total{verdict=\"refused\"} 2",
+                             "velmor_replay_checks_total{verdict=\"other\"} 1"}) {
+        SCOPED_TRACE(line);
+        EXPECT_THAT(text, HasSubstr(std::string("\n") + line + "\n"));
+    }
+}
+
 TEST(ScorePage, TableBodyIsOneGroupPerRow) {
     EXPECT_EQ(tableBody({}), "");
     EXPECT_EQ(tableBody({{"ann", 500}, {"bob", 300}}), "@ann@500@@bob@300@");

@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -370,12 +371,27 @@ TEST_F(ScoredTest, FloodOfConnectionsBeyondItsQueueIsClosedAtOnce) {
         const int fd = connectTo(service->port());
         if (fd >= 0) held.push_back(fd);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    // Let go for want of room, not for having taken their time: counted by the reason logged,
+    // waited for, since how soon the service takes them in depends on the machine.
+    const auto droppedForRoom = [&] {
+        std::istringstream lines(readFile(log()));
+        int count = 0;
+        for (std::string line; std::getline(lines, line);)
+            count += line.find("dropped: oldest idle connection") != std::string::npos ||
+                     line.find("dropped: too many connections at once") != std::string::npos;
+        return count;
+    };
+    int dropped = droppedForRoom();
+    for (const auto until = Clock::now() + std::chrono::seconds(30); dropped < flood - 400 && Clock::now() < until;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        dropped = droppedForRoom();
+    }
+    // Each is closed before its line is written.
     int closed = 0;
     for (int fd : held) closed += peerClosed(fd) ? 1 : 0;
     for (int fd : held) ::close(fd);
-    // Instead of holding every one for seconds, the ones it has no place for are let go now.
-    EXPECT_GE(closed, flood - 400) << held.size() << " connected";
+    EXPECT_GE(dropped, flood - 400) << held.size() << " connected";
+    EXPECT_GE(closed, flood - 400);
     EXPECT_THAT(readFile(log()), HasSubstr("dropped: oldest idle connection"));
     EXPECT_TRUE(ScoreService::write("ann", "500", service->endpoint()));
 }
@@ -996,27 +1012,34 @@ TEST_P(ScoredStoresTest, HealthAndMetricsAreReadOnTheAdminPortWithoutTheCommandH
     rawGet(service->port(), submissionTarget("bob", "6", signatureFor("bob", "6", key))); // over the allowance
     table(*service);
     rawGet(service->port(), "/nothing");
+    // An upload for a game never submitted.
+    EXPECT_EQ(statusOf(rawExchange(service->port(),
+                                   ScoreService::replayUploadHead("127.0.0.1", "nobody", "1", 4) + "abcd")),
+              404);
 
-    const std::string metrics = adminRequest(service->adminPort(), "GET", "/metrics", plain);
-    ASSERT_EQ(statusOf(metrics), 200) << metrics;
-    for (const char* line : {
+    const std::vector<std::string> expected = {
              "# TYPE velmor_requests_total counter",
              "velmor_requests_total{route=\"submit\",status=\"200\"} 2",
              "velmor_requests_total{route=\"submit\",status=\"400\"} 1",
              "velmor_requests_total{route=\"submit\",status=\"429\"} 1",
              "velmor_requests_total{route=\"table\",status=\"200\"} 1",
              "velmor_requests_total{route=\"other\",status=\"404\"} 1",
+             "velmor_requests_total{route=\"upload\",status=\"404\"} 1",
              "velmor_submissions_stored_total 2",
              "velmor_submissions_refused_total{reason=\"bad_signature\"} 1",
              "velmor_submissions_refused_total{reason=\"rate_limited\"} 1",
              "velmor_rate_limited_requests_total 1",
              "velmor_database_errors_total 0",
              "# TYPE velmor_request_duration_seconds histogram",
-             "velmor_request_duration_seconds_bucket{le=\"+Inf\"} 6",
-             "velmor_request_duration_seconds_count 6",
-         }) {
+             "velmor_replay_checks_total{verdict=\"verified\"} 0",
+             "velmor_request_duration_seconds_bucket{le=\"+Inf\"} 7",
+             "velmor_request_duration_seconds_count 7",
+    };
+    const std::string metrics = metricsShowing(service->adminPort(), expected);
+    ASSERT_EQ(statusOf(metrics), 200) << metrics;
+    for (const std::string& line : expected) {
         SCOPED_TRACE(line);
-        EXPECT_THAT(metrics, HasSubstr(std::string("\n") + line + "\n"));
+        EXPECT_THAT(metrics, HasSubstr("\n" + line + "\n"));
     }
     // Still loopback Hosts only, and the commands still want their header.
     EXPECT_EQ(statusOf(adminRequest(service->adminPort(), "GET", "/metrics", "Host: evil.example\r\n")), 403);
@@ -1031,7 +1054,7 @@ TEST_P(ScoredStoresTest, HealthAndMetricsAreReadOnTheAdminPortWithoutTheCommandH
                                        " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
                                    "127.0.0.2")),
               503);
-    EXPECT_THAT(adminRequest(service->adminPort(), "GET", "/metrics", plain),
+    EXPECT_THAT(metricsShowing(service->adminPort(), {"velmor_database_errors_total 1"}),
                 HasSubstr("\nvelmor_database_errors_total 1\n"));
 }
 
