@@ -3,7 +3,8 @@
 # measure next to its bare anchor on this machine and prints one table.
 # Frames are drawn by Mesa llvmpipe under a private Xvfb, with all rasteriser threads and with
 # LP_NUM_THREADS=1. Needs the X tools of scripts/install-deps.sh; installs Google Benchmark when
-# missing. Set BENCH_SECONDS for the length of each service run (default 5).
+# missing. Set BENCH_SECONDS for the length of each service run (default 5) and BENCH_ROUNDS for
+# the number of rounds of frame measures (default 3; the table shows their medians).
 # The score service runs once on each store: SQLite, and PostgreSQL in a scratch cluster of its own
 # (initdb and pg_ctl of the postgresql package, durable commits as in production).
 # ./bench/run.sh service measures only the score service.
@@ -11,6 +12,7 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$ROOT/build-bench
 SECONDS_EACH=${BENCH_SECONDS:-5}
+ROUNDS=${BENCH_ROUNDS:-3}
 FRAMES=300
 WARM=100
 KEY=Vc7m2Rq9Lx4T
@@ -72,7 +74,10 @@ SCENES=("battleship 1 47 BOSS" "destroyer 3 30 BOSS" "station 5 20 BOSS" "waves$
 # snapshot (see bench/SceneSnapshot.h). Both pictures are kept, and must be the same to the byte.
 PICTURES=$BUILD/bench-results/pictures
 mkdir -p "$PICTURES"
-for threads in all 1; do
+# One held frame varies by more than the goal's margin from run to run (the engine's own clock
+# places the particles), so the rounds alternate all threads and one thread and the table takes
+# the median of each figure.
+for threads in $(for _ in $(seq "$ROUNDS"); do echo all 1; done); do
     for scene in "${SCENES[@]}"; do
         read -r name stage ahead kind <<<"$scene"
         if [ "$threads" = 1 ]; then export LP_NUM_THREADS=1; else unset LP_NUM_THREADS; fi
