@@ -57,10 +57,11 @@ ConnectionTable::Admission ConnectionTable::admit(int fd, const std::string& add
     byFd_[fd] = std::prev(order_.end());
     ++addresses_[address].open;
     admission.admitted = true;
+    admission.id = order_.back().id;
     return admission;
 }
 
-bool ConnectionTable::arrived(int fd, std::uint64_t id) {
+bool ConnectionTable::arrived(int fd, std::uint32_t id) {
     const auto found = byFd_.find(fd);
     if (found == byFd_.end() || found->second->id != id || found->second->state != State::Idle) return false;
     found->second->state = State::Waiting;
@@ -82,6 +83,26 @@ std::optional<ConnectionTable::Connection> ConnectionTable::nextToServe() {
 void ConnectionTable::remove(int fd) {
     const auto found = byFd_.find(fd);
     if (found != byFd_.end()) take(found->second);
+}
+
+std::uint32_t ConnectionTable::keep(int fd, Clock::time_point now) {
+    const auto found = byFd_.find(fd);
+    if (found == byFd_.end()) return 0;
+    const Order::iterator at = found->second;
+    if (at->state == State::Served) --addresses_[at->address].served;
+    at->state = State::Idle;
+    at->acceptedAt = now;
+    // A fresh id: whatever was heard of the connection before is stale now.
+    at->id = nextId_++;
+    // The order stays the order of acceptedAt, which the time-outs rely on.
+    order_.splice(order_.end(), order_, at);
+    return at->id;
+}
+
+std::optional<ConnectionTable::Clock::time_point> ConnectionTable::oldestUnserved() const {
+    for (const Connection& connection : order_)
+        if (connection.state != State::Served) return connection.acceptedAt;
+    return std::nullopt;
 }
 
 std::vector<ConnectionTable::Connection> ConnectionTable::takeUnservedAcceptedBefore(Clock::time_point cutoff,
