@@ -250,7 +250,8 @@ private:
     BoundedHttpServer& server_;
 };
 
-BoundedHttpServer::BoundedHttpServer(std::size_t perAddress, std::size_t total) : table_(perAddress, total, servedPerAddress) {
+BoundedHttpServer::BoundedHttpServer(std::size_t perAddress, std::size_t total, std::size_t servedPerAddress)
+    : table_(perAddress, total, std::min(servedPerAddress, workers)) {
     new_task_queue = [this] { return new AcceptingQueue(*this); };
 }
 
@@ -269,7 +270,7 @@ void BoundedHttpServer::watch(int op, int fd, std::uint32_t id) {
 }
 
 void BoundedHttpServer::startServing() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<AdaptiveMutex> lock(mutex_);
     if (wakeFd_ >= 0) return;
     wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wakeFd_ < 0) throw std::runtime_error(std::string("eventfd: ") + std::strerror(errno));
@@ -286,7 +287,7 @@ void BoundedHttpServer::startServing() {
 
 void BoundedHttpServer::stopServing() {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<AdaptiveMutex> lock(mutex_);
         if (wakeFd_ < 0) return;
         stopping_ = true;
     }
@@ -297,7 +298,7 @@ void BoundedHttpServer::stopServing() {
     // Requests in hand are finished by the workers that hold them.
     for (std::thread& t : workers_) t.join();
     workers_.clear();
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<AdaptiveMutex> lock(mutex_);
     // Connections that never sent a byte, or still wait for a worker, are only closed.
     for (const auto& connection : table_.takeUnservedAcceptedBefore(Clock::time_point::max(), true))
         closeConnection(connection.fd);
@@ -333,7 +334,7 @@ void BoundedHttpServer::admit(int fd) {
     std::vector<ConnectionTable::Connection> pushedOut;
     bool admitted = false;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<AdaptiveMutex> lock(mutex_);
         if (stopping_) {
             closeConnection(fd);
             return;
@@ -366,7 +367,7 @@ void BoundedHttpServer::admit(int fd) {
 }
 
 void BoundedHttpServer::reap() {
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::unique_lock<AdaptiveMutex> lock(mutex_);
     while (!stopping_) {
         const std::optional<Clock::time_point> oldest = table_.oldestUnserved();
         if (!oldest) {
@@ -401,7 +402,7 @@ void BoundedHttpServer::work() {
             epoll_event event{};
             const int n = ::epoll_wait(epollFd_, &event, 1, -1);
             if (n < 0 && errno != EINTR) return;
-            std::lock_guard<std::mutex> lock(mutex_);
+            std::lock_guard<AdaptiveMutex> lock(mutex_);
             if (stopping_) return;
             if (n == 1 && event.data.u64 != wakeKey)
                 table_.arrived(static_cast<int>(event.data.u64 & 0xffffffffu),
@@ -414,7 +415,7 @@ void BoundedHttpServer::work() {
         const bool kept = serve(*job);
         const int fd = job->fd;
         {
-            std::lock_guard<std::mutex> lock(mutex_);
+            std::lock_guard<AdaptiveMutex> lock(mutex_);
             if (kept && !stopping_) {
                 // Watched again under the lock: pushed out meanwhile, its fd could be another's.
                 watch(EPOLL_CTL_MOD, fd, table_.keep(fd, Clock::now()));

@@ -1,4 +1,5 @@
 #pragma once
+#include "AdaptiveMutex.h"
 #include "ConnectionTable.h"
 
 #include <httplib.h>
@@ -38,12 +39,14 @@ class BoundedHttpServer : public httplib::Server {
 public:
     static constexpr std::size_t requestBytes = 32 * 1024; // the game sends about 200
     static constexpr std::chrono::seconds requestTime{5};   // the game sends it at once
-    static constexpr std::size_t workers = 64;
-    static constexpr std::size_t servedPerAddress = workers / 4;
+    static constexpr std::size_t workers = serviceWorkers;
+    static constexpr std::size_t defaultServedPerAddress = defaultWorkersPerAddress;
     static constexpr std::size_t defaultPerAddress = defaultConnectionsPerAddress;
     static constexpr std::size_t defaultTotal = 1024;
 
-    explicit BoundedHttpServer(std::size_t perAddress = defaultPerAddress, std::size_t total = defaultTotal);
+    // servedPerAddress: workers one address may hold at once, at most `workers`.
+    explicit BoundedHttpServer(std::size_t perAddress = defaultPerAddress, std::size_t total = defaultTotal,
+                               std::size_t servedPerAddress = defaultServedPerAddress);
     ~BoundedHttpServer() override;
 
     // Requests whose request line starts with requestLine ("POST /path") may bring up to bytes
@@ -77,8 +80,8 @@ private:
     DroppedLogger droppedLogger_;
     LargeRequest large_;
 
-    std::mutex mutex_;
-    std::condition_variable reaperChanged_; // a deadline nearer than the reaper's, or stopping
+    AdaptiveMutex mutex_;
+    std::condition_variable_any reaperChanged_; // a deadline nearer than the reaper's, or stopping
     bool reaperWaitsForever_ = false;
     ConnectionTable table_;
     bool stopping_ = false;

@@ -14,6 +14,7 @@ ConnectionTable::Order::iterator ConnectionTable::victim(const std::string* addr
         if (it->state != State::Idle || !mine(*it)) continue;
         if (!hasArrived(it->fd)) return it;
         it->state = State::Waiting;
+        ++waiting_;
         ++nowWaiting;
     }
     for (auto it = order_.begin(); it != order_.end(); ++it)
@@ -23,6 +24,7 @@ ConnectionTable::Order::iterator ConnectionTable::victim(const std::string* addr
 
 ConnectionTable::Connection ConnectionTable::take(Order::iterator at) {
     Connection connection = std::move(*at);
+    if (connection.state == State::Waiting) --waiting_;
     byFd_.erase(connection.fd);
     const auto found = addresses_.find(connection.address);
     if (found != addresses_.end()) {
@@ -65,15 +67,19 @@ bool ConnectionTable::arrived(int fd, std::uint32_t id) {
     const auto found = byFd_.find(fd);
     if (found == byFd_.end() || found->second->id != id || found->second->state != State::Idle) return false;
     found->second->state = State::Waiting;
+    ++waiting_;
     return true;
 }
 
 std::optional<ConnectionTable::Connection> ConnectionTable::nextToServe() {
+    // Asked after every request: most often there is none, and the order is long.
+    if (waiting_ == 0) return std::nullopt;
     for (Connection& connection : order_) {
         if (connection.state != State::Waiting) continue;
         PerAddress& counts = addresses_[connection.address];
         if (counts.served >= servedPerAddress_) continue;
         ++counts.served;
+        --waiting_;
         connection.state = State::Served;
         return connection;
     }

@@ -14,6 +14,9 @@ namespace vc::scored {
 // A household or a LAN party behind one address, with room; behind a reverse proxy every client
 // is the proxy's address, and this must be raised.
 constexpr std::size_t defaultConnectionsPerAddress = 64;
+// Of the service's 64 workers, what one address may hold at once; behind a proxy, the same.
+constexpr std::size_t serviceWorkers = 64;
+constexpr std::size_t defaultWorkersPerAddress = serviceWorkers / 4;
 
 // The connections the service holds open, in the order they were accepted, and which of them a
 // worker serves next. A connection is idle until its first bytes arrive, then waits for a worker,
@@ -85,6 +88,7 @@ private:
     std::size_t total_;
     std::size_t servedPerAddress_;
     std::uint32_t nextId_ = 1;
+    std::size_t waiting_ = 0; // connections in State::Waiting
     Order order_; // oldest first
     std::unordered_map<int, Order::iterator> byFd_;
     std::unordered_map<std::string, PerAddress> addresses_;
