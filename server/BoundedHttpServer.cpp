@@ -318,7 +318,8 @@ bool BoundedHttpServer::process_and_close_socket(socket_t sock) {
     connection.acceptedAt = Clock::now();
     int port = 0;
     addressOf(sock, true, connection.address, port);
-    serve(connection);
+    std::size_t answered = 0;
+    serve(connection, answered);
     closeConnection(sock);
     return true;
 }
@@ -412,13 +413,14 @@ void BoundedHttpServer::work() {
             job = table_.nextToServe();
             continue;
         }
-        const bool kept = serve(*job);
+        std::size_t answered = 0;
+        const bool kept = serve(*job, answered);
         const int fd = job->fd;
         {
             std::lock_guard<AdaptiveMutex> lock(mutex_);
             if (kept && !stopping_) {
                 // Watched again under the lock: pushed out meanwhile, its fd could be another's.
-                watch(EPOLL_CTL_MOD, fd, table_.keep(fd, Clock::now()));
+                watch(EPOLL_CTL_MOD, fd, table_.keep(fd, Clock::now(), answered));
                 if (reaperWaitsForever_) reaperChanged_.notify_one();
             } else {
                 table_.remove(fd);
@@ -430,13 +432,13 @@ void BoundedHttpServer::work() {
     }
 }
 
-bool BoundedHttpServer::serve(const ConnectionTable::Connection& connection) {
+bool BoundedHttpServer::serve(const ConnectionTable::Connection& connection, std::size_t& answered) {
     const auto writeTimeout =
         std::chrono::seconds(write_timeout_sec_) +
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::microseconds(write_timeout_usec_));
     BoundedStream stream(connection, large_, writeTimeout);
     Clock::time_point start = connection.acceptedAt;
-    for (std::size_t answered = 1;; ++answered) {
+    for (answered = connection.answered + 1;; ++answered) {
         stream.startRequest(start);
         const bool keep = answered < keep_alive_max_count_ && stream.asksKeepAlive();
         bool closedByClient = false;

@@ -72,8 +72,9 @@ private:
     void stopServing();
     void reap();
     void work();
-    // Serves the connection's requests until it is closed or idle again; true when kept.
-    bool serve(const ConnectionTable::Connection& connection);
+    // Serves the connection's requests until it is closed or idle again; true when kept, with
+    // `answered` the requests answered on it in all.
+    bool serve(const ConnectionTable::Connection& connection, std::size_t& answered);
     void watch(int op, int fd, std::uint32_t id);
     void dropped(const std::string& address, const char* reason) const;
 

@@ -91,13 +91,14 @@ void ConnectionTable::remove(int fd) {
     if (found != byFd_.end()) take(found->second);
 }
 
-std::uint32_t ConnectionTable::keep(int fd, Clock::time_point now) {
+std::uint32_t ConnectionTable::keep(int fd, Clock::time_point now, std::size_t answered) {
     const auto found = byFd_.find(fd);
     if (found == byFd_.end()) return 0;
     const Order::iterator at = found->second;
     if (at->state == State::Served) --addresses_[at->address].served;
     at->state = State::Idle;
     at->acceptedAt = now;
+    at->answered = answered;
     // A fresh id: whatever was heard of the connection before is stale now.
     at->id = nextId_++;
     // The order stays the order of acceptedAt, which the time-outs rely on.

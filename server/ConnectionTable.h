@@ -41,6 +41,7 @@ public:
         std::string address;
         Clock::time_point acceptedAt;
         State state = State::Idle;
+        std::size_t answered = 0; // requests answered on it, kept alive
     };
 
     struct Admission {
@@ -61,9 +62,10 @@ public:
     // The oldest waiting connection whose address has room among the workers, now served.
     std::optional<Connection> nextToServe();
     void remove(int fd);
-    // The served connection with this fd, kept alive, is idle again from `now`: its next request
-    // has its time from then, and it counts as the newest for being pushed out. Returns its new id.
-    std::uint32_t keep(int fd, Clock::time_point now);
+    // The served connection with this fd, kept alive after `answered` requests in all, is idle
+    // again from `now`: its next request has its time from then, and it counts as the newest for
+    // being pushed out. Returns its new id.
+    std::uint32_t keep(int fd, Clock::time_point now, std::size_t answered);
     // When the oldest idle or waiting connection was accepted (or kept), if there is one.
     std::optional<Clock::time_point> oldestUnserved() const;
     // Idle and waiting connections accepted at or before `cutoff`, removed from the table.

@@ -224,7 +224,7 @@ bool parseOptions(int argc, char** argv, ServerOptions& options, std::string& er
             }
             options.connectionsPerAddress = static_cast<std::size_t>(count);
         } else if (option == "--max-workers-per-address") {
-            if (!parseWholeNumber(value, serviceWorkers, options.workersPerAddress) || options.workersPerAddress < 1) {
+            if (!parseWholeNumber(value, serviceWorkers, options.workersPerAddress)) {
                 error = "--max-workers-per-address wants a whole number from 1 to " + std::to_string(serviceWorkers);
                 return false;
             }
