@@ -1,5 +1,7 @@
 // Load on a score service: CLIENTS threads, each with one kept-alive HTTP/1.1 connection, sending
-// back to back for SECONDS. "read" fetches the table as the game does; "submit" sends valid signed
+// back to back for SECONDS. Each request asks for the connection to be kept ("Connection:
+// keep-alive"): the score service keeps only those that ask, the bare server keeps any, and
+// either closes it after its keep-alive count, when the client connects anew. "read" fetches the table as the game does; "submit" sends valid signed
 // submissions (a fresh name and score each, signed with KEY as the game signs them).
 // Usage: velmor-bench-score-load PORT read|submit CLIENTS SECONDS KEY [REPLY_FILE]
 // REPLY_FILE, when given, gets the body of one answer first (the bare server repeats it).
@@ -48,6 +50,7 @@ int main(int argc, char** argv) {
     const double seconds = std::atof(argv[4]);
     const std::string key = argv[5];
     const std::string readPath = std::string(vc::scoreScriptPath) + "?modo=lectura";
+    const httplib::Headers keepAlive{{"Connection", "keep-alive"}};
 
     if (argc > 6) {
         httplib::Client probe("127.0.0.1", port);
@@ -69,7 +72,7 @@ int main(int argc, char** argv) {
             for (long n = 0; Clock::now() < end; ++n) {
                 const std::string path = submit ? submissionPath(c, n, key) : readPath;
                 const auto begin = Clock::now();
-                auto answer = http.Get(path);
+                auto answer = http.Get(path, keepAlive);
                 const double ms = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
                 const bool good = answer && answer->status == 200 &&
                                   (!submit || answer->body.find(vc::scoreAcceptedWord) != std::string::npos);

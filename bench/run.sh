@@ -139,6 +139,7 @@ for store in "${STORES[@]}"; do
     # Limits wide open: the benchmark's one address stands for many players.
     VELMOR_SUBMISSION_KEY=$KEY "$BUILD/server/velmor-scored" --listen "127.0.0.1:$PORT" --db "$db" \
         --submit-burst 100000000 --submit-per-minute 100000000 --max-connections-per-address 1000 \
+        --max-workers-per-address 64 \
         >"$WORK/scored-$name.log" 2>&1 &
     SERVER_PID=$!
     wait_port "$PORT"

@@ -1,7 +1,10 @@
 #include "BoundedHttpServer.h"
 
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -10,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
@@ -55,17 +59,63 @@ void closeConnection(int fd) {
     ::close(fd);
 }
 
+// Whether a request head asks, in so many words, for its connection to be kept alive.
+bool asksKeepAlive(std::string_view head) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    const auto same = [&](std::string_view a, std::string_view b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+                   return lower(x) == lower(y);
+               });
+    };
+    constexpr std::string_view name = "connection:";
+    for (std::size_t at = head.find("\r\n"); at != std::string_view::npos && at + 2 < head.size();) {
+        const std::size_t begin = at + 2;
+        at = head.find("\r\n", begin);
+        std::string_view line = head.substr(begin, at - begin);
+        if (line.size() < name.size() || !same(line.substr(0, name.size()), name)) continue;
+        line.remove_prefix(name.size());
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+        return same(line, "keep-alive");
+    }
+    return false;
+}
+
 // The connection as the library reads it: buffered reads that fail once the request has taken its
 // bytes or its time; writes with the usual per-call time-out. A request whose first line names the
-// large request gets that one's bounds once the line is in.
+// large request gets that one's bounds once the line is in. Kept alive, the stream serves the
+// connection's next request with bounds of its own (startRequest).
 class BoundedStream : public httplib::Stream {
 public:
-    BoundedStream(int fd, Clock::time_point acceptedAt, const BoundedHttpServer::LargeRequest& large,
+    BoundedStream(const ConnectionTable::Connection& connection, const BoundedHttpServer::LargeRequest& large,
                   std::chrono::milliseconds writeTimeout)
-        : fd_(fd), acceptedAt_(acceptedAt), deadline_(acceptedAt + BoundedHttpServer::requestTime), large_(large),
-          writeTimeout_(writeTimeout) {}
+        : fd_(connection.fd), address_(connection.address), large_(large), writeTimeout_(writeTimeout) {}
 
-    bool is_readable() const override { return waitFor(fd_, POLLIN, deadline_); }
+    // The next request's bytes and time count from here; bytes already read past the last
+    // request are its first.
+    void startRequest(Clock::time_point start) {
+        startedAt_ = start;
+        deadline_ = start + BoundedHttpServer::requestTime;
+        limit_ = BoundedHttpServer::requestBytes;
+        taken_ = filled_ - offset_;
+        firstLineSeen_ = largeTaken_ = false;
+        head_.clear();
+        cutOff_ = nullptr;
+        if (offset_ < filled_) lookAtFirstLine();
+    }
+
+    // Whether the request asks to be kept alive, in a head that came whole with the first read.
+    bool asksKeepAlive() {
+        if (offset_ == filled_ && fill() <= 0) return false;
+        const std::string_view buffered(buffer_ + offset_, filled_ - offset_);
+        const std::size_t end = buffered.find("\r\n\r\n");
+        return end != std::string_view::npos && vc::scored::asksKeepAlive(buffered.substr(0, end + 2));
+    }
+
+    // Bytes of a further request already read.
+    bool buffered() const { return offset_ < filled_; }
+
+    bool is_readable() const override { return offset_ < filled_ || waitFor(fd_, POLLIN, deadline_); }
     bool is_writable() const override { return waitFor(fd_, POLLOUT, Clock::now() + writeTimeout_); }
 
     // Why reading stopped short, or nullptr.
@@ -73,24 +123,8 @@ public:
 
     ssize_t read(char* ptr, size_t size) override {
         if (offset_ == filled_) {
-            if (taken_ >= limit_) {
-                cutOff_ = largeTaken_ ? "upload over its limit" : "request over 32 KiB";
-                return -1;
-            }
-            if (!is_readable()) {
-                if (Clock::now() >= deadline_)
-                    cutOff_ = largeTaken_ ? "upload not complete within its time" : "request not complete within 5 s";
-                return -1;
-            }
-            const std::size_t room = std::min(sizeof buffer_, limit_ - taken_);
-            ssize_t n;
-            do n = ::recv(fd_, buffer_, room, 0);
-            while (n < 0 && errno == EINTR);
+            const ssize_t n = fill();
             if (n <= 0) return n;
-            taken_ += static_cast<std::size_t>(n);
-            offset_ = 0;
-            filled_ = static_cast<std::size_t>(n);
-            if (!firstLineSeen_) lookAtFirstLine();
         }
         const std::size_t count = std::min(size, filled_ - offset_);
         std::memcpy(ptr, buffer_ + offset_, count);
@@ -107,13 +141,52 @@ public:
         return n;
     }
 
-    void get_remote_ip_and_port(std::string& ip, int& port) const override { addressOf(fd_, true, ip, port); }
-    void get_local_ip_and_port(std::string& ip, int& port) const override { addressOf(fd_, false, ip, port); }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override {
+        // The address is the table's; the port is asked for once per connection served.
+        if (peerPort_ < 0) {
+            std::string ignored;
+            peerPort_ = 0;
+            addressOf(fd_, true, ignored, peerPort_);
+        }
+        ip = address_;
+        port = peerPort_;
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override {
+        if (localPort_ < 0) {
+            localPort_ = 0;
+            addressOf(fd_, false, localIp_, localPort_);
+        }
+        ip = localIp_;
+        port = localPort_;
+    }
     socket_t socket() const override { return fd_; }
 
 private:
+    // Reads what has come, within the request's bounds; the recv's result, or -1 when cut off.
+    ssize_t fill() {
+        if (taken_ >= limit_) {
+            cutOff_ = largeTaken_ ? "upload over its limit" : "request over 32 KiB";
+            return -1;
+        }
+        if (!waitFor(fd_, POLLIN, deadline_)) {
+            if (Clock::now() >= deadline_)
+                cutOff_ = largeTaken_ ? "upload not complete within its time" : "request not complete within 5 s";
+            return -1;
+        }
+        const std::size_t room = std::min(sizeof buffer_, limit_ - taken_);
+        ssize_t n;
+        do n = ::recv(fd_, buffer_, room, 0);
+        while (n < 0 && errno == EINTR);
+        if (n <= 0) return n;
+        taken_ += static_cast<std::size_t>(n);
+        offset_ = 0;
+        filled_ = static_cast<std::size_t>(n);
+        if (!firstLineSeen_) lookAtFirstLine();
+        return n;
+    }
+
     void lookAtFirstLine() {
-        const std::string_view fresh(buffer_, filled_);
+        const std::string_view fresh(buffer_ + offset_, filled_ - offset_);
         const std::size_t end = fresh.find('\n');
         const std::size_t wanted = large_.requestLine.size() + 1;
         if (head_.size() < wanted) head_.append(fresh.substr(0, std::min(wanted - head_.size(), end)));
@@ -125,21 +198,32 @@ private:
         if (next != ' ' && next != '?') return;
         largeTaken_ = true;
         limit_ = large_.bytes;
-        deadline_ = acceptedAt_ + large_.time;
+        deadline_ = startedAt_ + large_.time;
     }
 
     int fd_;
-    Clock::time_point acceptedAt_;
-    Clock::time_point deadline_;
+    const std::string& address_;
     const BoundedHttpServer::LargeRequest& large_;
     std::chrono::milliseconds writeTimeout_;
+    Clock::time_point startedAt_;
+    Clock::time_point deadline_;
     char buffer_[4096];
     std::size_t offset_ = 0, filled_ = 0, taken_ = 0;
     std::size_t limit_ = BoundedHttpServer::requestBytes;
     bool firstLineSeen_ = false, largeTaken_ = false;
     std::string head_;
     const char* cutOff_ = nullptr;
+    mutable int peerPort_ = -1;
+    mutable int localPort_ = -1;
+    mutable std::string localIp_;
 };
+
+// The epoll key of a connection: its fd and its id, so an event for a connection closed
+// meanwhile is known for stale even when its fd number is back in use.
+std::uint64_t keyOf(int fd, std::uint32_t id) {
+    return (static_cast<std::uint64_t>(id) << 32) | static_cast<std::uint32_t>(fd);
+}
+constexpr std::uint64_t wakeKey = ~std::uint64_t{0}; // no connection's: fd -1
 
 // Set while the accepting thread hands over a freshly accepted connection.
 thread_local bool admitting = false;
@@ -166,7 +250,8 @@ private:
     BoundedHttpServer& server_;
 };
 
-BoundedHttpServer::BoundedHttpServer(std::size_t perAddress, std::size_t total) : table_(perAddress, total, servedPerAddress) {
+BoundedHttpServer::BoundedHttpServer(std::size_t perAddress, std::size_t total, std::size_t servedPerAddress)
+    : table_(perAddress, total, std::min(servedPerAddress, workers)) {
     new_task_queue = [this] { return new AcceptingQueue(*this); };
 }
 
@@ -176,35 +261,50 @@ void BoundedHttpServer::dropped(const std::string& address, const char* reason) 
     if (droppedLogger_) droppedLogger_(address, reason);
 }
 
-void BoundedHttpServer::wake() {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = ::write(wakeFd_, &one, sizeof one);
+void BoundedHttpServer::watch(int op, int fd, std::uint32_t id) {
+    epoll_event event{};
+    event.events = EPOLLIN | EPOLLONESHOT;
+    event.data.u64 = keyOf(fd, id);
+    // Should it fail, the connection is never heard of and the reaper closes it in time.
+    ::epoll_ctl(epollFd_, op, fd, &event);
 }
 
 void BoundedHttpServer::startServing() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<AdaptiveMutex> lock(mutex_);
     if (wakeFd_ >= 0) return;
     wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wakeFd_ < 0) throw std::runtime_error(std::string("eventfd: ") + std::strerror(errno));
+    epollFd_ = ::epoll_create1(EPOLL_CLOEXEC);
+    if (epollFd_ < 0) throw std::runtime_error(std::string("epoll: ") + std::strerror(errno));
+    epoll_event wakeEvent{};
+    wakeEvent.events = EPOLLIN; // level-triggered and never read: every worker sees it
+    wakeEvent.data.u64 = wakeKey;
+    ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, wakeFd_, &wakeEvent);
     stopping_ = false;
-    poller_ = std::thread([this] { poll(); });
+    reaper_ = std::thread([this] { reap(); });
     for (std::size_t i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
 }
 
 void BoundedHttpServer::stopServing() {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<AdaptiveMutex> lock(mutex_);
         if (wakeFd_ < 0) return;
         stopping_ = true;
     }
-    wake();
-    readyChanged_.notify_all();
-    poller_.join();
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(wakeFd_, &one, sizeof one);
+    reaperChanged_.notify_all();
+    reaper_.join();
+    // Requests in hand are finished by the workers that hold them.
     for (std::thread& t : workers_) t.join();
     workers_.clear();
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<AdaptiveMutex> lock(mutex_);
+    // Connections that never sent a byte, or still wait for a worker, are only closed.
+    for (const auto& connection : table_.takeUnservedAcceptedBefore(Clock::time_point::max(), true))
+        closeConnection(connection.fd);
+    ::close(epollFd_);
     ::close(wakeFd_);
-    wakeFd_ = -1;
+    epollFd_ = wakeFd_ = -1;
 }
 
 bool BoundedHttpServer::process_and_close_socket(socket_t sock) {
@@ -213,20 +313,29 @@ bool BoundedHttpServer::process_and_close_socket(socket_t sock) {
         return true;
     }
     // Not reached: the library calls this only through the queue. Serve it whole anyway.
-    serve(sock, Clock::now());
+    ConnectionTable::Connection connection;
+    connection.fd = sock;
+    connection.acceptedAt = Clock::now();
+    int port = 0;
+    addressOf(sock, true, connection.address, port);
+    std::size_t answered = 0;
+    serve(connection, answered);
     closeConnection(sock);
     return true;
 }
 
 void BoundedHttpServer::admit(int fd) {
+    // An answer goes out as its head and then its body; kept alive, Nagle would hold the body
+    // back until the client's delayed acknowledgement of the head.
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     std::string address = "?";
     int port = 0;
     addressOf(fd, true, address, port);
     std::vector<ConnectionTable::Connection> pushedOut;
     bool admitted = false;
-    std::size_t nowWaiting = 0;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<AdaptiveMutex> lock(mutex_);
         if (stopping_) {
             closeConnection(fd);
             return;
@@ -236,8 +345,13 @@ void BoundedHttpServer::admit(int fd) {
             return ::poll(&p, 1, 0) > 0;
         });
         admitted = admission.admitted;
-        nowWaiting = admission.nowWaiting;
         pushedOut = std::move(admission.pushedOut);
+        // Any connection found waiting here is still in the epoll set with its bytes in: a worker
+        // hears of it as of any other.
+        if (admitted) {
+            watch(EPOLL_CTL_ADD, fd, admission.id);
+            if (reaperWaitsForever_) reaperChanged_.notify_one();
+        }
     }
     // Out of the table, so nothing else will touch them; closed here before the fd numbers can
     // come back from accept.
@@ -250,99 +364,94 @@ void BoundedHttpServer::admit(int fd) {
     if (!admitted) {
         closeConnection(fd);
         dropped(address, "too many connections at once");
-        return;
     }
-    // One worker per connection that is ready: waking them all for each accept would have a
-    // flood of accepts spend its time on the workers' lock.
-    for (std::size_t i = 0; i < nowWaiting; ++i) readyChanged_.notify_one();
-    wake();
 }
 
-void BoundedHttpServer::poll() {
-    std::vector<pollfd> waiting;
-    std::vector<ConnectionTable::Connection> watched;
-    for (;;) {
-        Clock::time_point nextDeadline = Clock::now() + std::chrono::minutes(1);
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (stopping_) {
-                // Connections that never sent a byte are only closed.
-                for (const auto& connection : table_.takeUnservedAcceptedBefore(Clock::time_point::max(), false))
-                    closeConnection(connection.fd);
-                return;
-            }
-            watched = table_.idle();
+void BoundedHttpServer::reap() {
+    std::unique_lock<AdaptiveMutex> lock(mutex_);
+    while (!stopping_) {
+        const std::optional<Clock::time_point> oldest = table_.oldestUnserved();
+        if (!oldest) {
+            // Any newcomer's deadline is later than those already here, so only this wait needs
+            // telling of one.
+            reaperWaitsForever_ = true;
+            reaperChanged_.wait(lock);
+            reaperWaitsForever_ = false;
+            continue;
         }
-        waiting.assign(1, pollfd{wakeFd_, POLLIN, 0});
-        for (const auto& connection : watched) {
-            waiting.push_back(pollfd{connection.fd, POLLIN, 0});
-            nextDeadline = std::min(nextDeadline, connection.acceptedAt + requestTime);
+        if (Clock::now() < *oldest + requestTime) {
+            reaperChanged_.wait_until(lock, *oldest + requestTime);
+            continue;
         }
-        const int r = ::poll(waiting.data(), waiting.size(), msUntil(nextDeadline));
-        if (r < 0 && errno != EINTR) continue;
-        if (waiting[0].revents) {
-            std::uint64_t count;
-            [[maybe_unused]] const ssize_t n = ::read(wakeFd_, &count, sizeof count);
-        }
-        std::vector<ConnectionTable::Connection> expired;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            std::size_t readied = 0;
-            // Once stopping, workers may have gone: nothing more is handed to them.
-            for (std::size_t i = 1; i < waiting.size() && !stopping_; ++i) {
-                // Its id tells whether this is still the connection that was polled; a fd
-                // number closed meanwhile may already belong to a new one.
-                if (waiting[i].revents && table_.arrived(watched[i - 1].fd, watched[i - 1].id)) ++readied;
-            }
-            for (std::size_t i = 0; i < readied; ++i) readyChanged_.notify_one();
-            expired = table_.takeUnservedAcceptedBefore(Clock::now() - requestTime, true);
-        }
+        const std::vector<ConnectionTable::Connection> expired =
+            table_.takeUnservedAcceptedBefore(Clock::now() - requestTime, true);
+        lock.unlock();
         for (const auto& connection : expired) {
             closeConnection(connection.fd);
             // A connection that never sent a byte (a browser's spare one) goes unmentioned.
             if (connection.state == ConnectionTable::State::Waiting)
                 dropped(connection.address, "no worker free within 5 s");
         }
+        lock.lock();
     }
 }
 
 void BoundedHttpServer::work() {
+    std::optional<ConnectionTable::Connection> job;
     for (;;) {
-        std::optional<ConnectionTable::Connection> job;
+        if (!job) {
+            epoll_event event{};
+            const int n = ::epoll_wait(epollFd_, &event, 1, -1);
+            if (n < 0 && errno != EINTR) return;
+            std::lock_guard<AdaptiveMutex> lock(mutex_);
+            if (stopping_) return;
+            if (n == 1 && event.data.u64 != wakeKey)
+                table_.arrived(static_cast<int>(event.data.u64 & 0xffffffffu),
+                               static_cast<std::uint32_t>(event.data.u64 >> 32));
+            // Not necessarily that one: its address may have all its workers, and an older one
+            // of another address may have room now.
+            job = table_.nextToServe();
+            continue;
+        }
+        std::size_t answered = 0;
+        const bool kept = serve(*job, answered);
+        const int fd = job->fd;
         {
-            std::unique_lock<std::mutex> lock(mutex_);
-            readyChanged_.wait(lock, [&] { return stopping_ || (job = table_.nextToServe()); });
-            if (!job) {
-                // Stopping: connections still waiting for a worker are only closed; requests in
-                // hand are finished by the workers that hold them.
-                for (const auto& connection : table_.takeUnservedAcceptedBefore(Clock::time_point::max(), true))
-                    closeConnection(connection.fd);
-                return;
+            std::lock_guard<AdaptiveMutex> lock(mutex_);
+            if (kept && !stopping_) {
+                // Watched again under the lock: pushed out meanwhile, its fd could be another's.
+                watch(EPOLL_CTL_MOD, fd, table_.keep(fd, Clock::now(), answered));
+                if (reaperWaitsForever_) reaperChanged_.notify_one();
+            } else {
+                table_.remove(fd);
             }
+            // Its address may have room among the workers again: this worker, looking next, sees it.
+            job = stopping_ ? std::nullopt : table_.nextToServe();
         }
-        serve(job->fd, job->acceptedAt);
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            table_.remove(job->fd);
-        }
-        // Its address may have room among the workers again: this worker, looking next, sees it.
-        closeConnection(job->fd);
+        if (!kept) closeConnection(fd);
     }
 }
 
-void BoundedHttpServer::serve(int fd, Clock::time_point acceptedAt) {
+bool BoundedHttpServer::serve(const ConnectionTable::Connection& connection, std::size_t& answered) {
     const auto writeTimeout =
         std::chrono::seconds(write_timeout_sec_) +
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::microseconds(write_timeout_usec_));
-    BoundedStream stream(fd, acceptedAt, large_, writeTimeout);
-    // One request per connection, answered with "Connection: close".
-    bool closedByClient = false;
-    process_request(stream, true, closedByClient, nullptr);
-    if (stream.cutOff()) {
-        std::string address = "?";
-        int port = 0;
-        addressOf(fd, true, address, port);
-        dropped(address, stream.cutOff());
+    BoundedStream stream(connection, large_, writeTimeout);
+    Clock::time_point start = connection.acceptedAt;
+    for (answered = connection.answered + 1;; ++answered) {
+        stream.startRequest(start);
+        const bool keep = answered < keep_alive_max_count_ && stream.asksKeepAlive();
+        bool closedByClient = false;
+        const bool ok = process_request(stream, !keep, closedByClient, nullptr);
+        if (stream.cutOff()) {
+            dropped(connection.address, stream.cutOff());
+            return false;
+        }
+        if (!ok || !keep || closedByClient) return false;
+        start = Clock::now();
+        // A request sent before its answer came is served at once: the epoll set would not tell of
+        // bytes already read.
+        if (!stream.buffered()) return true;
     }
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "AdaptiveMutex.h"
 #include "ConnectionTable.h"
 
 #include <httplib.h>
@@ -6,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -24,19 +26,27 @@ namespace vc::scored {
 //
 // The library hands each accepted connection to a worker that then waits for its request, so
 // a few hundred idle connections from one address would hold every worker and lock the game
-// out. Here accepted connections wait in one poller until their first bytes arrive, and only
-// then go to one of `workers`. The ConnectionTable caps what one address may hold open, pushes
-// out the oldest idle connections to make room, and shares the workers out among addresses.
+// out. Here accepted connections wait in one epoll set until their first bytes arrive, and the
+// one of `workers` that hears of them serves them; no thread hands them on. The ConnectionTable
+// caps what one address may hold open, pushes out the oldest idle connections to make room, and
+// shares the workers out among addresses.
+//
+// A connection is answered and closed ("Connection: close"), unless its request asked for
+// "Connection: keep-alive" in a head that came in whole with its first read: then it is kept
+// for up to the library's keep-alive count of requests, idle between them in the epoll set, and
+// each further request must arrive whole within `requestTime` of the answer before it.
 class BoundedHttpServer : public httplib::Server {
 public:
     static constexpr std::size_t requestBytes = 32 * 1024; // the game sends about 200
     static constexpr std::chrono::seconds requestTime{5};   // the game sends it at once
-    static constexpr std::size_t workers = 64;
-    static constexpr std::size_t servedPerAddress = workers / 4;
+    static constexpr std::size_t workers = serviceWorkers;
+    static constexpr std::size_t defaultServedPerAddress = defaultWorkersPerAddress;
     static constexpr std::size_t defaultPerAddress = defaultConnectionsPerAddress;
     static constexpr std::size_t defaultTotal = 1024;
 
-    explicit BoundedHttpServer(std::size_t perAddress = defaultPerAddress, std::size_t total = defaultTotal);
+    // servedPerAddress: workers one address may hold at once, at most `workers`.
+    explicit BoundedHttpServer(std::size_t perAddress = defaultPerAddress, std::size_t total = defaultTotal,
+                               std::size_t servedPerAddress = defaultServedPerAddress);
     ~BoundedHttpServer() override;
 
     // Requests whose request line starts with requestLine ("POST /path") may bring up to bytes
@@ -60,21 +70,25 @@ private:
     void admit(int fd);
     void startServing();
     void stopServing();
-    void poll();
+    void reap();
     void work();
-    void serve(int fd, Clock::time_point acceptedAt);
-    void wake();
+    // Serves the connection's requests until it is closed or idle again; true when kept, with
+    // `answered` the requests answered on it in all.
+    bool serve(const ConnectionTable::Connection& connection, std::size_t& answered);
+    void watch(int op, int fd, std::uint32_t id);
     void dropped(const std::string& address, const char* reason) const;
 
     DroppedLogger droppedLogger_;
     LargeRequest large_;
 
-    std::mutex mutex_;
-    std::condition_variable readyChanged_;
+    AdaptiveMutex mutex_;
+    std::condition_variable_any reaperChanged_; // a deadline nearer than the reaper's, or stopping
+    bool reaperWaitsForever_ = false;
     ConnectionTable table_;
     bool stopping_ = false;
-    int wakeFd_ = -1;
-    std::thread poller_;
+    int wakeFd_ = -1;  // readable once stopping; never read, so it wakes every worker
+    int epollFd_ = -1; // idle connections, one-shot, and wakeFd_
+    std::thread reaper_;
     std::vector<std::thread> workers_;
 };
 

@@ -14,6 +14,7 @@ ConnectionTable::Order::iterator ConnectionTable::victim(const std::string* addr
         if (it->state != State::Idle || !mine(*it)) continue;
         if (!hasArrived(it->fd)) return it;
         it->state = State::Waiting;
+        ++waiting_;
         ++nowWaiting;
     }
     for (auto it = order_.begin(); it != order_.end(); ++it)
@@ -23,6 +24,7 @@ ConnectionTable::Order::iterator ConnectionTable::victim(const std::string* addr
 
 ConnectionTable::Connection ConnectionTable::take(Order::iterator at) {
     Connection connection = std::move(*at);
+    if (connection.state == State::Waiting) --waiting_;
     byFd_.erase(connection.fd);
     const auto found = addresses_.find(connection.address);
     if (found != addresses_.end()) {
@@ -57,22 +59,27 @@ ConnectionTable::Admission ConnectionTable::admit(int fd, const std::string& add
     byFd_[fd] = std::prev(order_.end());
     ++addresses_[address].open;
     admission.admitted = true;
+    admission.id = order_.back().id;
     return admission;
 }
 
-bool ConnectionTable::arrived(int fd, std::uint64_t id) {
+bool ConnectionTable::arrived(int fd, std::uint32_t id) {
     const auto found = byFd_.find(fd);
     if (found == byFd_.end() || found->second->id != id || found->second->state != State::Idle) return false;
     found->second->state = State::Waiting;
+    ++waiting_;
     return true;
 }
 
 std::optional<ConnectionTable::Connection> ConnectionTable::nextToServe() {
+    // Asked after every request: most often there is none, and the order is long.
+    if (waiting_ == 0) return std::nullopt;
     for (Connection& connection : order_) {
         if (connection.state != State::Waiting) continue;
         PerAddress& counts = addresses_[connection.address];
         if (counts.served >= servedPerAddress_) continue;
         ++counts.served;
+        --waiting_;
         connection.state = State::Served;
         return connection;
     }
@@ -82,6 +89,27 @@ std::optional<ConnectionTable::Connection> ConnectionTable::nextToServe() {
 void ConnectionTable::remove(int fd) {
     const auto found = byFd_.find(fd);
     if (found != byFd_.end()) take(found->second);
+}
+
+std::uint32_t ConnectionTable::keep(int fd, Clock::time_point now, std::size_t answered) {
+    const auto found = byFd_.find(fd);
+    if (found == byFd_.end()) return 0;
+    const Order::iterator at = found->second;
+    if (at->state == State::Served) --addresses_[at->address].served;
+    at->state = State::Idle;
+    at->acceptedAt = now;
+    at->answered = answered;
+    // A fresh id: whatever was heard of the connection before is stale now.
+    at->id = nextId_++;
+    // The order stays the order of acceptedAt, which the time-outs rely on.
+    order_.splice(order_.end(), order_, at);
+    return at->id;
+}
+
+std::optional<ConnectionTable::Clock::time_point> ConnectionTable::oldestUnserved() const {
+    for (const Connection& connection : order_)
+        if (connection.state != State::Served) return connection.acceptedAt;
+    return std::nullopt;
 }
 
 std::vector<ConnectionTable::Connection> ConnectionTable::takeUnservedAcceptedBefore(Clock::time_point cutoff,

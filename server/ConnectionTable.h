@@ -14,10 +14,13 @@ namespace vc::scored {
 // A household or a LAN party behind one address, with room; behind a reverse proxy every client
 // is the proxy's address, and this must be raised.
 constexpr std::size_t defaultConnectionsPerAddress = 64;
+// Of the service's 64 workers, what one address may hold at once; behind a proxy, the same.
+constexpr std::size_t serviceWorkers = 64;
+constexpr std::size_t defaultWorkersPerAddress = serviceWorkers / 4;
 
 // The connections the service holds open, in the order they were accepted, and which of them a
 // worker serves next. A connection is idle until its first bytes arrive, then waits for a worker,
-// then is served until it is closed.
+// then is served until it is closed or, kept alive, is idle again until its next request.
 //
 // One address may hold `perAddress` open; a newcomer beyond that, or beyond `total` in all,
 // pushes out the oldest idle connection (or, failing that, the oldest one still waiting for a
@@ -32,14 +35,18 @@ public:
 
     struct Connection {
         int fd = -1;
-        std::uint64_t id = 0; // unique, unlike fd numbers, which the system hands out again
+        // Unlike fd numbers, which the system hands out again, not reused for four billion
+        // connections: 32 bits, to travel beside the fd in one epoll event.
+        std::uint32_t id = 0;
         std::string address;
         Clock::time_point acceptedAt;
         State state = State::Idle;
+        std::size_t answered = 0; // requests answered on it, kept alive
     };
 
     struct Admission {
         bool admitted = false;
+        std::uint32_t id = 0;              // the newcomer's, once admitted
         std::vector<Connection> pushedOut; // removed from the table; the caller closes them
         std::size_t nowWaiting = 0;        // idle ones found with their bytes in
     };
@@ -51,10 +58,16 @@ public:
     Admission admit(int fd, const std::string& address, Clock::time_point acceptedAt,
                     const std::function<bool(int fd)>& hasArrived);
     // The idle connection with this fd and id now waits for a worker; false when it is gone.
-    bool arrived(int fd, std::uint64_t id);
+    bool arrived(int fd, std::uint32_t id);
     // The oldest waiting connection whose address has room among the workers, now served.
     std::optional<Connection> nextToServe();
     void remove(int fd);
+    // The served connection with this fd, kept alive after `answered` requests in all, is idle
+    // again from `now`: its next request has its time from then, and it counts as the newest for
+    // being pushed out. Returns its new id.
+    std::uint32_t keep(int fd, Clock::time_point now, std::size_t answered);
+    // When the oldest idle or waiting connection was accepted (or kept), if there is one.
+    std::optional<Clock::time_point> oldestUnserved() const;
     // Idle and waiting connections accepted at or before `cutoff`, removed from the table.
     std::vector<Connection> takeUnservedAcceptedBefore(Clock::time_point cutoff, bool alsoWaiting);
 
@@ -76,7 +89,8 @@ private:
     std::size_t perAddress_;
     std::size_t total_;
     std::size_t servedPerAddress_;
-    std::uint64_t nextId_ = 1;
+    std::uint32_t nextId_ = 1;
+    std::size_t waiting_ = 0; // connections in State::Waiting
     Order order_; // oldest first
     std::unordered_map<int, Order::iterator> byFd_;
     std::unordered_map<std::string, PerAddress> addresses_;

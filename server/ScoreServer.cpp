@@ -63,7 +63,7 @@ void logRequest(const httplib::Request& request, const httplib::Response& respon
     if (request.has_param("user")) line += " user=" + forLog(request.get_param_value("user"));
     if (request.has_param("punt")) line += " punt=" + forLog(request.get_param_value("punt"));
     line += " -> " + std::to_string(response.status) + "\n";
-    std::fputs(line.c_str(), stderr);
+    writeLog(line);
 }
 
 void refuse(httplib::Response& response, int status, const char* reason) {
@@ -80,7 +80,8 @@ ScoreServer::ScoreServer(ScoreStore& store, RateLimiter& limiter, ServiceMetrics
       uploadLimiter_(settings.uploadBurst, settings.uploadsPerMinute), replays_(store, metrics, settings.replayTool),
       tables_(store, tableSize, settings.verifiedOnly), batcher_(store) {
     settings.key.assign(settings.key.size(), '\0');
-    auto bounded = std::make_unique<BoundedHttpServer>(settings.connectionsPerAddress, settings.connections);
+    auto bounded = std::make_unique<BoundedHttpServer>(settings.connectionsPerAddress, settings.connections,
+                                                       settings.workersPerAddress);
     bounded->setDroppedLogger(
         [](const std::string& address, const char* reason) { logLine(forLog(address) + " dropped: " + reason); });
     bounded->allowLargeRequest({"POST " + std::string(replayUploadPath), uploadRequestBytes, uploadTime});

@@ -26,6 +26,7 @@ struct ScoreServerSettings {
     std::string key;
     std::size_t connectionsPerAddress = defaultConnectionsPerAddress;
     std::size_t connections = 1024;
+    std::size_t workersPerAddress = defaultWorkersPerAddress;
     std::int64_t plausibleScore = defaultPlausibleScore;
     ReplayToolLimits replayTool;
     std::size_t replayQueue = defaultReplayQueue; // replays waiting for their check; beyond that an upload is refused

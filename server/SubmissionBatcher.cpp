@@ -16,18 +16,20 @@ SubmissionBatcher::~SubmissionBatcher() {
 }
 
 void SubmissionBatcher::submit(Submission& submission) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    queue_.push_back(&submission);
+    // A request thread waits for one submission at a time.
+    thread_local Waiter waiter;
+    waiter.done = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queue_.push_back({&submission, &waiter});
+    }
     pending_.notify_one();
-    answered_.wait(lock, [&] {
-        const auto found = std::find(done_.begin(), done_.end(), &submission);
-        if (found == done_.end()) return false;
-        done_.erase(found);
-        return true;
-    });
+    std::unique_lock<std::mutex> lock(waiter.mutex);
+    waiter.answered.wait(lock, [] { return waiter.done; });
 }
 
 void SubmissionBatcher::run() {
+    std::vector<Pending> taken;
     std::vector<Submission*> batch;
     for (;;) {
         {
@@ -35,16 +37,20 @@ void SubmissionBatcher::run() {
             pending_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
             if (queue_.empty()) return; // stopping, and nothing left to store
             // No waiting for more: what arrives during this commit makes the next batch.
-            const std::size_t taken = std::min(queue_.size(), maxBatch);
-            batch.assign(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(taken));
-            queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(taken));
+            const std::size_t count = std::min(queue_.size(), maxBatch);
+            taken.assign(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(count));
+            queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(count));
         }
+        batch.clear();
+        for (const Pending& pending : taken) batch.push_back(pending.submission);
         store_.addSubmissions(batch);
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            done_.insert(done_.end(), batch.begin(), batch.end());
+        for (const Pending& pending : taken) {
+            {
+                std::lock_guard<std::mutex> lock(pending.waiter->mutex);
+                pending.waiter->done = true;
+            }
+            pending.waiter->answered.notify_one();
         }
-        answered_.notify_all();
     }
 }
 

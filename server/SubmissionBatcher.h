@@ -11,7 +11,9 @@ namespace vc::scored {
 
 // Group commit. Request threads hand their submissions to one writer thread, which commits all
 // that are waiting in one transaction (one sync of the WAL), then answers each. A submission is
-// answered only once its own commit is on disk, or has failed.
+// answered only once its own commit is on disk, or has failed. Each request thread waits on a
+// signal of its own: woken together on one, fifty threads would queue for its lock one by one
+// while the next batch waits for them.
 class SubmissionBatcher {
 public:
     static constexpr std::size_t maxBatch = 256;
@@ -26,14 +28,21 @@ public:
     void submit(Submission& submission);
 
 private:
+    struct Waiter {
+        std::mutex mutex;
+        std::condition_variable answered;
+        bool done = false;
+    };
+    struct Pending {
+        Submission* submission;
+        Waiter* waiter;
+    };
     void run();
 
     ScoreStore& store_;
     std::mutex mutex_;
     std::condition_variable pending_;
-    std::condition_variable answered_;
-    std::vector<Submission*> queue_;
-    std::vector<const Submission*> done_; // answered, not yet collected by their threads
+    std::vector<Pending> queue_;
     bool stopping_ = false;
     std::thread writer_;
 };

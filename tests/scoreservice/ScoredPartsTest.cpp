@@ -145,6 +145,40 @@ TEST(ConnectionTable, NewcomersPushOutTheOldestUnservedConnectionsAndWorkersAreS
     EXPECT_EQ(single.openFrom("a"), 1u);
 }
 
+TEST(ConnectionTable, KeptConnectionIsIdleAgainWithAFreshIdAndTimeAndFreesItsWorker) {
+    // One worker per address.
+    ConnectionTable table(4, 8, 1);
+    const auto t0 = ConnectionTable::Clock::now();
+    const auto nothingArrived = [](int) { return false; };
+    const auto first = table.admit(10, "a", t0, nothingArrived);
+    ASSERT_TRUE(first.admitted);
+    ASSERT_TRUE(table.admit(11, "a", t0, nothingArrived).admitted);
+    ASSERT_TRUE(table.arrived(10, first.id));
+    ASSERT_TRUE(table.arrived(11, table.idle()[0].id));
+    EXPECT_EQ(table.nextToServe()->fd, 10);
+    EXPECT_FALSE(table.nextToServe()); // "a" has its one worker
+
+    // Kept: 10's worker goes to 11, and what was heard of 10 before is stale.
+    const auto t1 = t0 + std::chrono::seconds(3);
+    const std::uint32_t kept = table.keep(10, t1, 1);
+    EXPECT_NE(kept, first.id);
+    EXPECT_FALSE(table.arrived(10, first.id));
+    EXPECT_EQ(table.nextToServe()->fd, 11);
+    ASSERT_EQ(table.idle().size(), 1u);
+    EXPECT_EQ(table.idle()[0].fd, 10);
+    EXPECT_EQ(table.idle()[0].answered, 1u);
+    EXPECT_EQ(table.openFrom("a"), 2u);
+
+    // Its time runs from the keep, and the reaper's next deadline with it.
+    EXPECT_EQ(table.oldestUnserved(), t1);
+    EXPECT_TRUE(table.takeUnservedAcceptedBefore(t1 - std::chrono::seconds(1), true).empty());
+    ASSERT_TRUE(table.arrived(10, kept));
+    EXPECT_FALSE(table.nextToServe()); // 11 holds the worker now
+    table.remove(11);
+    EXPECT_EQ(table.nextToServe()->fd, 10);
+    EXPECT_EQ(table.oldestUnserved(), std::nullopt);
+}
+
 TEST(ServerOptions, AdminInterfaceListensOnlyOnLoopback) {
     ::setenv("VELMOR_SUBMISSION_KEY", "abcdefghijkl", 1);
     const struct {
@@ -191,6 +225,30 @@ TEST(ServerOptions, ListensOnlyOnAnIPv4Address) {
         std::string error;
         EXPECT_EQ(parseOptions(3, argv, options, error), c.accepted) << c.listen << ": " << error;
     }
+    ::unsetenv("VELMOR_SUBMISSION_KEY");
+}
+
+TEST(ServerOptions, WorkersPerAddressStayWithinTheWorkersThereAre) {
+    ::setenv("VELMOR_SUBMISSION_KEY", "abcdefghijkl", 1);
+    const struct {
+        const char* value;
+        std::size_t taken; // 0: refused
+    } cases[] = {{"1", 1}, {"16", 16}, {"64", 64}, {"0", 0}, {"65", 0}, {"2.5", 0}, {"-3", 0}, {"many", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        std::string value = c.value;
+        char program[] = "velmor-scored";
+        char option[] = "--max-workers-per-address";
+        char* argv[] = {program, option, value.data(), nullptr};
+        ServerOptions options;
+        std::string error;
+        EXPECT_EQ(parseOptions(3, argv, options, error), c.taken != 0) << error;
+        if (c.taken != 0) {
+            EXPECT_EQ(options.workersPerAddress, c.taken);
+        }
+    }
+    ServerOptions defaults;
+    EXPECT_EQ(defaults.workersPerAddress, 16u);
     ::unsetenv("VELMOR_SUBMISSION_KEY");
 }
 

@@ -347,6 +347,88 @@ TEST_F(ScoredTest, ClientDrippingItsRequestIsHungUpOnWithinSeconds) {
     EXPECT_THAT(readFile(log()), HasSubstr("127.0.0.1 dropped: request not complete within 5 s"));
 }
 
+// One answer off a connection that stays open, ended by its Content-Length; whatever came after it
+// stays in `pending`. Empty when the connection ends first or nothing comes within 10 s.
+std::string readAnswer(int fd, std::string& pending) {
+    const auto begin = std::chrono::steady_clock::now();
+    for (;;) {
+        const std::size_t headEnd = pending.find("\r\n\r\n");
+        if (headEnd != std::string::npos) {
+            const std::size_t at = pending.find("Content-Length: ");
+            const std::size_t length = at < headEnd ? std::stoul(pending.substr(at + 16)) : 0;
+            if (pending.size() >= headEnd + 4 + length) {
+                std::string answer = pending.substr(0, headEnd + 4 + length);
+                pending.erase(0, answer.size());
+                return answer;
+            }
+        }
+        if (std::chrono::steady_clock::now() - begin > std::chrono::seconds(10)) return {};
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0) continue;
+        char chunk[4096];
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0) return {};
+        pending.append(chunk, static_cast<std::size_t>(n));
+    }
+}
+
+TEST_F(ScoredTest, ConnectionAskingToBeKeptServesFiveRequestsEachWithinItsOwnBounds) {
+    auto service = start();
+    const std::string tableRequest = "GET " + scriptPath +
+                                     "?modo=lectura HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: keep-alive\r\n\r\n";
+    {
+        // Kept for five, the last answered with its close; two sent at once are both answered.
+        const int fd = connectTo(service->port());
+        ASSERT_GE(fd, 0);
+        std::string pending;
+        sendAll(fd, tableRequest);
+        for (int n = 1; n <= 5; ++n) {
+            if (n == 2) sendAll(fd, tableRequest + tableRequest);
+            if (n == 4) sendAll(fd, tableRequest + tableRequest);
+            const std::string answer = readAnswer(fd, pending);
+            EXPECT_EQ(statusOf(answer), 200) << n << answer;
+            if (n < 5) {
+                EXPECT_THAT(answer, HasSubstr("Keep-Alive: timeout=5, max=5")) << n;
+                EXPECT_THAT(answer, Not(HasSubstr("Connection: close"))) << n;
+            } else {
+                EXPECT_THAT(answer, HasSubstr("Connection: close"));
+            }
+        }
+        waitForPeerClose(fd, 4000);
+        EXPECT_TRUE(pending.empty());
+        ::close(fd);
+    }
+    const struct {
+        const char* what;
+        std::string second; // sent on the kept connection after one answer
+        const char* logged; // why the service hung up, or nullptr for a plain close
+    } cases[] = {
+        {"a second request over 32 KiB", "GET /?x=" + std::string(40000, 'a'), "dropped: request over 32 KiB"},
+        {"a second request dripped", "GET / HTTP/1.1\r\n", "dropped: request not complete within 5 s"},
+        {"nothing more", "", nullptr},
+    };
+    for (const auto& c : cases) {
+        const int fd = connectTo(service->port());
+        ASSERT_GE(fd, 0);
+        std::string pending;
+        sendAll(fd, tableRequest);
+        ASSERT_EQ(statusOf(readAnswer(fd, pending)), 200) << c.what;
+        const auto begin = std::chrono::steady_clock::now();
+        sendAll(fd, c.second);
+        waitForPeerClose(fd, 10000);
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        ::close(fd);
+        EXPECT_LT(took, 8.0) << c.what;
+        if (c.logged) {
+            EXPECT_THAT(fileShowing(log(), c.logged), HasSubstr(c.logged)) << c.what;
+        }
+    }
+    // The game's own request, which does not ask, is answered and closed as ever.
+    const std::string gameAnswer = rawGet(service->port(), scriptPath + "?modo=lectura");
+    EXPECT_THAT(gameAnswer, HasSubstr("Connection: close"));
+    EXPECT_THAT(gameAnswer, Not(HasSubstr("Keep-Alive")));
+}
+
 TEST_F(ScoredTest, IdleConnectionsHeldOpenDoNotLockTheGameOut) {
     auto service = start();
     std::vector<int> idle;
@@ -849,7 +931,7 @@ TEST_F(ScoredTest, RefusesToStartWithoutKeyAndExplainsItsOptions) {
     ASSERT_EQ(std::system((std::string(VELMOR_SCORED_PATH) + " --help > " + help).c_str()), 0);
     const std::string text = readFile(help);
     for (const char* option : {"--listen", "--db", "--key-file", "VELMOR_SUBMISSION_KEY", "--submit-burst",
-                               "--submit-per-minute", "--max-connections-per-address", "--max-score",
+                               "--submit-per-minute", "--max-connections-per-address", "--max-workers-per-address", "--max-score",
                                "--admin-listen", "/healthz", "/metrics", "--migrate-from", "postgresql://",
                                "--help", "SIGTERM"})
         EXPECT_THAT(text, HasSubstr(option));
