@@ -3,6 +3,7 @@
 #include "ScorePage.h"
 
 #include <exception>
+#include <vector>
 
 namespace vc::scored {
 
@@ -11,67 +12,80 @@ TableCache::TableCache(ScoreStore& store, int rows, bool verifiedOnly)
 
 TableCache::~TableCache() = default;
 
-std::unique_ptr<TableCache::Slot> TableCache::take() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (idle_.empty()) return std::make_unique<Slot>();
-    std::unique_ptr<Slot> slot = std::move(idle_.back());
-    idle_.pop_back();
-    return slot;
-}
-
-void TableCache::give(std::unique_ptr<Slot> slot) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    idle_.push_back(std::move(slot));
-}
-
 std::shared_ptr<const TableCache::Replies> TableCache::current(std::string& error) {
-    std::unique_ptr<Slot> slot = take();
-    const bool ok = refresh(*slot, error);
-    std::shared_ptr<const Replies> replies = ok ? slot->replies : nullptr;
-    if (!ok) {
-        // Opened afresh next time: whatever went wrong may have been this connection's.
-        slot->reader.reset();
-        slot->replies.reset();
+    std::unique_lock<std::mutex> lock(mutex_);
+    // The first check to start after this request came; one in flight may have read too early.
+    const std::uint64_t wanted = checksStarted_ + 1;
+    const std::uint64_t inFlight = checking_ ? checksStarted_ : 0;
+    while (checksFinished_ < wanted) {
+        if (checking_) {
+            checked_.wait(lock);
+            // A failure is never stale: when the database does not answer, a request waits out
+            // one check's limit, not two.
+            if (inFlight != 0 && checksFinished_ == inFlight && !answer_) break;
+            continue;
+        }
+        checking_ = true;
+        const std::uint64_t mine = ++checksStarted_;
+        lock.unlock();
+        std::string checkError;
+        std::shared_ptr<const Replies> answer;
+        try {
+            if (refresh(checkError)) answer = replies_;
+        } catch (const std::exception& e) {
+            checkError = e.what();
+        }
+        if (!answer) {
+            // Opened afresh next time: whatever went wrong may have been this connection's.
+            reader_.reset();
+            replies_.reset();
+        }
+        lock.lock();
+        answer_ = std::move(answer);
+        answerError_ = std::move(checkError);
+        checksFinished_ = mine;
+        checking_ = false;
+        checked_.notify_all();
     }
-    give(std::move(slot));
-    return replies;
+    if (!answer_) error = answerError_;
+    return answer_;
 }
 
-bool TableCache::refresh(Slot& slot, std::string& error) {
-    if (slot.reader) {
-        switch (slot.reader->state(error)) {
+bool TableCache::refresh(std::string& error) {
+    if (reader_) {
+        switch (reader_->state(error)) {
         case TableReader::State::Usable:
             break;
         case TableReader::State::Stale:
-            slot.reader.reset();
+            reader_.reset();
             break;
         case TableReader::State::Failed:
-            slot.reader.reset();
+            reader_.reset();
             return false;
         }
     }
-    if (!slot.reader) {
+    if (!reader_) {
         try {
-            slot.reader = store_.openReader();
+            reader_ = store_.openReader();
         } catch (const std::exception& e) {
             error = e.what();
             return false;
         }
-        slot.versionKnown = false;
-        slot.replies.reset();
+        versionKnown_ = false;
+        replies_.reset();
     }
     std::int64_t version = 0;
-    if (!slot.reader->dataVersion(version, error)) return false;
-    if (slot.replies && slot.versionKnown && version == slot.version) return true;
+    if (!reader_->dataVersion(version, error)) return false;
+    if (replies_ && versionKnown_ && version == version_) return true;
     std::vector<ScoreRow> rows;
-    if (!slot.reader->top(rows_, false, rows, error)) return false;
+    if (!reader_->top(rows_, false, rows, error)) return false;
     auto replies = std::make_shared<Replies>();
     replies->page = scorePage(rows);
-    if (verifiedOnly_ && !slot.reader->top(rows_, true, rows, error)) return false;
+    if (verifiedOnly_ && !reader_->top(rows_, true, rows, error)) return false;
     replies->body = tableBody(rows);
-    slot.replies = std::move(replies);
-    slot.version = version;
-    slot.versionKnown = true;
+    replies_ = std::move(replies);
+    version_ = version;
+    versionKnown_ = true;
     return true;
 }
 

@@ -1,21 +1,24 @@
 #pragma once
 #include "ScoreStore.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
 
 namespace vc::scored {
 
 // The table's replies, rendered once per change of the database instead of once per request.
 //
-// Each request thread takes a reader of its own from a pool. The reader asks whether the table
-// may have changed since it rendered (SQLite: PRAGMA data_version, a look at the WAL's index, no
-// lock that a commit holds; PostgreSQL: this instance's own commits, and a fresh read once a
-// second for the others'); only then does it read the table again and render it anew. A
-// database that cannot be read is an error, never a stale table.
+// One check at a time asks whether the table may have changed since it was rendered (SQLite:
+// PRAGMA data_version, a look at the WAL's index, and whether the files were replaced;
+// PostgreSQL: this instance's own commits, and a fresh read once a second for the others'); only
+// then is the table read again and rendered anew. Requests that arrive while a check runs wait
+// for the next one, which starts after they arrived, and all share its answer: a read still sees
+// everything committed before it came, while fifty readers cost one check instead of fifty
+// checks contending for the same locks. A database that cannot be read is an error, never a
+// stale table.
 class TableCache {
 public:
     struct Replies {
@@ -33,21 +36,25 @@ public:
     std::shared_ptr<const Replies> current(std::string& error);
 
 private:
-    struct Slot {
-        std::unique_ptr<TableReader> reader;
-        bool versionKnown = false;
-        std::int64_t version = 0;
-        std::shared_ptr<const Replies> replies;
-    };
-    std::unique_ptr<Slot> take();
-    void give(std::unique_ptr<Slot> slot);
-    bool refresh(Slot& slot, std::string& error);
+    // Runs one check; called by one thread at a time, without mutex_ held.
+    bool refresh(std::string& error);
 
     ScoreStore& store_;
     const int rows_;
     const bool verifiedOnly_;
-    std::mutex mutex_; // only the pool's list; held for a push or a pop
-    std::vector<std::unique_ptr<Slot>> idle_;
+    // Only the reader's own thread (the one running the check) touches these.
+    std::unique_ptr<TableReader> reader_;
+    bool versionKnown_ = false;
+    std::int64_t version_ = 0;
+    std::shared_ptr<const Replies> replies_;
+
+    std::mutex mutex_; // the fields below
+    std::condition_variable checked_;
+    bool checking_ = false;
+    std::uint64_t checksStarted_ = 0;
+    std::uint64_t checksFinished_ = 0;
+    std::shared_ptr<const Replies> answer_; // the last finished check's answer; null when it failed
+    std::string answerError_;
 };
 
 } // namespace vc::scored
