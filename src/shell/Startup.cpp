@@ -91,6 +91,8 @@ bool Game::start(std::istream& console, std::ostream& out) {
     w.receiver = &keys;
     w.replayRecorder = &recorder;
 
+    // The first frames' pictures decode while the question waits and the window opens.
+    firstPictures = std::make_unique<FirstPictures>(std::vector<std::string>{loadingImageFile, logoPictureFile});
     const bool fullscreen = askFullscreen(console, out);
     w.device = createGameDevice(fullscreen, &keys, options.drivers);
     if (!w.device) {
@@ -110,6 +112,12 @@ bool Game::start(std::istream& console, std::ostream& out) {
     w.soundEngine = sound.get();
 
     w.device->getCursorControl()->setVisible(false);
+    // The first pictures are only ever drawn flat at their own size, which never reads a mip
+    // level; making the levels would cost more than the rest of the first frame.
+    const bool mipMaps = w.driver->getTextureCreationFlag(irr::video::ETCF_CREATE_MIP_MAPS);
+    w.driver->setTextureCreationFlag(irr::video::ETCF_CREATE_MIP_MAPS, false);
+    firstPictures->makeTextures(w.driver, w.device->getFileSystem());
+    firstPictures.reset();
     showLoadingImage(w);
     // The world's start values are its members' initial values, set when it was made.
     if (!loadSaveFiles(w)) {
@@ -119,6 +127,7 @@ bool Game::start(std::istream& console, std::ostream& out) {
     seedRandomFromClock();
     // The 3D scene and what the menu does not show come in the menu's first frames.
     startWithMenuAssets(w);
+    w.driver->setTextureCreationFlag(irr::video::ETCF_CREATE_MIP_MAPS, mipMaps);
     startMenuMusic(w);
     return true;
 }
