@@ -58,6 +58,7 @@ void drawFrameLayers(World& world) {
     if (world.gameState == GameState::Play) drawHud(world);
     if (world.paused) driver->draw2DRectangle(irr::video::SColor(255, 0, 0, 0), wholeScreen);
     world.guienv->drawAll();
+    drawLogoBeforeItShows(world);
     if (world.gameState == GameState::Highscores) drawHighscores(world);
     if (world.gameState == GameState::GameOver) drawGameOver(world);
     if (world.gameState == GameState::Play && world.fade > 0 && !world.paused) {

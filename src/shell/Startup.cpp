@@ -8,6 +8,7 @@
 #include "stage/GameRules.h"
 
 #include <ctime>
+#include <future>
 #include <istream>
 #include <limits>
 #include <ostream>
@@ -104,12 +105,10 @@ bool Game::start(std::istream& console, std::ostream& out) {
     w.guienv = w.device->getGUIEnvironment();
     takeOverEngineClock(w);
 
-    sound = options.makeSoundEngine();
-    if (!sound) {
-        status = exitNoDevice;
-        return false;
-    }
-    w.soundEngine = sound.get();
+    // The sound layer starts on a thread of its own while the loading picture is drawn: opening its
+    // libraries and the audio output takes about as long. It starts after the window, since both
+    // load libraries and the loader does one at a time.
+    std::future<std::unique_ptr<SoundEngine>> soundStart = std::async(std::launch::async, options.makeSoundEngine);
 
     w.device->getCursorControl()->setVisible(false);
     // The first pictures are only ever drawn flat at their own size, which never reads a mip
@@ -119,6 +118,12 @@ bool Game::start(std::istream& console, std::ostream& out) {
     firstPictures->makeTextures(w.driver, w.device->getFileSystem());
     firstPictures.reset();
     showLoadingImage(w);
+    sound = soundStart.get();
+    if (!sound) {
+        status = exitNoDevice;
+        return false;
+    }
+    w.soundEngine = sound.get();
     // The world's start values are its members' initial values, set when it was made.
     if (!loadSaveFiles(w)) {
         status = 0;
