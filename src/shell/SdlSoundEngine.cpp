@@ -4,6 +4,9 @@
 
 #include "shell/SdlLibrary.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -13,6 +16,9 @@ namespace {
 
 // Only ever called once createSdlSoundEngine has found the library.
 const SdlLibrary& sdl() { return *sdlLibrary(); }
+
+// The niceness of a thread that should only ever take time nothing else wants.
+constexpr int lowestNiceness = 19;
 
 constexpr int outputRate = 44100;
 constexpr int outputChannels = 2;
@@ -87,8 +93,13 @@ SdlSoundEngine::SdlSoundEngine() {
     sdl().Mix_AllocateChannels(channelCount);
     for (int channel = 0; channel < channelCount; ++channel) sdl().Mix_Volume(channel, MIX_MAX_VOLUME);
     silent = std::make_unique<TrackedSound>(*this, false);
-    // Mix_LoadWAV only reads the opened output's format, so it may run beside the mixer.
-    decoding = std::async(std::launch::async, decodeEffects<std::vector<Effect>>, gameEffectFiles());
+    // Mix_LoadWAV only reads the opened output's format, so it may run beside the mixer. The
+    // effects are first wanted at the menu's first key, seconds away: they decode at the lowest
+    // priority, in time the first frames leave over.
+    decoding = std::async(std::launch::async, [] {
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), lowestNiceness);
+        return decodeEffects<std::vector<Effect>>(gameEffectFiles());
+    });
 }
 
 SdlSoundEngine::~SdlSoundEngine() {
@@ -188,6 +199,10 @@ float SdlSoundEngine::mixerVolume(const Sound* sound) const {
     const auto* handle = dynamic_cast<const TrackedSound*>(sound);
     if (!handle || !handle->ownsMusic()) return -1.0f;
     return static_cast<float>(sdl().Mix_VolumeMusic(-1)) / MIX_MAX_VOLUME;
+}
+
+std::future<void> openSdlInBackground() {
+    return std::async(std::launch::async, [] { sdlLibrary(); });
 }
 
 std::unique_ptr<SdlSoundEngine> createSdlSoundEngine() {

@@ -77,8 +77,10 @@ void startMenuMusic(World& world) {
 
 Game::Game(StartupOptions startupOptions)
     : options(std::move(startupOptions)), worldRecord(std::make_unique<World>()) {
-    if (!options.makeSoundEngine)
+    if (!options.makeSoundEngine) {
         options.makeSoundEngine = []() -> std::unique_ptr<SoundEngine> { return createSdlSoundEngine(); };
+        sdlSound = true;
+    }
 }
 
 Game::~Game() {
@@ -92,8 +94,10 @@ bool Game::start(std::istream& console, std::ostream& out) {
     w.receiver = &keys;
     w.replayRecorder = &recorder;
 
-    // The first frames' pictures decode while the question waits and the window opens.
+    // The first frames' pictures decode, and the sound layer's libraries load, while the question
+    // waits and the window opens; the sound engine itself is made only once there is a window.
     firstPictures = std::make_unique<FirstPictures>(std::vector<std::string>{loadingImageFile, logoPictureFile});
+    const std::future<void> soundLibraries = sdlSound ? openSdlInBackground() : std::future<void>();
     const bool fullscreen = askFullscreen(console, out);
     w.device = createGameDevice(fullscreen, &keys, options.drivers);
     if (!w.device) {
@@ -105,9 +109,7 @@ bool Game::start(std::istream& console, std::ostream& out) {
     w.guienv = w.device->getGUIEnvironment();
     takeOverEngineClock(w);
 
-    // The sound layer starts on a thread of its own while the loading picture is drawn: opening its
-    // libraries and the audio output takes about as long. It starts after the window, since both
-    // load libraries and the loader does one at a time.
+    // The sound engine starts on a thread of its own while the loading picture is drawn.
     std::future<std::unique_ptr<SoundEngine>> soundStart = std::async(std::launch::async, options.makeSoundEngine);
 
     w.device->getCursorControl()->setVisible(false);

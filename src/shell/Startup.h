@@ -65,6 +65,7 @@ public:
 private:
     MyEventReceiver keys;  // made first of all, before the console question
     StartupOptions options;
+    bool sdlSound = false;  // the SDL engine, whose libraries can be opened ahead
     std::unique_ptr<FirstPictures> firstPictures;  // decoding from the start of start()
     std::unique_ptr<SoundEngine> sound;
     std::unique_ptr<World> worldRecord;
