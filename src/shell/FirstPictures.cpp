@@ -143,6 +143,21 @@ bool decodeJpeg(const std::vector<std::uint8_t>& bytes, DecodedPicture& decoded)
     return !decoded.pixels.empty();
 }
 
+// What the engine's texture makes of an R8G8B8 image, done here on the decoding thread: opaque
+// A8R8G8B8, then the texture's own copy is a plain one.
+void makeOpaqueA8R8G8B8(DecodedPicture& picture) {
+    if (picture.format != irr::video::ECF_R8G8B8) return;
+    const std::size_t count = picture.pixels.size() / 3;
+    std::vector<std::uint8_t> argb(count * 4);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* rgb = &picture.pixels[i * 3];
+        const std::uint32_t pixel = 0xff000000u | std::uint32_t{rgb[0]} << 16 | std::uint32_t{rgb[1]} << 8 | rgb[2];
+        std::memcpy(&argb[i * 4], &pixel, 4);
+    }
+    picture.pixels = std::move(argb);
+    picture.format = irr::video::ECF_A8R8G8B8;
+}
+
 std::vector<DecodedPicture> decodeAll(const std::vector<std::string>& files) {
     std::vector<DecodedPicture> pictures;
     for (const std::string& file : files) {
@@ -164,6 +179,7 @@ bool decodePicture(const std::string& file, DecodedPicture& picture) {
     if (endsWithNoCase(file, ".png")) ok = decodePng(bytes, decoded, rows);
     else if (endsWithNoCase(file, ".jpg") || endsWithNoCase(file, ".jpeg")) ok = decodeJpeg(bytes, decoded);
     if (!ok) return false;
+    makeOpaqueA8R8G8B8(decoded);
     decoded.file = file;
     picture = std::move(decoded);
     return true;

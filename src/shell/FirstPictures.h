@@ -3,7 +3,7 @@
 // their own from the start of the program, while the window opens: decoding them on the main
 // thread would hold the loading picture back by as long again.
 //
-// The decoding gives the very pixels the engine's own loaders give, in the same image formats, and
+// The decoding gives the very pixels the engine's own loaders give, as its textures convert them, and
 // the textures get the names the engine would give them, so its getTexture finds them and nothing
 // drawn differs. A file this decoder does not take (a missing or broken one, or a kind of PNG or
 // JPEG the game's own tools never write) is left to the engine, which then behaves as it always has.
@@ -16,8 +16,8 @@
 
 namespace vc {
 
-// A picture as the engine's loader makes it: 8-bit RGBA PNGs as A8R8G8B8, JPEGs (and the PNGs
-// without alpha) as R8G8B8, rows top to bottom without padding.
+// A picture as the engine's texture holds it once made from its loader's image: A8R8G8B8
+// (opaque for JPEGs and PNGs without alpha), rows top to bottom without padding.
 struct DecodedPicture {
     std::string file;
     irr::video::ECOLOR_FORMAT format = irr::video::ECF_A8R8G8B8;

@@ -26,10 +26,14 @@ protected:
         if (device) device->drop();
     }
 
-    // Whether ours and the engine's decoding of a file agree to the byte.
+    // Whether ours and the engine's decoding of a file agree to the byte, once the engine's image
+    // is what its texture makes of it: an A8R8G8B8 copy.
     void expectAsTheEngineDecodes(const std::string& file, const vc::DecodedPicture& ours) {
-        irr::video::IImage* engine = driver->createImageFromFile(file.c_str());
-        ASSERT_NE(engine, nullptr) << file;
+        irr::video::IImage* loaded = driver->createImageFromFile(file.c_str());
+        ASSERT_NE(loaded, nullptr) << file;
+        irr::video::IImage* engine = driver->createImage(irr::video::ECF_A8R8G8B8, loaded->getDimension());
+        loaded->copyTo(engine);
+        loaded->drop();
         EXPECT_EQ(ours.format, engine->getColorFormat());
         EXPECT_EQ(ours.size, engine->getDimension());
         const std::size_t bytes = engine->getImageDataSizeInBytes();
