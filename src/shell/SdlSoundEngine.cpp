@@ -1,8 +1,7 @@
 #include "shell/SdlSoundEngine.h"
 
-#include "stage/GameRules.h"
-
 #include "shell/SdlLibrary.h"
+#include "stage/GameRules.h"
 
 #include <sys/resource.h>
 #include <unistd.h>

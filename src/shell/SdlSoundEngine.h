@@ -68,9 +68,6 @@ public:
 
 private:
     friend std::unique_ptr<SdlSoundEngine> createSdlSoundEngine();
-// Opens SDL's libraries on a thread of its own and makes no engine: createSdlSoundEngine, later,
-// finds them open or waits for them. Loading them takes some 10 ms the window's opening can hide.
-std::future<void> openSdlInBackground();
     SdlSoundEngine();
 
     class TrackedSound;
