@@ -1,5 +1,7 @@
 #include "shell/FirstPictures.h"
 
+#include "shell/ThreadPriority.h"
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -186,7 +188,10 @@ bool decodePicture(const std::string& file, DecodedPicture& picture) {
 }
 
 FirstPictures::FirstPictures(std::vector<std::string> files)
-    : decoding(std::async(std::launch::async, decodeAll, std::move(files))) {}
+    : decoding(std::async(std::launch::async, [list = std::move(files)] {
+          lowerThisThread(startupHelperNiceness);
+          return decodeAll(list);
+      })) {}
 
 FirstPictures::~FirstPictures() {
     if (decoding.valid()) decoding.wait();

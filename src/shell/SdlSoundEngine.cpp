@@ -1,10 +1,8 @@
 #include "shell/SdlSoundEngine.h"
 
 #include "shell/SdlLibrary.h"
+#include "shell/ThreadPriority.h"
 #include "stage/GameRules.h"
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <utility>
@@ -15,9 +13,6 @@ namespace {
 
 // Only ever called once createSdlSoundEngine has found the library.
 const SdlLibrary& sdl() { return *sdlLibrary(); }
-
-// The niceness of a thread that should only ever take time nothing else wants.
-constexpr int lowestNiceness = 19;
 
 constexpr int outputRate = 44100;
 constexpr int outputChannels = 2;
@@ -96,7 +91,7 @@ SdlSoundEngine::SdlSoundEngine() {
     // effects are first wanted at the menu's first key, seconds away: they decode at the lowest
     // priority, in time the first frames leave over.
     decoding = std::async(std::launch::async, [] {
-        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), lowestNiceness);
+        lowerThisThread(idleNiceness);
         return decodeEffects<std::vector<Effect>>(gameEffectFiles());
     });
 }
@@ -201,7 +196,10 @@ float SdlSoundEngine::mixerVolume(const Sound* sound) const {
 }
 
 std::future<void> openSdlInBackground() {
-    return std::async(std::launch::async, [] { sdlLibrary(); });
+    return std::async(std::launch::async, [] {
+        lowerThisThread(startupHelperNiceness);
+        sdlLibrary();
+    });
 }
 
 std::unique_ptr<SdlSoundEngine> createSdlSoundEngine() {
