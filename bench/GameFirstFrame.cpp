@@ -5,6 +5,7 @@
 // Prints first_frame_s and cpu_s.
 #include "shell/MainLoop.h"
 #include "shell/Startup.h"
+#include "stage/StageStart.h"
 
 #include "BenchReport.h"
 
@@ -21,7 +22,7 @@ int main() {
     vc::World& w = game.world();
     for (int i = 0; i < 1000 && w.device->run(); ++i) {
         vc::runFrame(w);
-        if (w.gameState == vc::GameState::Menu && w.fade >= 1) break;
+        if (w.gameState == vc::GameState::Menu && w.fade >= vc::firstLitFade) break;
     }
     std::printf("first_frame_s=%.3f cpu_s=%.3f\n", bench::sinceExec(), bench::cpuSeconds());
     return 0;

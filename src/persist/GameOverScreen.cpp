@@ -7,6 +7,7 @@
 #include "shell/MyEventReceiver.h"
 #include "shell/SoundEffects.h"
 #include "shell/SoundEngine.h"
+#include "stage/GameRules.h"
 #include "stage/MusicRamp.h"
 #include "math/MathLib.h"
 
@@ -59,7 +60,7 @@ void leaveScreen(World& world) {
     writeStats(world);
     world.gameFinishedImage->setColor(transparent);
     world.fade = 127;
-    world.logoImage->setImage(world.driver->getTexture("resources/corvane_logo.jpg"));
+    world.logoImage->setImage(world.driver->getTexture(logoPictureFile));
     world.logoImage->setColor(opaque);
     world.menuCursorImage->setColor(opaque);
     world.menuImage->setColor(opaque);

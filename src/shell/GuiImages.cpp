@@ -1,5 +1,7 @@
 #include "shell/GuiImages.h"
 
+#include "stage/GameRules.h"
+
 namespace vc {
 
 namespace {
@@ -82,7 +84,7 @@ irr::gui::IGUIImage* addImageWithoutPicture(World& world, position2di at) {
 
 void createMenuImages(World& world) {
     world.weaponImage = addImageWithoutPicture(world, {4, 4});
-    world.logoImage = addTransparentImage(world, "resources/corvane_logo.jpg", {0, 0});
+    world.logoImage = addTransparentImage(world, logoPictureFile, {0, 0});
     world.statsImage = addImageWithoutPicture(world, {0, 0});
     world.menuCursorImage = addTransparentImage(world, "resources/menu02.png", {170, 338});
     world.musicMarkImage = addImageWithoutPicture(world, {world.musicOn ? markOnX : markOffX, musicMarkY});

@@ -2,6 +2,7 @@
 
 #include "shell/GuiImages.h"
 #include "shell/WorldScene.h"
+#include "stage/StageStart.h"
 
 namespace vc {
 
@@ -23,8 +24,9 @@ void loadPiece(World& world) {
 } // namespace
 
 void loadLaterAsset(World& world) {
-    // The lit menu comes first: until its fade-in has begun, the frames only draw.
-    if (world.nextLaterAsset < 0 || (world.gameState == GameState::Menu && world.fade <= 0)) return;
+    // The lit menu comes first: until a frame has shown the logo (fade-in alpha 2, a fade of 1),
+    // the frames only draw.
+    if (world.nextLaterAsset < 0 || (world.gameState == GameState::Menu && world.fade < firstLitFade)) return;
     loadPiece(world);
 }
 

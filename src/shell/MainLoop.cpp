@@ -58,6 +58,7 @@ void drawFrameLayers(World& world) {
     if (world.gameState == GameState::Play) drawHud(world);
     if (world.paused) driver->draw2DRectangle(irr::video::SColor(255, 0, 0, 0), wholeScreen);
     world.guienv->drawAll();
+    drawLogoBeforeItShows(world);
     if (world.gameState == GameState::Highscores) drawHighscores(world);
     if (world.gameState == GameState::GameOver) drawGameOver(world);
     if (world.gameState == GameState::Play && world.fade > 0 && !world.paused) {
@@ -79,6 +80,9 @@ void takeOverEngineClock(World& world) {
 }
 
 void runFrameStepsOnInputs(World& world) {
+    // What the last frames left to load comes first: so the frame that first shows the lit menu
+    // is on screen before any of it.
+    loadLaterAsset(world);
     if (world.gameState == GameState::Play) ++world.gameFrame;
     if (world.replayRecorder) world.replayRecorder->beforeLogic(world);
     runGameStateLogic(world);
@@ -89,7 +93,6 @@ void runFrameStepsOnInputs(World& world) {
     // cost more than the rest of the frame.
     if (world.driver->getDriverType() != irr::video::EDT_NULL) world.device->getTimer()->setTime(world.engineClock);
     drawFrame(world);
-    loadLaterAsset(world);
     holdAskedFrame(world);
     setCaption(world);
     world.receiver->clear();

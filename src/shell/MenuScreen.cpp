@@ -212,4 +212,15 @@ void settingsStep(World& world) {
     switchSettings(world);
 }
 
+void drawLogoBeforeItShows(World& world) {
+    if (world.gameState != GameState::Menu || world.menuLeaving || world.fade > 0) return;
+    irr::gui::IGUIImage* logo = world.logoImage;
+    if (!logo || !logo->getImage() || logo->getColor().getAlpha() != 0) return;
+    // The image's own drawing, so that the way of drawing is exactly the one the lit frame uses.
+    const bool shown = logo->isVisible();
+    logo->setVisible(true);
+    logo->draw();
+    logo->setVisible(shown);
+}
+
 } // namespace vc

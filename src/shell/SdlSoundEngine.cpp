@@ -1,9 +1,8 @@
 #include "shell/SdlSoundEngine.h"
 
+#include "shell/SdlLibrary.h"
+#include "shell/ThreadPriority.h"
 #include "stage/GameRules.h"
-
-#include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <utility>
@@ -11,6 +10,9 @@
 namespace vc {
 
 namespace {
+
+// Only ever called once createSdlSoundEngine has found the library.
+const SdlLibrary& sdl() { return *sdlLibrary(); }
 
 constexpr int outputRate = 44100;
 constexpr int outputChannels = 2;
@@ -25,18 +27,18 @@ template <typename EffectList>
 EffectList decodeEffects(const std::vector<std::string>& files) {
     EffectList decoded;
     for (const auto& file : files)
-        if (Mix_Chunk* chunk = Mix_LoadWAV(file.c_str())) decoded.push_back({file, chunk});
+        if (Mix_Chunk* chunk = sdl().Mix_LoadWAV(file.c_str())) decoded.push_back({file, chunk});
     return decoded;
 }
 
 bool openAudio() {
     // SDL would otherwise take SIGINT and SIGTERM for a quit event that nobody reads.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    Mix_Init(MIX_INIT_MP3);
-    if (Mix_OpenAudio(outputRate, AUDIO_S16SYS, outputChannels, outputBufferFrames) == 0) return true;
-    Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl().SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    sdl().Mix_Init(MIX_INIT_MP3);
+    if (sdl().Mix_OpenAudio(outputRate, AUDIO_S16SYS, outputChannels, outputBufferFrames) == 0) return true;
+    sdl().Mix_Quit();
+    sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
 }
 
@@ -65,11 +67,11 @@ public:
     void setVolume(float value) override {
         if (!loaded) return;
         volume = std::clamp(value, 0.0f, 1.0f);
-        if (ownsMusic()) Mix_VolumeMusic(mixerVolumeFrom(volume));
+        if (ownsMusic()) sdl().Mix_VolumeMusic(mixerVolumeFrom(volume));
     }
     void stop() override {
         if (!ownsMusic()) return;
-        Mix_HaltMusic();
+        sdl().Mix_HaltMusic();
         engine.musicOwner = nullptr;
     }
 
@@ -82,24 +84,29 @@ private:
 };
 
 SdlSoundEngine::SdlSoundEngine() {
-    Mix_AllocateChannels(channelCount);
-    for (int channel = 0; channel < channelCount; ++channel) Mix_Volume(channel, MIX_MAX_VOLUME);
+    sdl().Mix_AllocateChannels(channelCount);
+    for (int channel = 0; channel < channelCount; ++channel) sdl().Mix_Volume(channel, MIX_MAX_VOLUME);
     silent = std::make_unique<TrackedSound>(*this, false);
-    // Mix_LoadWAV only reads the opened output's format, so it may run beside the mixer.
-    decoding = std::async(std::launch::async, decodeEffects<std::vector<Effect>>, gameEffectFiles());
+    // Mix_LoadWAV only reads the opened output's format, so it may run beside the mixer. The
+    // effects are first wanted at the menu's first key, seconds away: they decode at the lowest
+    // priority, in time the first frames leave over.
+    decoding = std::async(std::launch::async, [] {
+        lowerThisThread(idleNiceness);
+        return decodeEffects<std::vector<Effect>>(gameEffectFiles());
+    });
 }
 
 SdlSoundEngine::~SdlSoundEngine() {
     takeDecodedEffects();
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
+    sdl().Mix_HaltChannel(-1);
+    sdl().Mix_HaltMusic();
     for (auto& effect : effects)
-        if (effect.chunk) Mix_FreeChunk(effect.chunk);
+        if (effect.chunk) sdl().Mix_FreeChunk(effect.chunk);
     for (auto& track : tracks)
-        if (track.music) Mix_FreeMusic(track.music);
-    Mix_CloseAudio();
-    Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (track.music) sdl().Mix_FreeMusic(track.music);
+    sdl().Mix_CloseAudio();
+    sdl().Mix_Quit();
+    sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 // Waits for the start-up decoding if it is still going, which it rarely is by the first play.
@@ -114,7 +121,7 @@ Mix_Chunk* SdlSoundEngine::effectFor(const char* file) {
     takeDecodedEffects();
     for (const auto& effect : effects)
         if (effect.file == file) return effect.chunk;
-    effects.push_back({file, Mix_LoadWAV(file)});
+    effects.push_back({file, sdl().Mix_LoadWAV(file)});
     return effects.back().chunk;
 }
 
@@ -123,7 +130,7 @@ Mix_Chunk* SdlSoundEngine::effectFor(const char* file) {
 Mix_Music* SdlSoundEngine::trackFor(const char* file) {
     for (const auto& track : tracks)
         if (track.file == file) return track.music;
-    tracks.push_back({file, Mix_LoadMUS(file)});
+    tracks.push_back({file, sdl().Mix_LoadMUS(file)});
     return tracks.back().music;
 }
 
@@ -134,7 +141,7 @@ Sound* SdlSoundEngine::play2D(const char* file, bool looped, bool startPaused, b
     if (!track) {
         if (!file || startPaused) return nullptr;
         // With every effect channel busy the effect is dropped; it never waits.
-        if (Mix_Chunk* chunk = effectFor(file)) Mix_PlayChannel(-1, chunk, loops);
+        if (Mix_Chunk* chunk = effectFor(file)) sdl().Mix_PlayChannel(-1, chunk, loops);
         return nullptr;
     }
     Mix_Music* music = file ? trackFor(file) : nullptr;
@@ -144,17 +151,17 @@ Sound* SdlSoundEngine::play2D(const char* file, bool looped, bool startPaused, b
     TrackedSound* sound = handles.back().get();
     if (!startPaused) {
         // The mixer takes its music volume at the start of a play; a new handle starts at full.
-        Mix_VolumeMusic(MIX_MAX_VOLUME);
+        sdl().Mix_VolumeMusic(MIX_MAX_VOLUME);
         // A loop count of -1 makes the decoder seek back to the start inside the same mix, so
         // the seam has no gap. A failed start leaves the handle without the slot.
-        musicOwner = Mix_PlayMusic(music, loops) == 0 ? sound : nullptr;
+        musicOwner = sdl().Mix_PlayMusic(music, loops) == 0 ? sound : nullptr;
     }
     return sound;
 }
 
 void SdlSoundEngine::stopAllSounds() {
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
+    sdl().Mix_HaltChannel(-1);
+    sdl().Mix_HaltMusic();
     musicOwner = nullptr;
 }
 
@@ -175,24 +182,32 @@ bool SdlSoundEngine::isDecoded(const char* file) {
                        [&](const Effect& effect) { return effect.chunk && effect.file == file; });
 }
 
-int SdlSoundEngine::playingEffects() const { return Mix_Playing(-1); }
+int SdlSoundEngine::playingEffects() const { return sdl().Mix_Playing(-1); }
 
 bool SdlSoundEngine::isPlaying(const Sound* sound) const {
     const auto* handle = dynamic_cast<const TrackedSound*>(sound);
-    return handle && handle->ownsMusic() && Mix_PlayingMusic() && !Mix_PausedMusic();
+    return handle && handle->ownsMusic() && sdl().Mix_PlayingMusic() && !sdl().Mix_PausedMusic();
 }
 
 float SdlSoundEngine::mixerVolume(const Sound* sound) const {
     const auto* handle = dynamic_cast<const TrackedSound*>(sound);
     if (!handle || !handle->ownsMusic()) return -1.0f;
-    return static_cast<float>(Mix_VolumeMusic(-1)) / MIX_MAX_VOLUME;
+    return static_cast<float>(sdl().Mix_VolumeMusic(-1)) / MIX_MAX_VOLUME;
+}
+
+std::future<void> openSdlInBackground() {
+    return std::async(std::launch::async, [] {
+        lowerThisThread(startupHelperNiceness);
+        sdlLibrary();
+    });
 }
 
 std::unique_ptr<SdlSoundEngine> createSdlSoundEngine() {
+    if (!sdlLibrary()) return nullptr;
     if (!openAudio()) {
         // No usable device (a headless machine, a busy sound server): play into nothing
         // rather than refuse to start.
-        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        sdl().SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         if (!openAudio()) return nullptr;
     }
     return std::unique_ptr<SdlSoundEngine>(new SdlSoundEngine());

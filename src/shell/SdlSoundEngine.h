@@ -21,6 +21,9 @@ class SdlSoundEngine;
 // no audio device) and makes the engine. Nothing is read from disk yet. Null when no engine can
 // be made.
 std::unique_ptr<SdlSoundEngine> createSdlSoundEngine();
+// Opens SDL's libraries on a thread of its own and makes no engine: createSdlSoundEngine, later,
+// finds them open or waits for them. Loading them takes some 10 ms the window's opening can hide.
+std::future<void> openSdlInBackground();
 
 // The game's sound engine on SDL2_mixer.
 //

@@ -8,6 +8,7 @@
 #include "stage/GameRules.h"
 
 #include <ctime>
+#include <future>
 #include <istream>
 #include <limits>
 #include <ostream>
@@ -76,8 +77,10 @@ void startMenuMusic(World& world) {
 
 Game::Game(StartupOptions startupOptions)
     : options(std::move(startupOptions)), worldRecord(std::make_unique<World>()) {
-    if (!options.makeSoundEngine)
+    if (!options.makeSoundEngine) {
         options.makeSoundEngine = []() -> std::unique_ptr<SoundEngine> { return createSdlSoundEngine(); };
+        sdlSound = true;
+    }
 }
 
 Game::~Game() {
@@ -91,6 +94,10 @@ bool Game::start(std::istream& console, std::ostream& out) {
     w.receiver = &keys;
     w.replayRecorder = &recorder;
 
+    // The first frames' pictures decode, and the sound layer's libraries load, while the question
+    // waits and the window opens; the sound engine itself is made only once there is a window.
+    firstPictures = std::make_unique<FirstPictures>(std::vector<std::string>{loadingImageFile, logoPictureFile});
+    const std::future<void> soundLibraries = sdlSound ? openSdlInBackground() : std::future<void>();
     const bool fullscreen = askFullscreen(console, out);
     w.device = createGameDevice(fullscreen, &keys, options.drivers);
     if (!w.device) {
@@ -102,15 +109,23 @@ bool Game::start(std::istream& console, std::ostream& out) {
     w.guienv = w.device->getGUIEnvironment();
     takeOverEngineClock(w);
 
-    sound = options.makeSoundEngine();
+    // The sound engine starts on a thread of its own while the loading picture is drawn.
+    std::future<std::unique_ptr<SoundEngine>> soundStart = std::async(std::launch::async, options.makeSoundEngine);
+
+    w.device->getCursorControl()->setVisible(false);
+    // The first pictures are only ever drawn flat at their own size, which never reads a mip
+    // level; making the levels would cost more than the rest of the first frame.
+    const bool mipMaps = w.driver->getTextureCreationFlag(irr::video::ETCF_CREATE_MIP_MAPS);
+    w.driver->setTextureCreationFlag(irr::video::ETCF_CREATE_MIP_MAPS, false);
+    firstPictures->makeTextures(w.driver, w.device->getFileSystem());
+    firstPictures.reset();
+    showLoadingImage(w);
+    sound = soundStart.get();
     if (!sound) {
         status = exitNoDevice;
         return false;
     }
     w.soundEngine = sound.get();
-
-    w.device->getCursorControl()->setVisible(false);
-    showLoadingImage(w);
     // The world's start values are its members' initial values, set when it was made.
     if (!loadSaveFiles(w)) {
         status = 0;
@@ -119,6 +134,7 @@ bool Game::start(std::istream& console, std::ostream& out) {
     seedRandomFromClock();
     // The 3D scene and what the menu does not show come in the menu's first frames.
     startWithMenuAssets(w);
+    w.driver->setTextureCreationFlag(irr::video::ETCF_CREATE_MIP_MAPS, mipMaps);
     startMenuMusic(w);
     return true;
 }

@@ -2,6 +2,7 @@
 // Start-up: from a bare console process to the first frame of the menu, and the release of
 // everything at the end. main() only calls runGame.
 #include "persist/ReplayRecorder.h"
+#include "shell/FirstPictures.h"
 #include "shell/MyEventReceiver.h"
 #include "shell/SoundEngine.h"
 #include "stage/World.h"
@@ -64,6 +65,8 @@ public:
 private:
     MyEventReceiver keys;  // made first of all, before the console question
     StartupOptions options;
+    bool sdlSound = false;  // the SDL engine, whose libraries can be opened ahead
+    std::unique_ptr<FirstPictures> firstPictures;  // decoding from the start of start()
     std::unique_ptr<SoundEngine> sound;
     std::unique_ptr<World> worldRecord;
     ReplayRecorder recorder;

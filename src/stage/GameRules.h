@@ -24,6 +24,8 @@ constexpr double deathExplodedMark = -20;
 constexpr double deathOverMark = -80;
 // Where the player ship starts every stage.
 inline const irr::core::vector3df shipStartPosition(0, -2, -2);
+// The menu's logo, also the name entry's backdrop.
+constexpr const char* logoPictureFile = "resources/corvane_logo.jpg";
 // The music: the menu's track (started again after every game), the stages' and the bosses'.
 constexpr const char* menuTrackFile = "resources/Defenestration.mp3";
 constexpr const char* stageTrackFile = "resources/Redistributable_Framework.mp3";

@@ -10,6 +10,8 @@ constexpr double stageClockRate = 0.00625;
 constexpr double stageClockStart = 5.0;
 // The full fade level: a black screen.
 constexpr double fadeFull = 127.0;
+// The lowest fade level that shows anything: a picture's alpha is twice the whole fade levels.
+constexpr double firstLitFade = 1.0;
 // Every fade level (screen, menu, stage banner, boss bar) moves by this much per millisecond.
 constexpr double fadeRate = 1.0 / 16.0;
 

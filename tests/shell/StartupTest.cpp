@@ -259,10 +259,15 @@ TEST_F(GameStartup, TheMenuComesFirstAndItsFramesLoadTheRest) {
     EXPECT_EQ(w.font, nullptr);
     EXPECT_EQ(w.settingsImage->getRelativePosition().UpperLeftCorner, irr::core::position2di(0, 0));
 
-    // The first frame, without time, shows the menu unlit: nothing loads yet.
-    w.device->run();
-    vc::runFrameSteps(w);
-    EXPECT_EQ(w.nextLaterAsset, 0);
+    // The first frame, without time, shows the menu unlit, the next one still unlit (alpha 0 at
+    // half a fade level), the third the logo at alpha 2: nothing loads before that is on screen.
+    for (const std::int32_t time : {0, 8, 8}) {
+        w.device->run();
+        w.frameTime = time;
+        vc::runFrameSteps(w);
+        EXPECT_EQ(w.nextLaterAsset, 0) << "after a frame of " << time << " ms, fade " << w.fade;
+    }
+    EXPECT_EQ(w.logoImage->getColor().getAlpha(), 2u);
     int frames = 0;
     for (; frames < 100 && w.nextLaterAsset >= 0; ++frames) {
         w.device->run();
@@ -282,9 +287,11 @@ TEST_F(GameStartup, AChoiceMadeWhileTheMenuLoadsWaitsForEverything) {
         vc::Game game(headless());
         ASSERT_TRUE(start(game));
         vc::World& w = game.world();
-        w.device->run();
-        w.frameTime = 16;
-        vc::runFrameSteps(w);
+        for (int frame = 0; frame < 2; ++frame) {
+            w.device->run();
+            w.frameTime = 16;
+            vc::runFrameSteps(w);
+        }
         ASSERT_GT(w.nextLaterAsset, 0);
         w.fade = 127; // faded in, so keys count
         w.menuCursor = item;
