@@ -12,24 +12,25 @@ play_session_begin "$3"
 e2e_link_game_files "$GAME_DIR" "$E2E_WORK"
 
 # fight NAME STAGE AHEAD DRAWN WEAR_DOWN_AT SHOT_TIME...: one probe run, a screenshot NAME_n at
-# each SHOT_TIME (seconds after the first drawn frame); the probe's summary in NAME.summary.
+# each SHOT_TIME (seconds of game time into the drawn part, where the probe holds the picture
+# still until it is taken); the probe's summary in NAME.summary.
 fight() {
-    local name=$1 stage=$2 ahead=$3 drawn=$4 wear=$5
-    shift 5
-    local args=("$stage" "$ahead" "$drawn")
-    [ "$wear" != - ] && args+=("$wear")
-    e2e_launch "$E2E_WORK" "" "$PROBE" "${args[@]}"
+    local name=$1
+    e2e_launch "$E2E_WORK" "" "$PROBE" "${@:2}"
     e2e_wait_for_window "Velmor Corvane" 10
-    e2e_wait_for_frames 30 || fail "$name: no frames"
-    local start n=1 t
-    start=$(date +%s.%N)
-    for t in "$@"; do
-        sleep "$(awk -v s="$start" -v t="$t" -v now="$(date +%s.%N)" 'BEGIN { d = s + t - now; print (d > 0 ? d : 0) }')"
-        shot "${name}_$n"
-        n=$((n + 1))
+    local taken=0 asked
+    while ! e2e_game_ended; do
+        asked=$(grep -c '^shot ' "$E2E_WORK/game.out" 2>/dev/null || true)
+        while [ "$taken" -lt "${asked:-0}" ]; do
+            taken=$((taken + 1))
+            shot "${name}_$taken"
+            rm -f "$E2E_WORK/shot.wait"
+        done
+        sleep 0.05
     done
-    e2e_wait_for_exit $((drawn + 30)) || fail "$name: the probe did not end"
+    e2e_wait_for_exit 60 || fail "$name: the probe did not end"
     [ "$E2E_STATUS" -eq 0 ] || fail "$name: the probe ended with status $E2E_STATUS"
+    [ "$taken" -eq $(($# - 5)) ] || fail "$name: $taken screenshots of $(($# - 5))"
     cp "$E2E_WORK/game.out" "$E2E_SHOTS/$name.summary"
 }
 summary() { sed -n "s/.*\\b$2=\\([0-9-]*\\).*/\\1/p" "$E2E_SHOTS/$1.summary"; }
