@@ -6,7 +6,8 @@
 // leave holes there that stay resident.
 namespace vc {
 
-// Keeps the threshold where glibc starts it, for the rest of the process.
+// Keeps the threshold where glibc starts it, for the rest of the process, and a few megabytes free
+// at the top of the heap for the next frames.
 void giveLargeBlocksTheirOwnMappings();
 
 } // namespace vc
