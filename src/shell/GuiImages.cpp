@@ -1,5 +1,7 @@
 #include "shell/GuiImages.h"
 
+#include "shell/LargeBlocks.h"
+
 #include <string>
 
 namespace vc {
@@ -145,7 +147,10 @@ void holdScreenPicture(World& world, ScreenPicture which) {
 }
 
 void releaseScreenPicture(World& world, ScreenPicture which) {
-    takePicture(world, world.*screenPictures[static_cast<int>(which)].image);
+    irr::gui::IGUIImage* image = world.*screenPictures[static_cast<int>(which)].image;
+    if (!image->getImage()) return;
+    takePicture(world, image);
+    giveFreedPagesBack();
 }
 
 void holdStageBanner(World& world, int stage) {

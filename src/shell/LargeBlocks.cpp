@@ -13,6 +13,8 @@ constexpr int largeBlockBytes = 128 * 1024;
 constexpr int keptHeapTopBytes = 4 * 1024 * 1024;
 } // namespace
 
+void giveFreedPagesBack() { malloc_trim(0); }
+
 void giveLargeBlocksTheirOwnMappings() {
     mallopt(M_MMAP_THRESHOLD, largeBlockBytes);
     mallopt(M_TRIM_THRESHOLD, keptHeapTopBytes);

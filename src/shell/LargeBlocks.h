@@ -9,5 +9,8 @@ namespace vc {
 // Keeps the threshold where glibc starts it, for the rest of the process, and a few megabytes free
 // at the top of the heap for the next frames.
 void giveLargeBlocksTheirOwnMappings();
+// Gives the system back the free pages of the heap, when a stage or a screen has let its pictures
+// and meshes go: what the stage or screen before freed there is not needed by the next.
+void giveFreedPagesBack();
 
 } // namespace vc

@@ -2,6 +2,7 @@
 
 #include "bosses/BossMeshes.h"
 #include "shell/GuiImages.h"
+#include "shell/LargeBlocks.h"
 #include "shell/StageSkies.h"
 
 namespace vc {
@@ -11,6 +12,7 @@ void showStageScene(World& world, int stage) {
     holdBossMeshesOf(world, stage);
     showStageSky(world, stage);
     holdStageBanner(world, stage);
+    giveFreedPagesBack();
 }
 
 } // namespace vc
