@@ -13,9 +13,9 @@
 #include "screens/Hud.h"
 #include "shell/LaterAssets.h"
 #include "shell/MyEventReceiver.h"
-#include "shell/StageSkies.h"
 #include "shell/Startup.h"
 #include "stage/LevelFile.h"
+#include "stage/StageScene.h"
 #include "stage/StageStart.h"
 #include "math/MathLib.h"
 
@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
 
     w.gameState = vc::GameState::Play;
     vc::startPlay(w);
-    vc::showStageSky(w, stage);
+    vc::showStageScene(w, stage);
     w.stage = static_cast<std::uint8_t>(stage);
     vc::loadLevel(w, stage);
     w.fade = 0;

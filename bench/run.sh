@@ -102,6 +102,19 @@ for threads in $(for _ in $(seq "$ROUNDS"); do echo all 1; done); do
 done
 unset LP_NUM_THREADS
 
+echo "memory over whole games" >&2
+# Two whole games won in the window, with the name entry, the score table and the settings between
+# (see bench/WholeRunMemory.cpp); every 8th frame drawn, to keep it to a few minutes. In a folder of
+# its own: the save files and replays it writes stay out of the start-up runs' folder.
+mkdir "$WORK/run"
+ln -s "$GAME/resources" "$WORK/run/resources"
+ln -s "$GAME/levels" "$WORK/run/levels"
+line=$(cd "$WORK/run" && "$B/velmor-bench-whole-run" 2 8 2>/dev/null)
+record "wholerun.peak" "$(echo "$line" | field peak_kb)"
+record "wholerun.menu_first" "$(echo "$line" | sed -n 's/.*menu_kb=\([0-9]*\),.*/\1/p')"
+record "wholerun.menu_last" "$(echo "$line" | sed -n 's/.*menu_kb=[0-9,]*,\([0-9]*\) .*/\1/p')"
+record "wholerun.won" "$(echo "$line" | field won)"
+
 echo "start-up" >&2
 # On two cores, the first two this script may use.
 TWO=$(python3 -c "import os; print(','.join(map(str, sorted(os.sched_getaffinity(0))[:2])))")

@@ -59,6 +59,15 @@ if scenes:
     peak_bare = number(peak_scene.replace(".game", ".bare"))
     row("peak memory in play (%s)" % peak_scene.split(".")[1],
         peak_game / 1024 if peak_game else None, peak_bare / 1024 if peak_bare else None, "≤ 1.15", " MB")
+    # A whole run has no bare twin: it is shown against the bare engine's heaviest held scene, though
+    # its fights reach moments busier than the held ones (more particles drawn at once).
+    heaviest_bare = max((number(k) for k in values if k.startswith("memory.") and k.endswith(".bare")), default=None)
+    run_peak = number("wholerun.peak")
+    row("  over two whole games (won: %d) and the screens between" % (number("wholerun.won") or 0),
+        run_peak / 1024 if run_peak else None, heaviest_bare / 1024 if heaviest_bare else None, "—", " MB")
+    first, last = number("wholerun.menu_first"), number("wholerun.menu_last")
+    row("  resident in the menu after the last game (bare: after the first)", last / 1024 if last else None,
+        first / 1024 if first else None, "—", " MB")
 
     for bench in json.load(open(play_frame_json))["benchmarks"]:
         row("per-frame logic %s, allocs/frame %g" % (bench["name"], bench.get("allocs/frame", -1)),

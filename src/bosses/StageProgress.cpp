@@ -3,11 +3,11 @@
 #include "bosses/BossFight.h"
 #include "bosses/BossReset.h"
 #include "math/MathLib.h"
-#include "shell/StageSkies.h"
 #include "stage/GameRules.h"
 #include "stage/LevelFile.h"
 #include "stage/MusicRamp.h"
 #include "stage/PoolResets.h"
+#include "stage/StageScene.h"
 #include "stage/StageStart.h"
 
 namespace vc {
@@ -42,7 +42,7 @@ void finishGame(World& world) {
 }
 
 void enterNextStage(World& world) {
-    if (world.stage < stageCount) showStageSky(world, world.stage + 1);
+    if (world.stage < stageCount) showStageScene(world, world.stage + 1);
     world.stageAdvance = false;
     world.stageClear = false;
     resetBosses(world);

@@ -4,6 +4,7 @@
 
 #include "persist/SaveFiles.h"
 #include "persist/ScoreService.h"
+#include "shell/GuiImages.h"
 #include "shell/MyEventReceiver.h"
 #include "shell/SoundEffects.h"
 #include "shell/SoundEngine.h"
@@ -59,8 +60,9 @@ void leaveScreen(World& world) {
     addPlayedGame(world);
     writeStats(world);
     world.gameFinishedImage->setColor(transparent);
+    releaseScreenPicture(world, ScreenPicture::GameOver);
     world.fade = 127;
-    world.logoImage->setImage(world.driver->getTexture(logoPictureFile));
+    holdScreenPicture(world, ScreenPicture::Logo);
     world.logoImage->setColor(opaque);
     world.menuCursorImage->setColor(opaque);
     world.menuImage->setColor(opaque);

@@ -2,6 +2,7 @@
 
 #include "persist/GameOverScreen.h"
 #include "persist/ScoreService.h"
+#include "shell/GuiImages.h"
 #include "shell/MyEventReceiver.h"
 #include "shell/SoundEffects.h"
 #include "shell/SoundEngine.h"
@@ -210,6 +211,7 @@ void highscoresStep(World& world) {
         world.menuImage->setColor(opaque);
         world.menuCursorImage->setColor(opaque);
         world.statsImage->setColor(transparent);
+        releaseScreenPicture(world, ScreenPicture::Scores);
         world.gameState = GameState::Menu;
     }
 }

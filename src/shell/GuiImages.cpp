@@ -1,6 +1,9 @@
 #include "shell/GuiImages.h"
 
+#include "shell/LargeBlocks.h"
 #include "stage/GameRules.h"
+
+#include <string>
 
 namespace vc {
 
@@ -42,37 +45,69 @@ namespace {
 // The images of the first menu frame keep their pictures from the start; the others are made
 // without one and get it later, in this order.
 struct LaterPicture {
-    irr::gui::IGUIImage* World::* single;
-    int stage;  // for a stage banner (1 to stageCount) when single is null
+    irr::gui::IGUIImage* World::* image;
     const char* file;
 };
 
+// The small pictures any moment of play or of the menus may show stay; the screen-sized ones and
+// the stage banners are held only while their screen or stage is on (holdScreenPicture,
+// holdStageBanner).
 const LaterPicture laterPictures[] = {
-    {&World::weaponImage, 0, "resources/weapon.PNG"},
-    {&World::statsImage, 0, "resources/stats_screen.png"},
-    {&World::musicMarkImage, 0, "resources/menu03.png"},
-    {&World::soundMarkImage, 0, "resources/menu03.png"},
-    {&World::settingsImage, 0, "resources/settings.png"},
-    {&World::gameFinishedImage, 0, "resources/game_finished.png"},
-    {nullptr, 1, "resources/stage1.png"},
-    {nullptr, 2, "resources/stage2.png"},
-    {nullptr, 3, "resources/stage3.png"},
-    {nullptr, 4, "resources/stage4.png"},
-    {nullptr, 5, "resources/stage5.png"},
-    {&World::stageEndImage, 0, "resources/stageend.png"},
-    {&World::pausedImage, 0, "resources/paused.png"},
+    {&World::weaponImage, "resources/weapon.PNG"},
+    {&World::musicMarkImage, "resources/menu03.png"},
+    {&World::soundMarkImage, "resources/menu03.png"},
+    {&World::stageEndImage, "resources/stageend.png"},
+    {&World::pausedImage, "resources/paused.png"},
 };
 constexpr int laterPictureCount = static_cast<int>(sizeof laterPictures / sizeof laterPictures[0]);
 
+// The screen's pictures are only ever drawn flat at their own size, which never reads a mip
+// level: making the levels would cost time at every screen change and a third more memory.
+irr::video::ITexture* flatPicture(World& world, const char* file) {
+    const bool mipMaps = world.driver->getTextureCreationFlag(irr::video::ETCF_CREATE_MIP_MAPS);
+    world.driver->setTextureCreationFlag(irr::video::ETCF_CREATE_MIP_MAPS, false);
+    irr::video::ITexture* picture = world.driver->getTexture(file);
+    world.driver->setTextureCreationFlag(irr::video::ETCF_CREATE_MIP_MAPS, mipMaps);
+    return picture;
+}
+
 // An image made without a picture has no size; it takes the picture's where it stands.
 void givePicture(World& world, irr::gui::IGUIImage* image, const char* file) {
-    irr::video::ITexture* picture = world.driver->getTexture(file);
+    irr::video::ITexture* picture = flatPicture(world, file);
     image->setImage(picture);
     if (picture) {
         const irr::core::dimension2di size(picture->getOriginalSize());
         image->setRelativePosition(irr::core::recti(image->getRelativePosition().UpperLeftCorner, size));
     }
 }
+
+// The image goes back to how it was made without a picture, and the picture leaves the driver.
+void takePicture(World& world, irr::gui::IGUIImage* image) {
+    irr::video::ITexture* picture = image->getImage();
+    if (!picture) return;
+    image->setImage(nullptr);
+    image->setRelativePosition(irr::core::recti(image->getRelativePosition().UpperLeftCorner, irr::core::dimension2di(0, 0)));
+    world.driver->removeTexture(picture);
+}
+
+void holdPicture(World& world, irr::gui::IGUIImage* image, const char* file) {
+    if (!image->getImage()) givePicture(world, image, file);
+}
+
+struct ScreenPictureFile {
+    irr::gui::IGUIImage* World::* image;
+    const char* file;
+};
+
+// In ScreenPicture's order.
+const ScreenPictureFile screenPictures[] = {
+    {&World::logoImage, logoPictureFile},
+    {&World::statsImage, "resources/stats_screen.png"},
+    {&World::settingsImage, "resources/settings.png"},
+    {&World::gameFinishedImage, "resources/game_finished.png"},
+};
+
+std::string bannerFile(int stage) { return "resources/stage" + std::to_string(stage) + ".png"; }
 
 irr::gui::IGUIImage* addImageWithoutPicture(World& world, position2di at) {
     irr::gui::IGUIImage* image = world.guienv->addImage(nullptr, at, true, nullptr, -1);
@@ -101,9 +136,11 @@ void createMenuImages(World& world) {
 int laterGuiPieces() { return laterPictureCount + 1; }
 
 void loadLaterGuiPiece(World& world, int piece) {
+    // The loading image is hidden for good once the menu is lit: its picture goes first.
+    if (piece == 0 && world.introImage) takePicture(world, world.introImage);
     if (piece < laterPictureCount) {
         const LaterPicture& later = laterPictures[piece];
-        givePicture(world, later.single ? world.*later.single : world.stageImage[later.stage - 1], later.file);
+        givePicture(world, world.*later.image, later.file);
         return;
     }
     world.font = world.guienv->getFont("resources/font.png");
@@ -113,6 +150,24 @@ void loadLaterGuiPiece(World& world, int piece) {
 void createGuiImages(World& world) {
     createMenuImages(world);
     for (int piece = 0; piece < laterGuiPieces(); ++piece) loadLaterGuiPiece(world, piece);
+}
+
+void holdScreenPicture(World& world, ScreenPicture which) {
+    const ScreenPictureFile& picture = screenPictures[static_cast<int>(which)];
+    holdPicture(world, world.*picture.image, picture.file);
+}
+
+void releaseScreenPicture(World& world, ScreenPicture which) {
+    irr::gui::IGUIImage* image = world.*screenPictures[static_cast<int>(which)].image;
+    if (!image->getImage()) return;
+    takePicture(world, image);
+    giveFreedPagesBack();
+}
+
+void holdStageBanner(World& world, int stage) {
+    for (int n = 1; n <= stageCount; ++n)
+        if (n != stage) takePicture(world, world.stageImage[n - 1]);
+    if (stage >= 1 && stage <= stageCount) holdPicture(world, world.stageImage[stage - 1], bannerFile(stage).c_str());
 }
 
 } // namespace vc

@@ -9,7 +9,9 @@ namespace vc {
 void createGuiImages(World& world);
 // The same in two parts, for start-up: every image, in drawing order, with the pictures of the
 // first menu frame (logo, menu, cursor); then the pieces 0 to laterGuiPieces() - 1, each once and
-// in that order, give the other images their pictures and load the fonts.
+// in that order, let the loading image's picture go, give the small images their pictures and
+// load the fonts. The screen-sized pictures and the stage banners come with their screen or
+// stage (below).
 void createMenuImages(World& world);
 int laterGuiPieces();
 void loadLaterGuiPiece(World& world, int piece);
@@ -18,4 +20,14 @@ void loadLaterGuiPiece(World& world, int piece);
 // before it draws (the drawing changes no image's colour); every image keeps its colour, place and
 // drawing order.
 void showOnlyVisibleImages(World& world);
+
+// The screen-sized pictures, each held only while its screen can show it: read when the screen
+// comes, in the frame that shows it first, and let go (image and driver) when it goes. An image
+// without its picture is transparent, as the screens leave them. Holding a held picture, or letting
+// go of one not held, does nothing.
+enum class ScreenPicture { Logo, Scores, Settings, GameOver };
+void holdScreenPicture(World& world, ScreenPicture picture);
+void releaseScreenPicture(World& world, ScreenPicture picture);
+// Gives the stage's banner its picture and lets every other banner's go (stage 0: all of them).
+void holdStageBanner(World& world, int stage);
 } // namespace vc

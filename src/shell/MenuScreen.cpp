@@ -2,6 +2,7 @@
 
 #include "math/MathLib.h"
 #include "persist/SaveFiles.h"
+#include "shell/GuiImages.h"
 #include "shell/LaterAssets.h"
 #include "shell/MyEventReceiver.h"
 #include "shell/SoundEffects.h"
@@ -127,6 +128,7 @@ void chooseMenuItem(World& world) {
         setAlpha(world.logoImage, 0);
         setAlpha(world.menuImage, 0);
         setAlpha(world.menuCursorImage, 0);
+        holdScreenPicture(world, ScreenPicture::Scores);
         setAlpha(world.statsImage, 255);
         world.onlineFetched = false;
         world.onlineScroll = 0;
@@ -135,6 +137,7 @@ void chooseMenuItem(World& world) {
     case SettingsItem:
         playEffect(world, chooseBeep);
         setAlpha(world.menuImage, 0);
+        holdScreenPicture(world, ScreenPicture::Settings);
         setAlpha(world.settingsImage, 255);
         setAlpha(world.musicMarkImage, 255);
         setAlpha(world.soundMarkImage, 255);
@@ -154,6 +157,7 @@ void leaveSettings(World& world) {
     playEffect(world, chooseBeep);
     setAlpha(world.menuImage, 255);
     setAlpha(world.settingsImage, 0);
+    releaseScreenPicture(world, ScreenPicture::Settings);
     setAlpha(world.musicMarkImage, 0);
     setAlpha(world.soundMarkImage, 0);
     world.menuCursorImage->move(leaveSettingsStep);

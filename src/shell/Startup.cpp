@@ -2,6 +2,7 @@
 
 #include "math/MathLib.h"
 #include "persist/SaveFiles.h"
+#include "shell/LargeBlocks.h"
 #include "shell/LaterAssets.h"
 #include "shell/MainLoop.h"
 #include "shell/SdlSoundEngine.h"
@@ -90,6 +91,7 @@ Game::~Game() {
 }
 
 bool Game::start(std::istream& console, std::ostream& out) {
+    giveLargeBlocksTheirOwnMappings();
     World& w = *worldRecord;
     w.receiver = &keys;
     w.replayRecorder = &recorder;

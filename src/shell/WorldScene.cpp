@@ -1,8 +1,8 @@
 #include "shell/WorldScene.h"
 
 #include "bosses/BossNodes.h"
-#include "shell/MeshFileCheck.h"
 #include "shell/Particles.h"
+#include "shell/SceneMeshes.h"
 #include "shell/StageSkies.h"
 
 #include <string>
@@ -33,26 +33,10 @@ void finishFlameSystem(IParticleSystemSceneNode* system) {
     system->setMaterialType(flameMaterial);
 }
 
-// A mesh file that cannot be loaded still gets its node, showing nothing, so play never meets a
-// missing ship or boss.
-irr::scene::IAnimatedMesh* emptyMesh() {
-    static irr::scene::SAnimatedMesh* mesh = [] {
-        irr::scene::SMesh* frame = new irr::scene::SMesh();
-        irr::scene::SAnimatedMesh* animated = new irr::scene::SAnimatedMesh(frame);
-        frame->drop();
-        return animated;
-    }();
-    return mesh;
-}
-
-// A mesh file that fails the check is never handed to the engine: it counts as missing.
-irr::scene::IAnimatedMesh* loadMesh(World& world, const char* file) {
-    if (!world.smgr->getMeshCache()->isMeshLoaded(file) && !meshFileIsWellFormed(file)) return nullptr;
-    return world.smgr->getMesh(file);
-}
-
 IAnimatedMeshSceneNode* addMeshNode(World& world, const char* file) {
-    irr::scene::IAnimatedMesh* mesh = loadMesh(world, file);
+    // A mesh file that cannot be loaded still gets its node, showing nothing, so play never meets
+    // a missing ship.
+    irr::scene::IAnimatedMesh* mesh = loadCheckedMesh(world, file);
     return world.smgr->addAnimatedMeshSceneNode(mesh ? mesh : emptyMesh());
 }
 
@@ -107,15 +91,14 @@ void createExplosions(World& world) {
     }
 }
 
+// A boss's node is made showing nothing: its stage gives it its mesh (BossMeshes.h).
 void createBoss(World& world, const BossNodePlace& boss) {
-    IAnimatedMeshSceneNode* node = addMeshNode(world, boss.mesh);
+    IAnimatedMeshSceneNode* node = world.smgr->addAnimatedMeshSceneNode(emptyMesh());
     world.*boss.node = node;
     scaleNode(node, shipScale);
     node->setVisible(false);
     node->setPosition(boss.position);
     node->setRotation(boss.rotation);
-    node->setMaterialFlag(irr::video::EMF_NORMALIZE_NORMALS, true);
-    node->setMaterialFlag(irr::video::EMF_LIGHTING, false);
 }
 
 void createPlayer(World& world) {
@@ -160,9 +143,9 @@ void lookUpPlayAssets(World& world) {
     world.fireRedTexture = driver->getTexture("resources/fire_red.png");
     world.weaponTexture = driver->getTexture("resources/weapon.PNG");
     world.weaponPowerupTexture = driver->getTexture("resources/weapon_powerup.PNG");
-    world.enemyLowMesh = loadMesh(world, "resources/enemyfighter/enemy_low.b3d");
-    world.enemyMlowMesh = loadMesh(world, "resources/enemyfighter/enemy_mlow.b3d");
-    world.trafficMesh = loadMesh(world, "resources/vlowspaceship/SHIP_VLOW.b3d");
+    world.enemyLowMesh = loadCheckedMesh(world, "resources/enemyfighter/enemy_low.b3d");
+    world.enemyMlowMesh = loadCheckedMesh(world, "resources/enemyfighter/enemy_mlow.b3d");
+    world.trafficMesh = loadCheckedMesh(world, "resources/vlowspaceship/SHIP_VLOW.b3d");
 }
 
 // The scene in pieces of about one mesh file each, in the order they are made; the order is the

@@ -5,11 +5,12 @@
 #include "shell/MyEventReceiver.h"
 #include "shell/SoundEffects.h"
 #include "shell/SoundEngine.h"
-#include "shell/StageSkies.h"
+#include "shell/GuiImages.h"
 #include "stage/Combat.h"
 #include "stage/GameRules.h"
 #include "stage/MusicRamp.h"
 #include "stage/PoolResets.h"
+#include "stage/StageScene.h"
 #include "stage/StageStart.h"
 
 #include <cmath>
@@ -267,8 +268,9 @@ void endGame(World& world) {
     world.playerShip->setVisible(false);
     world.playerExhaust->setVisible(false);
     world.playerBurst->setVisible(false);
-    hideStageSkies(world);
+    showStageScene(world, 0);
     hideStageImages(world);
+    holdScreenPicture(world, ScreenPicture::GameOver);
 
     world.stage = 1;
     world.stageAdvance = false;

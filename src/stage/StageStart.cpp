@@ -2,9 +2,10 @@
 
 #include "bosses/BossReset.h"
 #include "math/MathLib.h"
-#include "shell/StageSkies.h"
+#include "shell/GuiImages.h"
 #include "stage/EnemyShips.h"
 #include "stage/PoolResets.h"
+#include "stage/StageScene.h"
 
 namespace vc {
 
@@ -78,7 +79,9 @@ void resetForNewGame(World& world) {
 
 void startPlay(World& world) {
     world.weaponImage->setColor(opaqueWhite);
-    showStageSky(world, 1);
+    // The menu has faded out: its logo waits for the next menu, out of memory.
+    releaseScreenPicture(world, ScreenPicture::Logo);
+    showStageScene(world, 1);
     world.playerShip->setVisible(true);
     world.playerExhaust->setVisible(true);
     world.playerBurst->setVisible(true);

@@ -1,12 +1,12 @@
 #pragma once
 // What every on-screen probe starts with: the real game, started as a player starts it (window,
 // not full screen) on the OpenGL driver with a recording sound layer, put into Play on a stage
-// with every sky box up to it shown and the stage's level loaded.
+// with its sky, boss and banner and the stage's level loaded.
 #include "shell/LaterAssets.h"
 #include "shell/RecordingSoundEngine.h"
-#include "shell/StageSkies.h"
 #include "shell/Startup.h"
 #include "stage/LevelFile.h"
+#include "stage/StageScene.h"
 #include "stage/StageStart.h"
 
 #include <memory>
@@ -36,7 +36,7 @@ inline void enterStage(vc::World& w, int stage) {
     w.gameState = vc::GameState::Play;
     w.fade = vc::fadeFull;
     vc::startPlay(w);
-    vc::showStageSky(w, stage);
+    vc::showStageScene(w, stage);
     w.stage = static_cast<std::uint8_t>(stage);
     vc::loadLevel(w, stage);
 }

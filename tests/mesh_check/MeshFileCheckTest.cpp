@@ -2,6 +2,7 @@
 // them in place, run in a child process so that a hanging loader fails the test instead of it.
 #include "TempDir.h"
 
+#include "bosses/BossMeshes.h"
 #include "shell/MeshFileCheck.h"
 #include "shell/MyEventReceiver.h"
 #include "shell/RecordingSoundEngine.h"
@@ -100,8 +101,8 @@ TEST(MeshFileCheck, DamagedMeshesFail) {
 // What the child reports.
 enum ChildResult { SceneMadeMeshMissing = 0, DamagedMeshLoaded = 2, NoDevice = 3 };
 
-// Makes the whole scene in the working folder, as start-up does, and says whether the mesh at
-// `relative` was kept from the engine.
+// Makes the whole scene in the working folder, as start-up does, enters each boss's stage, and
+// says whether the mesh at `relative` was kept from the engine.
 [[noreturn]] void makeSceneAndExit(const std::string& relative) {
     vc::MyEventReceiver keys;
     vc::RecordingSoundEngine sound;
@@ -118,7 +119,11 @@ enum ChildResult { SceneMadeMeshMissing = 0, DamagedMeshLoaded = 2, NoDevice = 3
     w->soundEngine = &sound;
     w->receiver = &keys;
     vc::createWorldScene(*w);
-    const bool loaded = w->smgr->getMeshCache()->isMeshLoaded(relative.c_str());
+    bool loaded = w->smgr->getMeshCache()->isMeshLoaded(relative.c_str());
+    for (int stage : {1, 3, 5}) {
+        vc::holdBossMeshesOf(*w, stage);
+        loaded = loaded || w->smgr->getMeshCache()->isMeshLoaded(relative.c_str());
+    }
     _exit(loaded ? DamagedMeshLoaded : SceneMadeMeshMissing);
 }
 

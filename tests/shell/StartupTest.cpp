@@ -220,16 +220,20 @@ TEST_F(GameStartup, FrameTimeIsTheFramesRealDuration) {
 
 namespace {
 
+// The images whose pictures the menu's frames load.
 std::vector<irr::gui::IGUIImage*> laterImages(vc::World& w) {
-    std::vector<irr::gui::IGUIImage*> images = {w.weaponImage,   w.statsImage,        w.musicMarkImage,
-                                                w.soundMarkImage, w.settingsImage,     w.gameFinishedImage,
-                                                w.stageEndImage,  w.pausedImage};
+    return {w.weaponImage, w.musicMarkImage, w.soundMarkImage, w.stageEndImage, w.pausedImage};
+}
+
+// The images whose pictures come with their screen or stage, not with the menu's frames.
+std::vector<irr::gui::IGUIImage*> screenImages(vc::World& w) {
+    std::vector<irr::gui::IGUIImage*> images = {w.statsImage, w.settingsImage, w.gameFinishedImage};
     images.insert(images.end(), std::begin(w.stageImage), std::end(w.stageImage));
     return images;
 }
 
 // What the menu's frames load is all there: the scene, the pictures, each image as big as one
-// made with its picture, and the fonts.
+// made with its picture, and the fonts; the loading image's picture is gone.
 void expectEverythingLoaded(vc::World& w) {
     EXPECT_EQ(w.nextLaterAsset, -1);
     EXPECT_NE(w.playerShip, nullptr);
@@ -244,6 +248,7 @@ void expectEverythingLoaded(vc::World& w) {
         EXPECT_EQ(image->getRelativePosition(), fresh->getRelativePosition());
         fresh->remove();
     }
+    EXPECT_EQ(w.introImage->getImage(), nullptr);
     EXPECT_EQ(w.weaponImage->getImage(), w.weaponTexture);
 }
 
@@ -255,6 +260,7 @@ TEST_F(GameStartup, TheMenuComesFirstAndItsFramesLoadTheRest) {
     vc::World& w = game.world();
     for (irr::gui::IGUIImage* image : {w.logoImage, w.menuImage, w.menuCursorImage}) EXPECT_NE(image->getImage(), nullptr);
     for (irr::gui::IGUIImage* image : laterImages(w)) EXPECT_EQ(image->getImage(), nullptr);
+    for (irr::gui::IGUIImage* image : screenImages(w)) EXPECT_EQ(image->getImage(), nullptr);
     EXPECT_EQ(w.playerShip, nullptr);
     EXPECT_EQ(w.font, nullptr);
     EXPECT_EQ(w.settingsImage->getRelativePosition().UpperLeftCorner, irr::core::position2di(0, 0));
@@ -276,6 +282,7 @@ TEST_F(GameStartup, TheMenuComesFirstAndItsFramesLoadTheRest) {
     }
     EXPECT_GT(frames, 10) << "a piece a frame, not all at once";
     expectEverythingLoaded(w);
+    for (irr::gui::IGUIImage* image : screenImages(w)) EXPECT_EQ(image->getImage(), nullptr) << "not before its screen";
     EXPECT_EQ(w.musicMarkImage->getRelativePosition().UpperLeftCorner, irr::core::position2di(312, 195));
     EXPECT_EQ(w.gameState, vc::GameState::Menu);
 }
@@ -300,5 +307,6 @@ TEST_F(GameStartup, AChoiceMadeWhileTheMenuLoadsWaitsForEverything) {
         vc::runFrameSteps(w);
         expectEverythingLoaded(w);
         EXPECT_TRUE(item == 0 ? w.menuLeaving : w.gameState == vc::GameState::Highscores);
+        EXPECT_EQ(w.statsImage->getImage() != nullptr, item == 1) << "the score table's picture comes with it";
     }
 }
