@@ -14,17 +14,21 @@
 
 namespace bench {
 
-// VmHWM of /proc/self/status in kB; 0 when it cannot be read.
-inline long peakResidentKb() {
+// A figure of /proc/self/status in kB ("VmHWM:", "VmRSS:"); 0 when it cannot be read.
+inline long statusKb(const char* field) {
     std::FILE* status = std::fopen("/proc/self/status", "r");
     if (!status) return 0;
     char line[256];
     long kb = 0;
+    const std::size_t length = std::strlen(field);
     while (std::fgets(line, sizeof line, status))
-        if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::atol(line + 6);
+        if (std::strncmp(line, field, length) == 0) kb = std::atol(line + length);
     std::fclose(status);
     return kb;
 }
+
+// The peak resident memory so far.
+inline long peakResidentKb() { return statusKb("VmHWM:"); }
 
 // User plus system time of the whole process so far.
 inline double cpuSeconds() {

@@ -20,6 +20,7 @@
 #include "math/MathLib.h"
 
 #include "BenchReport.h"
+#include "GameInWindow.h"
 #include "SceneSnapshot.h"
 #include "WindowPicture.h"
 
@@ -29,7 +30,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -172,12 +172,8 @@ int main(int argc, char** argv) {
     const char* sceneFile = argv[5];
     if (stage < 1 || stage > vc::stageCount) return 2;
 
-    vc::StartupOptions options;
-    options.drivers = {irr::video::EDT_OPENGL};
-    vc::Game game(options);
-    std::istringstream console("n\n");
-    std::ostringstream out;
-    if (!game.start(console, out)) return 1;
+    vc::Game game(bench::openGlOnly());
+    if (!bench::startInWindow(game)) return 1;
     vc::World& w = game.world();
     vc::finishLoading(w); // as choosing Start does
     vc::seedRandom(2024); // the same fight every run

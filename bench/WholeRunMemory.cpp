@@ -15,12 +15,12 @@
 #include "shell/Startup.h"
 
 #include "BenchReport.h"
+#include "GameInWindow.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -29,16 +29,7 @@ constexpr int frameMs = 16;
 // Far beyond a five-stage game won with fire held (some 14 minutes of play).
 constexpr int gameFramesLimit = 40 * 60 * 1000 / frameMs;
 
-long residentKb() {
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (!status) return 0;
-    char line[256];
-    long kb = 0;
-    while (std::fgets(line, sizeof line, status))
-        if (std::strncmp(line, "VmRSS:", 6) == 0) kb = std::atol(line + 6);
-    std::fclose(status);
-    return kb;
-}
+long residentKb() { return bench::statusKb("VmRSS:"); }
 
 class Run {
 public:
@@ -85,12 +76,8 @@ int main(int argc, char** argv) {
     if (games < 1 || drawEvery < 1) return 2;
     setenv("VELMOR_SCORE_SERVICE", "127.0.0.1:1", 1);
 
-    vc::StartupOptions options;
-    options.drivers = {irr::video::EDT_OPENGL};
-    vc::Game game(options);
-    std::istringstream console("n\n");
-    std::ostringstream out;
-    if (!game.start(console, out)) return 1;
+    vc::Game game(bench::openGlOnly());
+    if (!bench::startInWindow(game)) return 1;
     vc::World& w = game.world();
     Run run(w, drawEvery);
 
