@@ -591,11 +591,13 @@ TEST_F(ScoredTest, SigtermDuringAWriteFinishesItAndTheReplyTellsTheTruth) {
     std::thread submitter([&] {
         reply = rawGet(service->port(), submissionTarget("ann", "500", signatureFor("ann", "500", key)));
     });
+    // The stop must come once the service has read the submission and waits on the lock: with
+    // the machine loaded, reading it can take a good part of a second, so the margins are wide.
     std::thread releaser([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        std::this_thread::sleep_for(std::chrono::milliseconds(3000));
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_EQ(service->stop(), 0);
     submitter.join();
     releaser.join();
