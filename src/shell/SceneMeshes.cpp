@@ -9,11 +9,18 @@ namespace vc {
 
 namespace {
 
-bool usesTexture(irr::scene::IMesh* mesh, const irr::video::ITexture* texture) {
+// Every texture of every layer of the mesh's buffers, once per use.
+template <typename Visit>
+void forEachTexture(irr::scene::IMesh* mesh, Visit visit) {
     for (irr::u32 b = 0; mesh && b < mesh->getMeshBufferCount(); ++b)
         for (irr::u32 layer = 0; layer < irr::video::MATERIAL_MAX_TEXTURES; ++layer)
-            if (mesh->getMeshBuffer(b)->getMaterial().getTexture(layer) == texture) return true;
-    return false;
+            if (irr::video::ITexture* texture = mesh->getMeshBuffer(b)->getMaterial().getTexture(layer)) visit(texture);
+}
+
+bool usesTexture(irr::scene::IMesh* mesh, const irr::video::ITexture* texture) {
+    bool used = false;
+    forEachTexture(mesh, [&](irr::video::ITexture* t) { used = used || t == texture; });
+    return used;
 }
 
 } // namespace
@@ -37,12 +44,9 @@ void releaseNodeMesh(World& world, irr::scene::IAnimatedMeshSceneNode* node) {
     irr::scene::IAnimatedMesh* mesh = node->getMesh();
     if (!mesh || mesh == emptyMesh()) return;
     std::vector<irr::video::ITexture*> textures;
-    if (irr::scene::IMesh* frame = mesh->getMesh(0))
-        for (irr::u32 b = 0; b < frame->getMeshBufferCount(); ++b)
-            for (irr::u32 layer = 0; layer < irr::video::MATERIAL_MAX_TEXTURES; ++layer)
-                if (irr::video::ITexture* texture = frame->getMeshBuffer(b)->getMaterial().getTexture(layer))
-                    if (std::find(textures.begin(), textures.end(), texture) == textures.end())
-                        textures.push_back(texture);
+    forEachTexture(mesh->getMesh(0), [&](irr::video::ITexture* texture) {
+        if (std::find(textures.begin(), textures.end(), texture) == textures.end()) textures.push_back(texture);
+    });
     // The node lets go first, so the cache holds the last reference and removing it frees the mesh.
     node->setMesh(emptyMesh());
     irr::scene::IMeshCache* cache = world.smgr->getMeshCache();
