@@ -7,6 +7,13 @@
 
 namespace vc {
 
+FlatPictures::FlatPictures(irr::video::IVideoDriver* driver)
+    : driver_(driver), mipMaps_(driver->getTextureCreationFlag(irr::video::ETCF_CREATE_MIP_MAPS)) {
+    driver_->setTextureCreationFlag(irr::video::ETCF_CREATE_MIP_MAPS, false);
+}
+
+FlatPictures::~FlatPictures() { driver_->setTextureCreationFlag(irr::video::ETCF_CREATE_MIP_MAPS, mipMaps_); }
+
 namespace {
 
 using irr::core::position2di;
@@ -17,8 +24,13 @@ constexpr int markOffX = 422;
 constexpr int musicMarkY = 195;
 constexpr int soundMarkY = 242;
 
+irr::video::ITexture* flatPicture(World& world, const char* file) {
+    FlatPictures flat(world.driver);
+    return world.driver->getTexture(file);
+}
+
 irr::gui::IGUIImage* addTransparentImage(World& world, const char* file, position2di at) {
-    irr::gui::IGUIImage* image = world.guienv->addImage(world.driver->getTexture(file), at, true, nullptr, -1);
+    irr::gui::IGUIImage* image = world.guienv->addImage(flatPicture(world, file), at, true, nullptr, -1);
     image->setColor(irr::video::SColor(0, 255, 255, 255));
     return image;
 }
@@ -60,16 +72,6 @@ const LaterPicture laterPictures[] = {
     {&World::pausedImage, "resources/paused.png"},
 };
 constexpr int laterPictureCount = static_cast<int>(sizeof laterPictures / sizeof laterPictures[0]);
-
-// The screen's pictures are only ever drawn flat at their own size, which never reads a mip
-// level: making the levels would cost time at every screen change and a third more memory.
-irr::video::ITexture* flatPicture(World& world, const char* file) {
-    const bool mipMaps = world.driver->getTextureCreationFlag(irr::video::ETCF_CREATE_MIP_MAPS);
-    world.driver->setTextureCreationFlag(irr::video::ETCF_CREATE_MIP_MAPS, false);
-    irr::video::ITexture* picture = world.driver->getTexture(file);
-    world.driver->setTextureCreationFlag(irr::video::ETCF_CREATE_MIP_MAPS, mipMaps);
-    return picture;
-}
 
 // An image made without a picture has no size; it takes the picture's where it stands.
 void givePicture(World& world, irr::gui::IGUIImage* image, const char* file) {

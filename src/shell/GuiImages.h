@@ -2,6 +2,21 @@
 #include "stage/World.h"
 
 namespace vc {
+// While one lives, the textures the driver makes get no mip levels. The screen's pictures are only
+// ever drawn flat at their own size, which never reads a level: making them would cost time at
+// every screen change (most of the first frame's, at start-up) and a third more memory.
+class FlatPictures {
+public:
+    explicit FlatPictures(irr::video::IVideoDriver* driver);
+    ~FlatPictures();
+    FlatPictures(const FlatPictures&) = delete;
+    FlatPictures& operator=(const FlatPictures&) = delete;
+
+private:
+    irr::video::IVideoDriver* driver_;
+    bool mipMaps_;
+};
+
 // Creates the game's 2D images in drawing order, each fully transparent, then the two fonts.
 // Every image is made even when its picture is missing, so the image handles are never null;
 // the fonts are null when their files are missing.

@@ -2,6 +2,7 @@
 
 #include "math/MathLib.h"
 #include "persist/SaveFiles.h"
+#include "shell/GuiImages.h"
 #include "shell/LargeBlocks.h"
 #include "shell/LaterAssets.h"
 #include "shell/MainLoop.h"
@@ -115,13 +116,13 @@ bool Game::start(std::istream& console, std::ostream& out) {
     std::future<std::unique_ptr<SoundEngine>> soundStart = std::async(std::launch::async, options.makeSoundEngine);
 
     w.device->getCursorControl()->setVisible(false);
-    // The first pictures are only ever drawn flat at their own size, which never reads a mip
-    // level; making the levels would cost more than the rest of the first frame.
-    const bool mipMaps = w.driver->getTextureCreationFlag(irr::video::ETCF_CREATE_MIP_MAPS);
-    w.driver->setTextureCreationFlag(irr::video::ETCF_CREATE_MIP_MAPS, false);
-    firstPictures->makeTextures(w.driver, w.device->getFileSystem());
-    firstPictures.reset();
-    showLoadingImage(w);
+    {
+        // The engine reads the loading picture itself when the decoding here could not.
+        FlatPictures flat(w.driver);
+        firstPictures->makeTextures(w.driver, w.device->getFileSystem());
+        firstPictures.reset();
+        showLoadingImage(w);
+    }
     sound = soundStart.get();
     if (!sound) {
         status = exitNoDevice;
@@ -136,7 +137,6 @@ bool Game::start(std::istream& console, std::ostream& out) {
     seedRandomFromClock();
     // The 3D scene and what the menu does not show come in the menu's first frames.
     startWithMenuAssets(w);
-    w.driver->setTextureCreationFlag(irr::video::ETCF_CREATE_MIP_MAPS, mipMaps);
     startMenuMusic(w);
     return true;
 }
