@@ -1,5 +1,6 @@
 #include "shell/FirstPictures.h"
 
+#include "shell/AssetFile.h"
 #include "shell/ThreadPriority.h"
 
 #include <csetjmp>
@@ -15,19 +16,8 @@ namespace vc {
 
 namespace {
 
-bool readWholeFile(const std::string& file, std::vector<std::uint8_t>& bytes) {
-    std::FILE* in = std::fopen(file.c_str(), "rb");
-    if (!in) return false;
-    bool ok = std::fseek(in, 0, SEEK_END) == 0;
-    const long length = ok ? std::ftell(in) : -1;
-    ok = length > 0 && std::fseek(in, 0, SEEK_SET) == 0;
-    if (ok) {
-        bytes.resize(static_cast<std::size_t>(length));
-        ok = std::fread(bytes.data(), 1, bytes.size(), in) == bytes.size();
-    }
-    std::fclose(in);
-    return ok;
-}
+// Far beyond any picture the game ships; a larger file is left to the engine.
+constexpr long maxFirstPictureFileSize = 64L * 1024 * 1024;
 
 bool endsWithNoCase(const std::string& text, const char* ending) {
     const std::size_t n = std::strlen(ending);
@@ -174,7 +164,7 @@ std::vector<DecodedPicture> decodeAll(const std::vector<std::string>& files) {
 
 bool decodePicture(const std::string& file, DecodedPicture& picture) {
     std::vector<std::uint8_t> bytes;
-    if (!readWholeFile(file, bytes)) return false;
+    if (!readAssetFile(file.c_str(), maxFirstPictureFileSize, bytes) || bytes.empty()) return false;
     DecodedPicture decoded;
     std::vector<png_bytep> rows;
     bool ok = false;

@@ -1,7 +1,8 @@
 #include "shell/MeshFileCheck.h"
 
+#include "shell/AssetFile.h"
+
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -17,20 +18,6 @@ constexpr std::size_t chunkHeaderSize = 8;
 constexpr std::size_t nodeTransformSize = 10 * 4;      // position, scale, rotation
 constexpr std::size_t textureEntryTail = 4 + 4 + 5 * 4; // flags, blend, position, scale, rotation
 constexpr std::size_t brushEntryTail = 4 * 4 + 4 + 4 + 4; // colour, shininess, blend, fx
-
-bool readFile(const char* path, std::string& bytes) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file) return false;
-    bool ok = std::fseek(file, 0, SEEK_END) == 0;
-    const long size = ok ? std::ftell(file) : -1;
-    ok = ok && size >= 0 && size <= maxMeshFileSize && std::fseek(file, 0, SEEK_SET) == 0;
-    if (ok) {
-        bytes.resize(static_cast<std::size_t>(size));
-        ok = std::fread(&bytes[0], 1, bytes.size(), file) == bytes.size();
-    }
-    std::fclose(file);
-    return ok;
-}
 
 // Walks the chunk tree the way the engine's loader reads it, over [begin, end) ranges.
 class B3dWalk {
@@ -141,7 +128,7 @@ private:
 
 bool meshFileIsWellFormed(const char* path) {
     std::string bytes;
-    if (!readFile(path, bytes)) return false;
+    if (!readAssetFile(path, maxMeshFileSize, bytes)) return false;
     return B3dWalk(bytes).file();
 }
 
