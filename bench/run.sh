@@ -54,7 +54,8 @@ if [ "$ONLY" = all ]; then
 mkdir "$WORK/game"
 ln -s "$GAME/resources" "$WORK/game/resources"
 ln -s "$GAME/levels" "$WORK/game/levels"
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+# -noreset: otherwise each program's exit resets the server, and the next one can find no display.
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
 XVFB_PID=$!
 for _ in $(seq 50); do [ -s "$WORK/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(cat "$WORK/display") LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy

@@ -2,61 +2,25 @@
 // and checks that it shows up where it should. The screenshots stay in the build folder
 // (tests/assets_meshes/screens) for a look by eye.
 #include "MeshCatalogue.h"
+#include "VirtualScreen.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
 using namespace irr;
 
-// A virtual X server on the first free display number; stopped on destruction.
-class VirtualDisplay {
-public:
-    VirtualDisplay() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (!number.empty()) name_ = ":" + number;
-    }
-    ~VirtualDisplay() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& name() const { return name_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string name_;
-};
-
 class MeshScreenshot : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        display = new VirtualDisplay();
-        if (display->name().empty()) return;
-        setenv("DISPLAY", display->name().c_str(), 1);
+        display = new vctest::VirtualScreen("/dev/null");
+        if (display->display().empty()) return;
+        setenv("DISPLAY", display->display().c_str(), 1);
         device = createDevice(video::EDT_OPENGL, core::dimension2d<u32>(640, 480), 32, false, false, false);
         std::filesystem::create_directories(screensDir());
     }
@@ -107,7 +71,7 @@ protected:
         // the X server's picture of the root window (the window fills the screen) is what is shown.
         const std::string file = screensDir() + "/" + name + ".png";
         std::filesystem::remove(file);
-        const std::string command = "import -display " + display->name() + " -window root " + file;
+        const std::string command = "import -display " + display->display() + " -window root " + file;
         if (std::system(command.c_str()) != 0) return nullptr;
         return driver->createImageFromFile(file.c_str());
     }
@@ -135,11 +99,11 @@ protected:
         return box;
     }
 
-    static VirtualDisplay* display;
+    static vctest::VirtualScreen* display;
     static IrrlichtDevice* device;
 };
 
-VirtualDisplay* MeshScreenshot::display = nullptr;
+vctest::VirtualScreen* MeshScreenshot::display = nullptr;
 IrrlichtDevice* MeshScreenshot::device = nullptr;
 
 // Every mesh in its play pose shows inside its own screen box and nowhere else; then, seen from the

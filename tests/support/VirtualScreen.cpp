@@ -20,8 +20,9 @@ VirtualScreen::VirtualScreen(const std::string& log) {
             dup2(out, 2);
         }
         const std::string fd = std::to_string(fds[1]);
+        // -noreset: a server that resets when its last client leaves can refuse the next device.
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
+               "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);

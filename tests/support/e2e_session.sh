@@ -84,9 +84,11 @@ fail() {
 }
 
 # e2e_start_x SECONDS: a 640x480 X server on a free display of its own; exports DISPLAY.
+# -noreset: without it the server resets each time its last client leaves, as every xdotool call
+# does before the game has connected, and a game connecting during a reset finds no display.
 e2e_start_x() {
     local seconds=$1 display="$E2E_WORK/display"
-    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$display" >"$E2E_WORK/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$display" >"$E2E_WORK/xvfb.log" 2>&1 &
     E2E_XVFB_PID=$!
     local _
     for _ in $(seq 1 $((seconds * 10))); do
