@@ -9,7 +9,6 @@
 
 #include "BenchReport.h"
 
-
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
