@@ -81,10 +81,17 @@ bool asksKeepAlive(std::string_view head) {
     return false;
 }
 
+// What an answer may hold back to send in one go; a bigger one goes out as the library writes it.
+constexpr std::size_t heldAnswerBytes = 64 * 1024;
+
 // The connection as the library reads it: buffered reads that fail once the request has taken its
 // bytes or its time; writes with the usual per-call time-out. A request whose first line names the
 // large request gets that one's bounds once the line is in. Kept alive, the stream serves the
 // connection's next request with bounds of its own (startRequest).
+//
+// The library writes an answer's head and then its body; held back until flush (the answer is
+// written, or the stream is to wait for the client), they leave in one send instead of two, and
+// the client wakes once.
 class BoundedStream : public httplib::Stream {
 public:
     BoundedStream(const ConnectionTable::Connection& connection, const BoundedHttpServer::LargeRequest& large,
@@ -115,7 +122,11 @@ public:
     // Bytes of a further request already read.
     bool buffered() const { return offset_ < filled_; }
 
-    bool is_readable() const override { return offset_ < filled_ || waitFor(fd_, POLLIN, deadline_); }
+    bool is_readable() const override {
+        if (offset_ < filled_) return true;
+        const_cast<BoundedStream*>(this)->flush();
+        return waitFor(fd_, POLLIN, deadline_);
+    }
     bool is_writable() const override { return waitFor(fd_, POLLOUT, Clock::now() + writeTimeout_); }
 
     // Why reading stopped short, or nullptr.
@@ -133,12 +144,26 @@ public:
     }
 
     ssize_t write(const char* ptr, size_t size) override {
-        if (!is_writable()) return -1;
-        ssize_t n;
-        do n = ::send(fd_, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
-        while (n < 0 && errno == EINTR);
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0; // the caller writes the rest
-        return n;
+        if (held_.size() + size <= heldAnswerBytes) {
+            held_.append(ptr, size);
+            return static_cast<ssize_t>(size);
+        }
+        return flush() ? send(ptr, size) : -1;
+    }
+
+    // Sends what was held back; false, and the connection not to be kept, when that failed.
+    bool flush() {
+        for (std::size_t sent = 0; sent < held_.size();) {
+            const ssize_t n = send(held_.data() + sent, held_.size() - sent);
+            if (n < 0) {
+                held_.clear();
+                flushFailed_ = true;
+                return false;
+            }
+            sent += static_cast<std::size_t>(n);
+        }
+        held_.clear();
+        return !flushFailed_;
     }
 
     void get_remote_ip_and_port(std::string& ip, int& port) const override {
@@ -162,8 +187,19 @@ public:
     socket_t socket() const override { return fd_; }
 
 private:
+    ssize_t send(const char* ptr, size_t size) {
+        if (!is_writable()) return -1;
+        ssize_t n;
+        do n = ::send(fd_, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+        while (n < 0 && errno == EINTR);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0; // the caller writes the rest
+        return n;
+    }
+
     // Reads what has come, within the request's bounds; the recv's result, or -1 when cut off.
     ssize_t fill() {
+        // Nothing is held back while waiting for the client: it may be waiting for it ("100 Continue").
+        if (!flush()) return -1;
         if (taken_ >= limit_) {
             cutOff_ = largeTaken_ ? "upload over its limit" : "request over 32 KiB";
             return -1;
@@ -213,6 +249,8 @@ private:
     bool firstLineSeen_ = false, largeTaken_ = false;
     std::string head_;
     const char* cutOff_ = nullptr;
+    std::string held_;
+    bool flushFailed_ = false;
     mutable int peerPort_ = -1;
     mutable int localPort_ = -1;
     mutable std::string localIp_;
@@ -227,6 +265,8 @@ constexpr std::uint64_t wakeKey = ~std::uint64_t{0}; // no connection's: fd -1
 
 // Set while the accepting thread hands over a freshly accepted connection.
 thread_local bool admitting = false;
+// The stream this thread is answering on; its answer is sent before the request is logged.
+thread_local BoundedStream* answering = nullptr;
 
 } // namespace
 
@@ -253,6 +293,14 @@ private:
 BoundedHttpServer::BoundedHttpServer(std::size_t perAddress, std::size_t total, std::size_t servedPerAddress)
     : table_(perAddress, total, std::min(servedPerAddress, workers)) {
     new_task_queue = [this] { return new AcceptingQueue(*this); };
+    setLogger(nullptr);
+}
+
+void BoundedHttpServer::setLogger(httplib::Logger logger) {
+    set_logger([logger = std::move(logger)](const httplib::Request& request, const httplib::Response& response) {
+        if (answering) answering->flush();
+        if (logger) logger(request, response);
+    });
 }
 
 BoundedHttpServer::~BoundedHttpServer() { stopServing(); }
@@ -442,12 +490,15 @@ bool BoundedHttpServer::serve(const ConnectionTable::Connection& connection, std
         stream.startRequest(start);
         const bool keep = answered < keep_alive_max_count_ && stream.asksKeepAlive();
         bool closedByClient = false;
+        answering = &stream;
         const bool ok = process_request(stream, !keep, closedByClient, nullptr);
+        answering = nullptr;
+        const bool sent = stream.flush();
         if (stream.cutOff()) {
             dropped(connection.address, stream.cutOff());
             return false;
         }
-        if (!ok || !keep || closedByClient) return false;
+        if (!ok || !sent || !keep || closedByClient) return false;
         start = Clock::now();
         // A request sent before its answer came is served at once: the epoll set would not tell of
         // bytes already read.
