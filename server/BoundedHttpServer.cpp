@@ -187,12 +187,19 @@ public:
     socket_t socket() const override { return fd_; }
 
 private:
+    // Waits for room only when there is none: an answer mostly fits at once.
     ssize_t send(const char* ptr, size_t size) {
+        ssize_t n = sendNow(ptr, size);
+        if (n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return n;
         if (!is_writable()) return -1;
+        n = sendNow(ptr, size);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0; // the caller writes the rest
+        return n;
+    }
+    ssize_t sendNow(const char* ptr, size_t size) {
         ssize_t n;
         do n = ::send(fd_, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
         while (n < 0 && errno == EINTR);
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0; // the caller writes the rest
         return n;
     }
 
@@ -204,20 +211,28 @@ private:
             cutOff_ = largeTaken_ ? "upload over its limit" : "request over 32 KiB";
             return -1;
         }
-        if (!waitFor(fd_, POLLIN, deadline_)) {
-            if (Clock::now() >= deadline_)
-                cutOff_ = largeTaken_ ? "upload not complete within its time" : "request not complete within 5 s";
-            return -1;
-        }
+        // Mostly the bytes are in already (the epoll set said so): waited for only when they are not.
         const std::size_t room = std::min(sizeof buffer_, limit_ - taken_);
         ssize_t n;
-        do n = ::recv(fd_, buffer_, room, 0);
-        while (n < 0 && errno == EINTR);
+        while ((n = recvNow(room)) < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!waitFor(fd_, POLLIN, deadline_)) {
+                if (Clock::now() >= deadline_)
+                    cutOff_ = largeTaken_ ? "upload not complete within its time" : "request not complete within 5 s";
+                return -1;
+            }
+        }
         if (n <= 0) return n;
         taken_ += static_cast<std::size_t>(n);
         offset_ = 0;
         filled_ = static_cast<std::size_t>(n);
         if (!firstLineSeen_) lookAtFirstLine();
+        return n;
+    }
+
+    ssize_t recvNow(std::size_t room) {
+        ssize_t n;
+        do n = ::recv(fd_, buffer_, room, MSG_DONTWAIT);
+        while (n < 0 && errno == EINTR);
         return n;
     }
 
