@@ -96,7 +96,7 @@ class BoundedStream : public httplib::Stream {
 public:
     BoundedStream(const ConnectionTable::Connection& connection, const BoundedHttpServer::LargeRequest& large,
                   std::chrono::milliseconds writeTimeout)
-        : fd_(connection.fd), address_(connection.address), large_(large), writeTimeout_(writeTimeout) {}
+        : fd_(connection.fd), connection_(connection), large_(large), writeTimeout_(writeTimeout) {}
 
     // The next request's bytes and time count from here; bytes already read past the last
     // request are its first.
@@ -166,23 +166,14 @@ public:
         return !flushFailed_;
     }
 
+    // Both ends as the table has them since the accept.
     void get_remote_ip_and_port(std::string& ip, int& port) const override {
-        // The address is the table's; the port is asked for once per connection served.
-        if (peerPort_ < 0) {
-            std::string ignored;
-            peerPort_ = 0;
-            addressOf(fd_, true, ignored, peerPort_);
-        }
-        ip = address_;
-        port = peerPort_;
+        ip = connection_.address;
+        port = connection_.port;
     }
     void get_local_ip_and_port(std::string& ip, int& port) const override {
-        if (localPort_ < 0) {
-            localPort_ = 0;
-            addressOf(fd_, false, localIp_, localPort_);
-        }
-        ip = localIp_;
-        port = localPort_;
+        ip = connection_.localAddress;
+        port = connection_.localPort;
     }
     socket_t socket() const override { return fd_; }
 
@@ -253,7 +244,7 @@ private:
     }
 
     int fd_;
-    const std::string& address_;
+    const ConnectionTable::Connection& connection_;
     const BoundedHttpServer::LargeRequest& large_;
     std::chrono::milliseconds writeTimeout_;
     Clock::time_point startedAt_;
@@ -266,9 +257,6 @@ private:
     const char* cutOff_ = nullptr;
     std::string held_;
     bool flushFailed_ = false;
-    mutable int peerPort_ = -1;
-    mutable int localPort_ = -1;
-    mutable std::string localIp_;
 };
 
 // The epoll key of a connection: its fd and its id, so an event for a connection closed
@@ -379,8 +367,8 @@ bool BoundedHttpServer::process_and_close_socket(socket_t sock) {
     ConnectionTable::Connection connection;
     connection.fd = sock;
     connection.acceptedAt = Clock::now();
-    int port = 0;
-    addressOf(sock, true, connection.address, port);
+    addressOf(sock, true, connection.address, connection.port);
+    addressOf(sock, false, connection.localAddress, connection.localPort);
     std::size_t answered = 0;
     serve(connection, answered);
     closeConnection(sock);
@@ -388,13 +376,16 @@ bool BoundedHttpServer::process_and_close_socket(socket_t sock) {
 }
 
 void BoundedHttpServer::admit(int fd) {
-    // An answer goes out as its head and then its body; kept alive, Nagle would hold the body
-    // back until the client's delayed acknowledgement of the head.
+    // An answer too big to hold back goes out in pieces; kept alive, Nagle would hold the last
+    // one back until the client's delayed acknowledgement of the one before.
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    std::string address = "?";
-    int port = 0;
-    addressOf(fd, true, address, port);
+    ConnectionTable::Connection newcomer;
+    newcomer.fd = fd;
+    newcomer.address = "?";
+    addressOf(fd, true, newcomer.address, newcomer.port);
+    addressOf(fd, false, newcomer.localAddress, newcomer.localPort);
+    const std::string address = newcomer.address;
     std::vector<ConnectionTable::Connection> pushedOut;
     bool admitted = false;
     {
@@ -403,7 +394,8 @@ void BoundedHttpServer::admit(int fd) {
             closeConnection(fd);
             return;
         }
-        ConnectionTable::Admission admission = table_.admit(fd, address, Clock::now(), [](int candidate) {
+        newcomer.acceptedAt = Clock::now();
+        ConnectionTable::Admission admission = table_.admit(std::move(newcomer), [](int candidate) {
             pollfd p{candidate, POLLIN, 0};
             return ::poll(&p, 1, 0) > 0;
         });
