@@ -81,15 +81,22 @@ bool asksKeepAlive(std::string_view head) {
     return false;
 }
 
+// What an answer may hold back to send in one go; a bigger one goes out as the library writes it.
+constexpr std::size_t heldAnswerBytes = 64 * 1024;
+
 // The connection as the library reads it: buffered reads that fail once the request has taken its
 // bytes or its time; writes with the usual per-call time-out. A request whose first line names the
 // large request gets that one's bounds once the line is in. Kept alive, the stream serves the
 // connection's next request with bounds of its own (startRequest).
+//
+// The library writes an answer's head and then its body; held back until flush (the answer is
+// written, or the stream is to wait for the client), they leave in one send instead of two, and
+// the client wakes once.
 class BoundedStream : public httplib::Stream {
 public:
     BoundedStream(const ConnectionTable::Connection& connection, const BoundedHttpServer::LargeRequest& large,
                   std::chrono::milliseconds writeTimeout)
-        : fd_(connection.fd), address_(connection.address), large_(large), writeTimeout_(writeTimeout) {}
+        : fd_(connection.fd), connection_(connection), large_(large), writeTimeout_(writeTimeout) {}
 
     // The next request's bytes and time count from here; bytes already read past the last
     // request are its first.
@@ -115,7 +122,11 @@ public:
     // Bytes of a further request already read.
     bool buffered() const { return offset_ < filled_; }
 
-    bool is_readable() const override { return offset_ < filled_ || waitFor(fd_, POLLIN, deadline_); }
+    bool is_readable() const override {
+        if (offset_ < filled_) return true;
+        const_cast<BoundedStream*>(this)->flush();
+        return waitFor(fd_, POLLIN, deadline_);
+    }
     bool is_writable() const override { return waitFor(fd_, POLLOUT, Clock::now() + writeTimeout_); }
 
     // Why reading stopped short, or nullptr.
@@ -133,55 +144,86 @@ public:
     }
 
     ssize_t write(const char* ptr, size_t size) override {
-        if (!is_writable()) return -1;
-        ssize_t n;
-        do n = ::send(fd_, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
-        while (n < 0 && errno == EINTR);
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0; // the caller writes the rest
-        return n;
+        if (held_.size() + size <= heldAnswerBytes) {
+            held_.append(ptr, size);
+            return static_cast<ssize_t>(size);
+        }
+        return flush() ? send(ptr, size) : -1;
     }
 
-    void get_remote_ip_and_port(std::string& ip, int& port) const override {
-        // The address is the table's; the port is asked for once per connection served.
-        if (peerPort_ < 0) {
-            std::string ignored;
-            peerPort_ = 0;
-            addressOf(fd_, true, ignored, peerPort_);
+    // Sends what was held back; false, and the connection not to be kept, when that failed.
+    bool flush() {
+        for (std::size_t sent = 0; sent < held_.size();) {
+            const ssize_t n = send(held_.data() + sent, held_.size() - sent);
+            if (n < 0) {
+                held_.clear();
+                flushFailed_ = true;
+                return false;
+            }
+            sent += static_cast<std::size_t>(n);
         }
-        ip = address_;
-        port = peerPort_;
+        held_.clear();
+        return !flushFailed_;
+    }
+
+    // Both ends as the table has them since the accept.
+    void get_remote_ip_and_port(std::string& ip, int& port) const override {
+        ip = connection_.address;
+        port = connection_.port;
     }
     void get_local_ip_and_port(std::string& ip, int& port) const override {
-        if (localPort_ < 0) {
-            localPort_ = 0;
-            addressOf(fd_, false, localIp_, localPort_);
-        }
-        ip = localIp_;
-        port = localPort_;
+        ip = connection_.localAddress;
+        port = connection_.localPort;
     }
     socket_t socket() const override { return fd_; }
 
 private:
+    // Waits for room only when there is none: an answer mostly fits at once.
+    ssize_t send(const char* ptr, size_t size) {
+        ssize_t n = sendNow(ptr, size);
+        if (n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return n;
+        if (!is_writable()) return -1;
+        n = sendNow(ptr, size);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0; // the caller writes the rest
+        return n;
+    }
+    ssize_t sendNow(const char* ptr, size_t size) {
+        ssize_t n;
+        do n = ::send(fd_, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+        while (n < 0 && errno == EINTR);
+        return n;
+    }
+
     // Reads what has come, within the request's bounds; the recv's result, or -1 when cut off.
     ssize_t fill() {
+        // Nothing is held back while waiting for the client: it may be waiting for it ("100 Continue").
+        if (!flush()) return -1;
         if (taken_ >= limit_) {
             cutOff_ = largeTaken_ ? "upload over its limit" : "request over 32 KiB";
             return -1;
         }
-        if (!waitFor(fd_, POLLIN, deadline_)) {
-            if (Clock::now() >= deadline_)
-                cutOff_ = largeTaken_ ? "upload not complete within its time" : "request not complete within 5 s";
-            return -1;
-        }
+        // Mostly the bytes are in already (the epoll set said so): waited for only when they are not.
         const std::size_t room = std::min(sizeof buffer_, limit_ - taken_);
         ssize_t n;
-        do n = ::recv(fd_, buffer_, room, 0);
-        while (n < 0 && errno == EINTR);
+        while ((n = recvNow(room)) < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!waitFor(fd_, POLLIN, deadline_)) {
+                if (Clock::now() >= deadline_)
+                    cutOff_ = largeTaken_ ? "upload not complete within its time" : "request not complete within 5 s";
+                return -1;
+            }
+        }
         if (n <= 0) return n;
         taken_ += static_cast<std::size_t>(n);
         offset_ = 0;
         filled_ = static_cast<std::size_t>(n);
         if (!firstLineSeen_) lookAtFirstLine();
+        return n;
+    }
+
+    ssize_t recvNow(std::size_t room) {
+        ssize_t n;
+        do n = ::recv(fd_, buffer_, room, MSG_DONTWAIT);
+        while (n < 0 && errno == EINTR);
         return n;
     }
 
@@ -202,7 +244,7 @@ private:
     }
 
     int fd_;
-    const std::string& address_;
+    const ConnectionTable::Connection& connection_;
     const BoundedHttpServer::LargeRequest& large_;
     std::chrono::milliseconds writeTimeout_;
     Clock::time_point startedAt_;
@@ -213,9 +255,8 @@ private:
     bool firstLineSeen_ = false, largeTaken_ = false;
     std::string head_;
     const char* cutOff_ = nullptr;
-    mutable int peerPort_ = -1;
-    mutable int localPort_ = -1;
-    mutable std::string localIp_;
+    std::string held_;
+    bool flushFailed_ = false;
 };
 
 // The epoll key of a connection: its fd and its id, so an event for a connection closed
@@ -227,6 +268,8 @@ constexpr std::uint64_t wakeKey = ~std::uint64_t{0}; // no connection's: fd -1
 
 // Set while the accepting thread hands over a freshly accepted connection.
 thread_local bool admitting = false;
+// The stream this thread is answering on; its answer is sent before the request is logged.
+thread_local BoundedStream* answering = nullptr;
 
 } // namespace
 
@@ -253,6 +296,14 @@ private:
 BoundedHttpServer::BoundedHttpServer(std::size_t perAddress, std::size_t total, std::size_t servedPerAddress)
     : table_(perAddress, total, std::min(servedPerAddress, workers)) {
     new_task_queue = [this] { return new AcceptingQueue(*this); };
+    setLogger(nullptr);
+}
+
+void BoundedHttpServer::setLogger(httplib::Logger logger) {
+    set_logger([logger = std::move(logger)](const httplib::Request& request, const httplib::Response& response) {
+        if (answering) answering->flush();
+        if (logger) logger(request, response);
+    });
 }
 
 BoundedHttpServer::~BoundedHttpServer() { stopServing(); }
@@ -316,8 +367,8 @@ bool BoundedHttpServer::process_and_close_socket(socket_t sock) {
     ConnectionTable::Connection connection;
     connection.fd = sock;
     connection.acceptedAt = Clock::now();
-    int port = 0;
-    addressOf(sock, true, connection.address, port);
+    addressOf(sock, true, connection.address, connection.port);
+    addressOf(sock, false, connection.localAddress, connection.localPort);
     std::size_t answered = 0;
     serve(connection, answered);
     closeConnection(sock);
@@ -325,13 +376,16 @@ bool BoundedHttpServer::process_and_close_socket(socket_t sock) {
 }
 
 void BoundedHttpServer::admit(int fd) {
-    // An answer goes out as its head and then its body; kept alive, Nagle would hold the body
-    // back until the client's delayed acknowledgement of the head.
+    // An answer too big to hold back goes out in pieces; kept alive, Nagle would hold the last
+    // one back until the client's delayed acknowledgement of the one before.
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    std::string address = "?";
-    int port = 0;
-    addressOf(fd, true, address, port);
+    ConnectionTable::Connection newcomer;
+    newcomer.fd = fd;
+    newcomer.address = "?";
+    addressOf(fd, true, newcomer.address, newcomer.port);
+    addressOf(fd, false, newcomer.localAddress, newcomer.localPort);
+    const std::string address = newcomer.address;
     std::vector<ConnectionTable::Connection> pushedOut;
     bool admitted = false;
     {
@@ -340,7 +394,8 @@ void BoundedHttpServer::admit(int fd) {
             closeConnection(fd);
             return;
         }
-        ConnectionTable::Admission admission = table_.admit(fd, address, Clock::now(), [](int candidate) {
+        newcomer.acceptedAt = Clock::now();
+        ConnectionTable::Admission admission = table_.admit(std::move(newcomer), [](int candidate) {
             pollfd p{candidate, POLLIN, 0};
             return ::poll(&p, 1, 0) > 0;
         });
@@ -442,12 +497,15 @@ bool BoundedHttpServer::serve(const ConnectionTable::Connection& connection, std
         stream.startRequest(start);
         const bool keep = answered < keep_alive_max_count_ && stream.asksKeepAlive();
         bool closedByClient = false;
+        answering = &stream;
         const bool ok = process_request(stream, !keep, closedByClient, nullptr);
+        answering = nullptr;
+        const bool sent = stream.flush();
         if (stream.cutOff()) {
             dropped(connection.address, stream.cutOff());
             return false;
         }
-        if (!ok || !keep || closedByClient) return false;
+        if (!ok || !sent || !keep || closedByClient) return false;
         start = Clock::now();
         // A request sent before its answer came is served at once: the epoll set would not tell of
         // bytes already read.

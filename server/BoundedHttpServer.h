@@ -61,6 +61,8 @@ public:
     // Told of each connection dropped for a limit, with the client's address and the reason.
     using DroppedLogger = std::function<void(const std::string& address, const char* reason)>;
     void setDroppedLogger(DroppedLogger logger) { droppedLogger_ = std::move(logger); }
+    // Told of each request answered, once its answer is sent; in place of the library's set_logger.
+    void setLogger(httplib::Logger logger);
 
 private:
     class AcceptingQueue;

@@ -37,6 +37,15 @@ ConnectionTable::Connection ConnectionTable::take(Order::iterator at) {
 
 ConnectionTable::Admission ConnectionTable::admit(int fd, const std::string& address, Clock::time_point acceptedAt,
                                                   const std::function<bool(int fd)>& hasArrived) {
+    Connection newcomer;
+    newcomer.fd = fd;
+    newcomer.address = address;
+    newcomer.acceptedAt = acceptedAt;
+    return admit(std::move(newcomer), hasArrived);
+}
+
+ConnectionTable::Admission ConnectionTable::admit(Connection newcomer, const std::function<bool(int fd)>& hasArrived) {
+    const std::string& address = newcomer.address;
     Admission admission;
     // Room is made only from connections no worker has taken; when every one that could go is
     // being served, the newcomer is the one turned away.
@@ -50,14 +59,13 @@ ConnectionTable::Admission ConnectionTable::admit(int fd, const std::string& add
         if (it == order_.end()) return admission;
         admission.pushedOut.push_back(take(it));
     }
-    Connection connection;
-    connection.fd = fd;
-    connection.id = nextId_++;
-    connection.address = address;
-    connection.acceptedAt = acceptedAt;
-    order_.push_back(std::move(connection));
-    byFd_[fd] = std::prev(order_.end());
+    newcomer.id = nextId_++;
+    newcomer.state = State::Idle;
+    newcomer.answered = 0;
     ++addresses_[address].open;
+    const int fd = newcomer.fd;
+    order_.push_back(std::move(newcomer));
+    byFd_[fd] = std::prev(order_.end());
     admission.admitted = true;
     admission.id = order_.back().id;
     return admission;

@@ -39,6 +39,10 @@ public:
         // connections: 32 bits, to travel beside the fd in one epoll event.
         std::uint32_t id = 0;
         std::string address;
+        // The rest of both ends, asked for once at the accept and handed to each request.
+        int port = 0;
+        std::string localAddress;
+        int localPort = 0;
         Clock::time_point acceptedAt;
         State state = State::Idle;
         std::size_t answered = 0; // requests answered on it, kept alive
@@ -57,6 +61,8 @@ public:
     // connection waits for a worker instead of being pushed out.
     Admission admit(int fd, const std::string& address, Clock::time_point acceptedAt,
                     const std::function<bool(int fd)>& hasArrived);
+    // The same for a newcomer described in full (fd, both ends, acceptedAt); its id is the table's.
+    Admission admit(Connection newcomer, const std::function<bool(int fd)>& hasArrived);
     // The idle connection with this fd and id now waits for a worker; false when it is gone.
     bool arrived(int fd, std::uint32_t id);
     // The oldest waiting connection whose address has room among the workers, now served.

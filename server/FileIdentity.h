@@ -14,9 +14,16 @@ struct FileIdentity {
     ino_t inode = 0;
 
     static FileIdentity of(const std::string& path) {
-        FileIdentity identity;
         struct stat status {};
-        if (::stat(path.c_str(), &status) != 0) return identity;
+        return ::stat(path.c_str(), &status) == 0 ? of(status) : FileIdentity{};
+    }
+    // The file an open descriptor reads, wherever its path now leads.
+    static FileIdentity ofOpen(int fd) {
+        struct stat status {};
+        return ::fstat(fd, &status) == 0 ? of(status) : FileIdentity{};
+    }
+    static FileIdentity of(const struct stat& status) {
+        FileIdentity identity;
         identity.exists = true;
         identity.device = status.st_dev;
         identity.inode = status.st_ino;

@@ -110,11 +110,29 @@ std::string bytesOf(const char* hex) {
 
 std::string now() { return std::to_string(static_cast<long long>(std::time(nullptr))); }
 
+// This instance's own changes, counted, for as long as the reader it watches is fresh.
+class PostgresTableWatch final : public TableWatch {
+public:
+    PostgresTableWatch(const PostgresScoreStore& store, std::chrono::steady_clock::time_point opened)
+        : store_(store), opened_(opened) {}
+    bool look(TableMark& mark) const override {
+        if (std::chrono::steady_clock::now() - opened_ >= PostgresScoreStore::sharedFreshness) return false;
+        mark = {};
+        mark[0] = static_cast<std::uint64_t>(store_.changes());
+        return true;
+    }
+
+private:
+    const PostgresScoreStore& store_;
+    const std::chrono::steady_clock::time_point opened_;
+};
+
 // Our own TableReader: this instance's changes show at once, the others' after a fresh read.
 class PostgresTableReader final : public TableReader {
 public:
     explicit PostgresTableReader(PostgresScoreStore& store)
-        : store_(store), opened_(std::chrono::steady_clock::now()) {}
+        : store_(store), opened_(std::chrono::steady_clock::now()),
+          watch_(std::make_shared<PostgresTableWatch>(store, opened_)) {}
 
     State state(std::string&) override {
         return std::chrono::steady_clock::now() - opened_ < PostgresScoreStore::sharedFreshness ? State::Usable
@@ -127,10 +145,12 @@ public:
     bool top(int limit, bool verifiedOnly, std::vector<ScoreRow>& rows, std::string& error) override {
         return store_.top(limit, verifiedOnly, rows, error);
     }
+    std::shared_ptr<const TableWatch> watch() override { return watch_; }
 
 private:
     PostgresScoreStore& store_;
     const std::chrono::steady_clock::time_point opened_;
+    const std::shared_ptr<const TableWatch> watch_;
 };
 
 } // namespace

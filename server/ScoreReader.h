@@ -28,6 +28,9 @@ public:
     bool top(int limit, bool verifiedOnly, std::vector<ScoreRow>& rows, std::string& error);
     // Why the files this connection has open are no longer those at the path; empty when they are.
     std::string filesMoved() const;
+    // The files this connection opened, as they were then; the WAL's exists only once it did.
+    const FileIdentity& databaseFile() const { return database_; }
+    const FileIdentity& walFile() const { return wal_; }
 
 private:
     std::string failure(const char* what);

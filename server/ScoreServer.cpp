@@ -85,8 +85,8 @@ ScoreServer::ScoreServer(ScoreStore& store, RateLimiter& limiter, ServiceMetrics
     bounded->setDroppedLogger(
         [](const std::string& address, const char* reason) { logLine(forLog(address) + " dropped: " + reason); });
     bounded->allowLargeRequest({"POST " + std::string(replayUploadPath), uploadRequestBytes, uploadTime});
+    BoundedHttpServer& http = *bounded;
     http_ = std::move(bounded);
-    httplib::Server& http = *http_;
     // One request per connection, with bounded size and time: BoundedHttpServer.
     http.set_write_timeout(5, 0);
     // Every other request is held to 32 KiB by BoundedHttpServer whatever its body claims.
@@ -95,7 +95,7 @@ ScoreServer::ScoreServer(ScoreStore& store, RateLimiter& limiter, ServiceMetrics
         requestArrived = Clock::now();
         return httplib::Server::HandlerResponse::Unhandled;
     });
-    http.set_logger([this](const httplib::Request& request, const httplib::Response& response) {
+    http.setLogger([this](const httplib::Request& request, const httplib::Response& response) {
         // A request the library refused before routing it never started the clock.
         const Clock::time_point arrived = requestArrived;
         requestArrived = {};

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -62,6 +63,20 @@ struct ReplayRecord {
     std::int64_t size = 0;
 };
 
+// What a TableWatch reads. Two equal marks read through the same watch, one after the other,
+// mean nothing was committed between them.
+using TableMark = std::array<std::uint64_t, 6>;
+
+// Whether the table may have changed, told without a round trip to the database, by any number
+// of threads at once.
+class TableWatch {
+public:
+    virtual ~TableWatch() = default;
+    // The mark as of now; false when this watch cannot tell any more (its files moved, its time
+    // ran out): the reader's own check decides then.
+    virtual bool look(TableMark& mark) const = 0;
+};
+
 // A connection (or a way to one) that reads the table, used by one request thread at a time.
 class TableReader {
 public:
@@ -78,6 +93,9 @@ public:
     // The best `limit` rows, best first, ties to the earlier submission; only verified rows
     // when verifiedOnly.
     virtual bool top(int limit, bool verifiedOnly, std::vector<ScoreRow>& rows, std::string& error) = 0;
+    // A watch over what this reader reads, which outlives it; null when there is no cheap one.
+    // Asked for once state() has found the reader usable.
+    virtual std::shared_ptr<const TableWatch> watch() { return nullptr; }
 };
 
 // The service's database: every accepted submission, and each name's best one, under a

@@ -11,17 +11,24 @@
 namespace vc::scored {
 
 std::string forLog(const std::string& text, std::size_t limit) {
-    std::string out;
-    for (char c : text.substr(0, limit)) out += (c >= 0x21 && c <= 0x7e) ? c : '?';
+    std::string out(text, 0, limit);
+    for (char& c : out)
+        if (c < 0x21 || c > 0x7e) c = '?';
     return out;
 }
 
 std::string timestamp() {
-    char when[32];
+    // Written once a second per thread: gmtime_r takes the time zone's lock, which every request
+    // thread would otherwise queue on for each line.
+    thread_local std::time_t written = -1;
+    thread_local char when[32];
     const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    if (now != written) {
+        std::tm utc{};
+        gmtime_r(&now, &utc);
+        std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", &utc);
+        written = now;
+    }
     return when;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ScoreReader.h"
 #include "ScoreSchema.h"
+#include "SqliteTableWatch.h"
 
 #include <sqlite3.h>
 
@@ -87,11 +88,16 @@ public:
     bool top(int limit, bool verifiedOnly, std::vector<ScoreRow>& rows, std::string& error) override {
         return reader_.top(limit, verifiedOnly, rows, error);
     }
+    std::shared_ptr<const TableWatch> watch() override {
+        if (!watch_) watch_ = SqliteTableWatch::open(store_, generation_, reader_.databaseFile(), reader_.walFile());
+        return watch_;
+    }
 
 private:
     SqliteScoreStore& store_;
     const unsigned generation_;
     ScoreReader reader_;
+    std::shared_ptr<const TableWatch> watch_;
 };
 
 } // namespace

@@ -1,4 +1,5 @@
 #pragma once
+#include "AdaptiveMutex.h"
 #include "ScoreStore.h"
 
 #include <condition_variable>
@@ -11,7 +12,10 @@ namespace vc::scored {
 
 // The table's replies, rendered once per change of the database instead of once per request.
 //
-// One check at a time asks whether the table may have changed since it was rendered (SQLite:
+// A request first looks through the reader's watch (TableWatch): when its mark is the one taken
+// before the last check read the table, nothing was committed since, and the replies that check
+// left are this request's, with no lock waited on and no database asked. Otherwise one check at
+// a time asks whether the table may have changed since it was rendered (SQLite:
 // PRAGMA data_version, a look at the WAL's index, and whether the files were replaced;
 // PostgreSQL: this instance's own commits, and a fresh read once a second for the others'); only
 // then is the table read again and rendered anew. Requests that arrive while a check runs wait
@@ -36,8 +40,18 @@ public:
     std::shared_ptr<const Replies> current(std::string& error);
 
 private:
+    // What the last good check left, with the mark its watch gave before it read the table.
+    struct Seen {
+        std::shared_ptr<const Replies> replies;
+        std::shared_ptr<const TableWatch> watch;
+        TableMark mark{};
+    };
+
+    // The last check's replies when its watch tells that nothing was committed since; else null.
+    std::shared_ptr<const Replies> unchanged();
     // Runs one check; called by one thread at a time, without mutex_ held.
     bool refresh(std::string& error);
+    void see(std::shared_ptr<const Seen> seen);
 
     ScoreStore& store_;
     const int rows_;
@@ -55,6 +69,9 @@ private:
     std::uint64_t checksFinished_ = 0;
     std::shared_ptr<const Replies> answer_; // the last finished check's answer; null when it failed
     std::string answerError_;
+
+    AdaptiveMutex seenMutex_; // held only to copy or replace the pointer
+    std::shared_ptr<const Seen> seen_;
 };
 
 } // namespace vc::scored

@@ -347,15 +347,16 @@ TEST_F(ScoredTest, ClientDrippingItsRequestIsHungUpOnWithinSeconds) {
     EXPECT_THAT(readFile(log()), HasSubstr("127.0.0.1 dropped: request not complete within 5 s"));
 }
 
-// One answer off a connection that stays open, ended by its Content-Length; whatever came after it
-// stays in `pending`. Empty when the connection ends first or nothing comes within 10 s.
-std::string readAnswer(int fd, std::string& pending) {
+// One answer off a connection that stays open, ended by its Content-Length (by its head alone when
+// no body follows: HEAD, "100 Continue"); whatever came after it stays in `pending`. Empty when the
+// connection ends first or nothing comes within 10 s.
+std::string readAnswer(int fd, std::string& pending, bool bodyFollows = true) {
     const auto begin = std::chrono::steady_clock::now();
     for (;;) {
         const std::size_t headEnd = pending.find("\r\n\r\n");
         if (headEnd != std::string::npos) {
             const std::size_t at = pending.find("Content-Length: ");
-            const std::size_t length = at < headEnd ? std::stoul(pending.substr(at + 16)) : 0;
+            const std::size_t length = bodyFollows && at < headEnd ? std::stoul(pending.substr(at + 16)) : 0;
             if (pending.size() >= headEnd + 4 + length) {
                 std::string answer = pending.substr(0, headEnd + 4 + length);
                 pending.erase(0, answer.size());
@@ -427,6 +428,30 @@ TEST_F(ScoredTest, ConnectionAskingToBeKeptServesFiveRequestsEachWithinItsOwnBou
     const std::string gameAnswer = rawGet(service->port(), scriptPath + "?modo=lectura");
     EXPECT_THAT(gameAnswer, HasSubstr("Connection: close"));
     EXPECT_THAT(gameAnswer, Not(HasSubstr("Keep-Alive")));
+}
+
+// An answer's head is held back to leave with its body; an answer that has none, or a word the
+// client waits for before it sends the rest, must still go out.
+TEST_F(ScoredTest, KeptConnectionGetsAnswersWithoutABodyBeforeItSendsMore) {
+    auto service = start();
+    const int fd = connectTo(service->port());
+    ASSERT_GE(fd, 0);
+    std::string pending;
+    sendAll(fd, "HEAD " + scriptPath + "?modo=lectura HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: keep-alive\r\n\r\n");
+    const std::string head = readAnswer(fd, pending, false);
+    EXPECT_EQ(statusOf(head), 200) << head;
+    EXPECT_THAT(head, HasSubstr("Keep-Alive: timeout=5, max=5"));
+    const std::string body = "replay";
+    sendAll(fd, "POST " + std::string(replayUploadPath) + "?user=ann&punt=500 HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                "Connection: keep-alive\r\nExpect: 100-continue\r\nContent-Length: " + std::to_string(body.size()) +
+                "\r\n\r\n");
+    const std::string goOn = readAnswer(fd, pending, false);
+    EXPECT_EQ(statusOf(goOn), 100) << goOn;
+    sendAll(fd, body);
+    const std::string answer = readAnswer(fd, pending);
+    EXPECT_EQ(statusOf(answer), 404) << answer; // no such submission: the upload was read whole
+    EXPECT_TRUE(pending.empty()) << pending;
+    ::close(fd);
 }
 
 TEST_F(ScoredTest, IdleConnectionsHeldOpenDoNotLockTheGameOut) {
