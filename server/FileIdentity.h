@@ -14,16 +14,25 @@ struct FileIdentity {
     ino_t inode = 0;
 
     static FileIdentity of(const std::string& path) {
-        FileIdentity identity;
         struct stat status {};
-        if (::stat(path.c_str(), &status) != 0) return identity;
+        return ::stat(path.c_str(), &status) == 0 ? of(status) : FileIdentity{};
+    }
+    // The file an open descriptor holds, wherever its path now leads.
+    static FileIdentity ofOpen(int descriptor) {
+        struct stat status {};
+        return ::fstat(descriptor, &status) == 0 ? of(status) : FileIdentity{};
+    }
+    bool operator==(const FileIdentity& other) const {
+        return exists == other.exists && device == other.device && inode == other.inode;
+    }
+
+private:
+    static FileIdentity of(const struct stat& status) {
+        FileIdentity identity;
         identity.exists = true;
         identity.device = status.st_dev;
         identity.inode = status.st_ino;
         return identity;
-    }
-    bool operator==(const FileIdentity& other) const {
-        return exists == other.exists && device == other.device && inode == other.inode;
     }
 };
 

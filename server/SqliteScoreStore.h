@@ -37,6 +37,9 @@ public:
     // later score does not replace it. Each is marked stored only once the transaction is
     // committed to the file at the path; when anything fails, none is.
     void addSubmissions(const std::vector<Submission*>& batch) override;
+    // The same in two steps: the commit, then the sync of the WAL that makes it durable.
+    bool writeSubmissions(const std::vector<Submission*>& batch, std::uint64_t& written) override;
+    void syncSubmissions(const std::vector<Submission*>& batch, std::uint64_t written) override;
 
     // For a reader that found the files moved: makes the writing connection usable again (a
     // rescue, a reopen). False with error when it is not, or when this call had to rescue it.
@@ -84,6 +87,9 @@ private:
     // Runs body(fail) in one write transaction and confirms its commit as addSubmissions does.
     // body returns false through fail() when the database failed, or on its own to refuse.
     template <typename Body> bool transaction(const char* what, std::string& error, Body body);
+    // Makes what was committed through the WAL handle of opening `opening` durable; false with
+    // error when it failed, or when the connection has been opened again since.
+    bool syncWal(std::uint64_t opening, std::string& error);
 
     const std::string path_;
     std::mutex mutex_;
@@ -94,6 +100,15 @@ private:
     sqlite3_stmt* insertSubmission_ = nullptr;
     sqlite3_stmt* upsertBest_ = nullptr;
     std::atomic<unsigned> generation_{0};
+    // The connection commits without a sync of its own (synchronous = NORMAL) and the WAL is
+    // synced through this descriptor of ours, apart from the connection's mutex: a commit may
+    // be written while the one before waits for the disk. -1 when the connection syncs at
+    // each commit itself (no WAL could be opened). walOpening_ counts the changes of the
+    // handle: a commit is made durable only through the handle it was written beside.
+    std::mutex syncMutex_;
+    int walFile_ = -1;
+    std::uint64_t walOpening_ = 0;
+    std::atomic<bool> syncFailed_{false};
     // Apart from the connection's mutex: a submission's check must not wait for a commit.
     std::mutex blockedMutex_;
     std::set<std::string> blocked_;
