@@ -97,9 +97,16 @@ private:
 
 } // namespace
 
-SqliteScoreStore::SqliteScoreStore(const std::string& path) : path_(path) { open(); }
+SqliteScoreStore::SqliteScoreStore(const std::string& path)
+    : path_(path), checkpointer_(std::make_unique<WalCheckpointer>(path, [this] { return generation(); })) {
+    open();
+}
 
-SqliteScoreStore::~SqliteScoreStore() { close(); }
+SqliteScoreStore::~SqliteScoreStore() {
+    // Its connection goes first: the writer's, closing last, then leaves no WAL behind.
+    checkpointer_.reset();
+    close();
+}
 
 void SqliteScoreStore::open() {
     if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
@@ -110,11 +117,17 @@ void SqliteScoreStore::open() {
     }
     try {
         sqlite3_busy_timeout(db_, 5000);
+        // A new file gets small pages: each submission changes a page in each of three indexes,
+        // and every changed page goes whole into the WAL and through its sync before the answer.
+        // An existing file keeps the size it has.
+        exec("PRAGMA page_size = 1024");
         exec("PRAGMA journal_mode = WAL");
         // The schema's upgrade syncs at its commits; afterwards the WAL handle below does.
         exec("PRAGMA synchronous = FULL");
         exec("PRAGMA foreign_keys = ON");
         migrate();
+        // Checkpoints on a thread of their own from now on, not in the middle of a commit.
+        sqlite3_wal_hook(db_, &WalCheckpointer::afterCommit, checkpointer_.get());
         insertSubmission_ =
             prepare("INSERT INTO submissions (name, score, submitted_at, address) VALUES (?1, ?2, ?3, ?4)");
         upsertBest_ = prepare(

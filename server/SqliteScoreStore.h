@@ -1,6 +1,7 @@
 #pragma once
 #include "FileIdentity.h"
 #include "ScoreStore.h"
+#include "WalCheckpointer.h"
 
 #include <atomic>
 #include <cstdint>
@@ -109,6 +110,7 @@ private:
     int walFile_ = -1;
     std::uint64_t walOpening_ = 0;
     std::atomic<bool> syncFailed_{false};
+    std::unique_ptr<WalCheckpointer> checkpointer_;
     // Apart from the connection's mutex: a submission's check must not wait for a commit.
     std::mutex blockedMutex_;
     std::set<std::string> blocked_;
