@@ -425,17 +425,9 @@ TEST(SqliteScoreStore, LongRunOfCommitsKeepsTheWalBoundedAndEveryScore) {
 
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    const auto single = [db](const char* sql) {
-        sqlite3_stmt* statement = nullptr;
-        std::string value;
-        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
-            value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-        sqlite3_finalize(statement);
-        return value;
-    };
-    EXPECT_EQ(single("PRAGMA integrity_check"), "ok");
-    EXPECT_EQ(single("SELECT count(*) FROM submissions"), std::to_string(batches * perBatch));
-    EXPECT_EQ(single("SELECT count(*) FROM best_scores"), std::to_string(batches * perBatch));
+    EXPECT_EQ(vc::testing::sqliteValue(db, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(vc::testing::sqliteValue(db, "SELECT count(*) FROM submissions"), std::to_string(batches * perBatch));
+    EXPECT_EQ(vc::testing::sqliteValue(db, "SELECT count(*) FROM best_scores"), std::to_string(batches * perBatch));
     sqlite3_close(db);
 }
 
