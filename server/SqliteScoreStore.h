@@ -20,7 +20,7 @@ namespace vc::scored {
 // The score table in one SQLite file, for one machine: WAL mode, the schema's version in PRAGMA
 // user_version, prepared statements only. This is the one
 // writing connection, under a mutex; the table is read through connections of their own
-// (ScoreReader).
+// (ScoreReader), and the WAL copied into the file through another (WalCheckpointer).
 //
 // The connection mends itself: after a failure (a read-only spell, a full disk) the next call
 // opens the file afresh, so the service recovers once the cause is gone. And before any call
