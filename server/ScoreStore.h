@@ -114,6 +114,22 @@ public:
     // committed; when anything fails, none is.
     virtual void addSubmissions(const std::vector<Submission*>& batch) = 0;
 
+    // addSubmissions in two steps, so that one batch's wait for the disk overlaps the writing of
+    // the next. writeSubmissions commits the batch; true means none of it is marked yet (a power
+    // cut could still lose the commit) and it awaits syncSubmissions with the value written
+    // gave. False means every submission is final already, stored or failed. syncSubmissions
+    // runs on any thread, takes one or more written batches together (all with the same value)
+    // and marks each submission stored once its commit is on disk, or failed.
+    virtual bool writeSubmissions(const std::vector<Submission*>& batch, std::uint64_t& written) {
+        addSubmissions(batch);
+        written = 0;
+        return false;
+    }
+    virtual void syncSubmissions(const std::vector<Submission*>& batch, std::uint64_t written) {
+        (void)batch;
+        (void)written;
+    }
+
     // A new reader of the table; throws std::runtime_error when none can be opened.
     virtual std::unique_ptr<TableReader> openReader() = 0;
 

@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,9 +103,16 @@ private:
 
 } // namespace
 
-SqliteScoreStore::SqliteScoreStore(const std::string& path) : path_(path) { open(); }
+SqliteScoreStore::SqliteScoreStore(const std::string& path)
+    : path_(path), checkpointer_(std::make_unique<WalCheckpointer>(path, [this] { return generation(); })) {
+    open();
+}
 
-SqliteScoreStore::~SqliteScoreStore() { close(); }
+SqliteScoreStore::~SqliteScoreStore() {
+    // Its connection goes first: the writer's, closing last, then leaves no WAL behind.
+    checkpointer_.reset();
+    close();
+}
 
 void SqliteScoreStore::open() {
     if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
@@ -115,10 +123,17 @@ void SqliteScoreStore::open() {
     }
     try {
         sqlite3_busy_timeout(db_, 5000);
+        // A new file gets small pages: each submission changes a page in each of three indexes,
+        // and every changed page goes whole into the WAL and through its sync before the answer.
+        // An existing file keeps the size it has.
+        exec("PRAGMA page_size = 1024");
         exec("PRAGMA journal_mode = WAL");
-        exec("PRAGMA synchronous = FULL"); // a stored score survives a power cut
+        // The schema's upgrade syncs at its commits; afterwards the WAL handle below does.
+        exec("PRAGMA synchronous = FULL");
         exec("PRAGMA foreign_keys = ON");
         migrate();
+        // Checkpoints on a thread of their own from now on, not in the middle of a commit.
+        sqlite3_wal_hook(db_, &WalCheckpointer::afterCommit, checkpointer_.get());
         insertSubmission_ =
             prepare("INSERT INTO submissions (name, score, submitted_at, address) VALUES (?1, ?2, ?3, ?4)");
         upsertBest_ = prepare(
@@ -133,6 +148,19 @@ void SqliteScoreStore::open() {
         sharedMemory_ = FileIdentity::of(path_ + "-shm");
         // SQLite falls back to reading a file it cannot write; reads may go on, writes reopen.
         readOnly_ = sqlite3_db_readonly(db_, "main") == 1;
+        // A stored score survives a power cut: every commit is synced before it is confirmed,
+        // through a handle on the very WAL the connection writes.
+        int wal = ::open((path_ + "-wal").c_str(), O_RDONLY | O_CLOEXEC);
+        if (wal >= 0 && !(wal_.exists && FileIdentity::ofOpen(wal) == wal_)) {
+            ::close(wal);
+            wal = -1;
+        }
+        {
+            std::lock_guard<std::mutex> lock(syncMutex_);
+            walFile_ = wal;
+            ++walOpening_;
+        }
+        if (wal >= 0) exec("PRAGMA synchronous = NORMAL");
     } catch (...) {
         close();
         throw;
@@ -142,6 +170,12 @@ void SqliteScoreStore::open() {
 }
 
 void SqliteScoreStore::close() {
+    {
+        std::lock_guard<std::mutex> lock(syncMutex_);
+        if (walFile_ >= 0) ::close(walFile_);
+        walFile_ = -1;
+        ++walOpening_;
+    }
     sqlite3_finalize(insertSubmission_);
     sqlite3_finalize(upsertBest_);
     insertSubmission_ = upsertBest_ = nullptr;
@@ -239,6 +273,8 @@ bool SqliteScoreStore::rescue(const std::string& why, std::string& error) {
 }
 
 bool SqliteScoreStore::ready(bool writing, std::string& error) {
+    // After a failed sync the connection's own view of the file cannot be trusted: open it anew.
+    if (syncFailed_.exchange(false)) broken_ = true;
     if (db_ && !broken_ && !(writing && readOnly_)) {
         const std::string why = filesMoved();
         if (why.empty()) return true;
@@ -344,7 +380,20 @@ template <typename Body> bool SqliteScoreStore::transaction(const char* what, st
         rescue(why, error);
         return false;
     }
-    return true;
+    return syncWal(walOpening_, error);
+}
+
+bool SqliteScoreStore::syncWal(std::uint64_t opening, std::string& error) {
+    std::lock_guard<std::mutex> lock(syncMutex_);
+    if (opening != walOpening_) {
+        error = "the database was opened again before the commit reached the disk";
+        return false;
+    }
+    if (walFile_ < 0) return true; // the connection synced at the commit itself
+    if (::fdatasync(walFile_) == 0) return true;
+    error = std::string("syncing the database's WAL file: ") + std::strerror(errno);
+    syncFailed_ = true;
+    return false;
 }
 
 bool SqliteScoreStore::change(std::initializer_list<const char*> statements, const std::string& value, int& changed,
@@ -397,18 +446,39 @@ bool SqliteScoreStore::check(std::string& error) {
     return ready(false, error);
 }
 
+namespace {
+
+// Marks the whole batch failed, for why; returns false for writeSubmissions: nothing left to sync.
+bool failAll(const std::vector<Submission*>& batch, const std::string& why) {
+    for (Submission* submission : batch) {
+        submission->stored = false;
+        submission->error = why;
+    }
+    return false;
+}
+
+} // namespace
+
 void SqliteScoreStore::addSubmissions(const std::vector<Submission*>& batch) {
+    std::uint64_t written = 0;
+    if (writeSubmissions(batch, written)) syncSubmissions(batch, written);
+}
+
+void SqliteScoreStore::syncSubmissions(const std::vector<Submission*>& batch, std::uint64_t written) {
+    std::string error;
+    if (!syncWal(written, error)) {
+        failAll(batch, error);
+        return;
+    }
+    for (Submission* submission : batch) submission->stored = true;
+}
+
+bool SqliteScoreStore::writeSubmissions(const std::vector<Submission*>& batch, std::uint64_t& written) {
     std::lock_guard<std::mutex> lock(mutex_);
     std::string error;
-    const auto failAll = [&batch](const std::string& why) {
-        for (Submission* submission : batch) {
-            submission->stored = false;
-            submission->error = why;
-        }
-    };
-    if (!ready(true, error)) return failAll(error);
+    if (!ready(true, error)) return failAll(batch, error);
     if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return failAll(failure("beginning the write"));
+        return failAll(batch, failure("beginning the write"));
     const sqlite3_int64 now = static_cast<sqlite3_int64>(std::time(nullptr));
     bool ok = true;
     for (Submission* submission : batch) {
@@ -436,22 +506,24 @@ void SqliteScoreStore::addSubmissions(const std::vector<Submission*>& batch) {
             break;
         }
     }
-    // One commit, one sync of the WAL, for the whole batch: that is what makes a burst cheap.
+    // One commit, and at most one sync of the WAL, for the whole batch: that is what makes a
+    // burst cheap.
     if (ok) {
         ok = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
         if (!ok) error = failure("committing");
     }
     if (!ok) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        return failAll(error);
+        return failAll(batch, error);
     }
     // Committed, but perhaps into a file no longer at the path; then none is confirmed.
     const std::string why = filesMoved();
     if (!why.empty()) {
         rescue(why, error);
-        return failAll(error);
+        return failAll(batch, error);
     }
-    for (Submission* submission : batch) submission->stored = true;
+    written = walOpening_;
+    return true;
 }
 
 ReplayTaken SqliteScoreStore::addReplay(const ReplayUpload& upload, std::size_t queueLimit, std::int64_t& id,

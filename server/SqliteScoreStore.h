@@ -1,6 +1,7 @@
 #pragma once
 #include "FileIdentity.h"
 #include "ScoreStore.h"
+#include "WalCheckpointer.h"
 
 #include <atomic>
 #include <cstdint>
@@ -19,7 +20,7 @@ namespace vc::scored {
 // The score table in one SQLite file, for one machine: WAL mode, the schema's version in PRAGMA
 // user_version, prepared statements only. This is the one
 // writing connection, under a mutex; the table is read through connections of their own
-// (ScoreReader).
+// (ScoreReader), and the WAL copied into the file through another (WalCheckpointer).
 //
 // The connection mends itself: after a failure (a read-only spell, a full disk) the next call
 // opens the file afresh, so the service recovers once the cause is gone. And before any call
@@ -37,6 +38,9 @@ public:
     // later score does not replace it. Each is marked stored only once the transaction is
     // committed to the file at the path; when anything fails, none is.
     void addSubmissions(const std::vector<Submission*>& batch) override;
+    // The same in two steps: the commit, then the sync of the WAL that makes it durable.
+    bool writeSubmissions(const std::vector<Submission*>& batch, std::uint64_t& written) override;
+    void syncSubmissions(const std::vector<Submission*>& batch, std::uint64_t written) override;
 
     // For a reader that found the files moved: makes the writing connection usable again (a
     // rescue, a reopen). False with error when it is not, or when this call had to rescue it.
@@ -84,6 +88,9 @@ private:
     // Runs body(fail) in one write transaction and confirms its commit as addSubmissions does.
     // body returns false through fail() when the database failed, or on its own to refuse.
     template <typename Body> bool transaction(const char* what, std::string& error, Body body);
+    // Makes what was committed through the WAL handle of opening `opening` durable; false with
+    // error when it failed, or when the connection has been opened again since.
+    bool syncWal(std::uint64_t opening, std::string& error);
 
     const std::string path_;
     std::mutex mutex_;
@@ -94,6 +101,16 @@ private:
     sqlite3_stmt* insertSubmission_ = nullptr;
     sqlite3_stmt* upsertBest_ = nullptr;
     std::atomic<unsigned> generation_{0};
+    // The connection commits without a sync of its own (synchronous = NORMAL) and the WAL is
+    // synced through this descriptor of ours, apart from the connection's mutex: a commit may
+    // be written while the one before waits for the disk. -1 when the connection syncs at
+    // each commit itself (no WAL could be opened). walOpening_ counts the changes of the
+    // handle: a commit is made durable only through the handle it was written beside.
+    std::mutex syncMutex_;
+    int walFile_ = -1;
+    std::uint64_t walOpening_ = 0;
+    std::atomic<bool> syncFailed_{false};
+    std::unique_ptr<WalCheckpointer> checkpointer_;
     // Apart from the connection's mutex: a submission's check must not wait for a commit.
     std::mutex blockedMutex_;
     std::set<std::string> blocked_;

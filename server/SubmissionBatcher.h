@@ -3,6 +3,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -10,10 +11,12 @@
 namespace vc::scored {
 
 // Group commit. Request threads hand their submissions to one writer thread, which commits all
-// that are waiting in one transaction (one sync of the WAL), then answers each. A submission is
-// answered only once its own commit is on disk, or has failed. Each request thread waits on a
-// signal of its own: woken together on one, fifty threads would queue for its lock one by one
-// while the next batch waits for them.
+// that are waiting in one transaction, then hands the batch to a syncing thread and goes on
+// with the next: one batch waits for the disk while the next is written. The syncing thread
+// makes every batch written so far durable at once (one sync of the WAL) and answers each
+// submission; none is answered before its own commit is on disk, or has failed. Each request
+// thread waits on a signal of its own: woken together on one, fifty threads would queue for its
+// lock one by one while the next batch waits for them.
 class SubmissionBatcher {
 public:
     static constexpr std::size_t maxBatch = 256;
@@ -37,13 +40,28 @@ private:
         Submission* submission;
         Waiter* waiter;
     };
-    void run();
+    // A committed batch on its way to the disk; toSync is false when the store has finished it.
+    struct Written {
+        std::vector<Pending> pending;
+        bool toSync = false;
+        std::uint64_t written = 0;
+    };
+    void write();
+    void sync();
+    static void answer(const std::vector<Pending>& pending);
 
     ScoreStore& store_;
     std::mutex mutex_;
     std::condition_variable pending_;
     std::vector<Pending> queue_;
     bool stopping_ = false;
+
+    std::mutex writtenMutex_;
+    std::condition_variable writtenReady_;
+    std::vector<Written> written_;
+    bool writerDone_ = false;
+
+    std::thread syncer_;
     std::thread writer_;
 };
 

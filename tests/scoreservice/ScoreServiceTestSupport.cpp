@@ -2,6 +2,8 @@
 
 #include "persist/Rc4Digits.h"
 
+#include <sqlite3.h>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -354,6 +356,16 @@ std::string fileShowing(const std::filesystem::path& path, const std::string& te
         if (content.find(text) != std::string::npos || std::chrono::steady_clock::now() > until) return content;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+}
+
+std::string sqliteValue(sqlite3* db, const char* sql) {
+    sqlite3_stmt* statement = nullptr;
+    std::string value;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW &&
+        sqlite3_column_text(statement, 0))
+        value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    sqlite3_finalize(statement);
+    return value;
 }
 
 } // namespace vc::testing

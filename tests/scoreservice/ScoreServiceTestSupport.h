@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+struct sqlite3;
+
 namespace vc::testing {
 
 // The protocol's words, as the tests send them and look for them in replies.
@@ -101,6 +103,9 @@ bool raiseOpenFileLimit(int wanted);
 // A connection to 127.0.0.1:port from the local address `from` (any of 127.0.0.0/8); -1 on failure.
 int connectFrom(const char* from, int port);
 std::string readFile(const std::filesystem::path& path);
+// The first column of the first row of one query on an SQLite connection, as text; empty when
+// there is none.
+std::string sqliteValue(sqlite3* db, const char* sql);
 
 // One hand-made request on its own connection (from the local address `from`, 127.0.0.1 when
 // null); the whole reply as the service sent it.

@@ -5,7 +5,9 @@
 #include "ReplayWorker.h"
 #include "ScorePage.h"
 #include "ServerOptions.h"
+#include "ScoreServiceTestSupport.h"
 #include "ServiceMetrics.h"
+#include "SqliteScoreStore.h"
 #include "SubmissionCheck.h"
 #include "persist/Rc4Digits.h"
 #include "persist/ScoreProtocol.h"
@@ -13,7 +15,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <cstdlib>
+#include <filesystem>
 
 namespace vc::scored {
 namespace {
@@ -383,6 +388,47 @@ TEST(ReplayReport, AVerifiedReplayOfAnotherSubmissionIsAMismatchAndItsTextsAreKe
     silent.failure = "the replay tool used more than 60 s of CPU time";
     EXPECT_EQ(judgeReplay(silent, "ann", 307).status, ReplayStatus::refused);
     EXPECT_EQ(judgeReplay(silent, "ann", 307).reason, silent.failure);
+}
+
+// Checkpoints run beside the writer, and the WAL starts over only when the writer finds it all
+// copied: a long run of commits must still keep the WAL within its bound, and every score.
+TEST(SqliteScoreStore, LongRunOfCommitsKeepsTheWalBoundedAndEveryScore) {
+    const vc::testing::TempDir dir;
+    const std::string path = (dir.path() / "scores.sqlite3").string();
+    constexpr int batches = 2500, perBatch = 16; // over a hundred thousand WAL pages
+    std::uintmax_t longestWal = 0;
+    {
+        SqliteScoreStore store(path);
+        std::vector<Submission> submissions(perBatch);
+        std::vector<Submission*> batch;
+        for (Submission& submission : submissions) batch.push_back(&submission);
+        for (int b = 0; b < batches; ++b) {
+            for (int i = 0; i < perBatch; ++i) {
+                Submission& submission = submissions[static_cast<std::size_t>(i)];
+                submission = Submission{};
+                // Scattered names and scores, as players' are: each row changes pages of its own.
+                const long k = static_cast<long>(b) * perBatch + i;
+                submission.name = "p" + std::to_string(k * 7919 % 1000003);
+                submission.score = k * 104729 % 900000;
+                submission.address = "10.0.0.1";
+            }
+            store.addSubmissions(batch);
+            for (const Submission& submission : submissions) ASSERT_TRUE(submission.stored) << submission.error;
+            std::error_code missing;
+            longestWal = std::max(longestWal, std::filesystem::file_size(path + "-wal", missing));
+        }
+    }
+    // Past backstopFrames the writer copies at each commit that the checkpoint thread is not
+    // copying at; twice that is room for however slowly that thread copies on a loaded machine.
+    constexpr std::uintmax_t frame = 24 + 1024;
+    EXPECT_LE(longestWal, 32 + 2 * WalCheckpointer::backstopFrames * frame);
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    EXPECT_EQ(vc::testing::sqliteValue(db, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(vc::testing::sqliteValue(db, "SELECT count(*) FROM submissions"), std::to_string(batches * perBatch));
+    EXPECT_EQ(vc::testing::sqliteValue(db, "SELECT count(*) FROM best_scores"), std::to_string(batches * perBatch));
+    sqlite3_close(db);
 }
 
 } // namespace

@@ -1,0 +1,64 @@
+#pragma once
+#include "FileIdentity.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+struct sqlite3;
+
+namespace vc::scored {
+
+// Copies the WAL's commits into the database file on a thread and a connection of its own, so
+// that the writer never stops for it: a checkpoint writes and syncs megabytes, milliseconds in
+// which every waiting submission would wait longer. The writing connection asks for one after
+// its commits (afterCommit, its WAL hook). The WAL can only start over from its beginning when
+// the writer itself finds all of it copied, so once it is restartFrames long the writer copies
+// the last few commits itself; and once it is backstopFrames long, should this thread be
+// falling behind, every commit of the writer copies what it can, as SQLite's own would.
+//
+// It only works on the files it found at the path, and opens them again when those change or
+// when the writer has opened its connection again (generation).
+class WalCheckpointer {
+public:
+    static constexpr int requestFrames = 1000; // pages; SQLite's own point for a checkpoint
+    // Each start-over costs the writer a few milliseconds; 16 MiB of WAL at 1 KiB pages.
+    static constexpr int restartFrames = 16 * requestFrames;
+    static constexpr int backstopFrames = 2 * restartFrames;
+
+    WalCheckpointer(std::string path, std::function<unsigned()> generation);
+    ~WalCheckpointer();
+    WalCheckpointer(const WalCheckpointer&) = delete;
+    WalCheckpointer& operator=(const WalCheckpointer&) = delete;
+
+    // For sqlite3_wal_hook on the writing connection, with this checkpointer as its argument.
+    static int afterCommit(void* checkpointer, sqlite3* db, const char* schema, int frames);
+
+private:
+    void request();
+    void run();
+    // A connection on the files now at the path, opened afresh when needed; false when none.
+    bool connect();
+    void disconnect();
+    bool filesMoved() const;
+
+    const std::string path_;
+    const std::function<unsigned()> generation_;
+    sqlite3* db_ = nullptr;
+    unsigned openedAt_ = 0;
+    FileIdentity database_, wal_;
+    // How far into the WAL the last checkpoint copied.
+    std::atomic<int> backfilled_{0};
+    std::atomic<bool> finishWanted_{false};
+
+    std::mutex mutex_;
+    std::condition_variable wanted_;
+    bool requested_ = false;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+} // namespace vc::scored
