@@ -30,6 +30,7 @@ int msUntil(Clock::time_point deadline) {
 
 // Waits for events until the deadline; poll, so any descriptor number works.
 bool waitFor(int fd, short events, Clock::time_point deadline) {
+    givePlaceUpToWait();
     for (;;) {
         pollfd p{fd, events, 0};
         const int r = ::poll(&p, 1, msUntil(deadline));
@@ -455,11 +456,18 @@ void BoundedHttpServer::work() {
     std::optional<ConnectionTable::Connection> job;
     for (;;) {
         if (!job) {
+            running_.takePlace();
             epoll_event event{};
             const int n = ::epoll_wait(epollFd_, &event, 1, -1);
-            if (n < 0 && errno != EINTR) return;
+            if (n < 0 && errno != EINTR) {
+                running_.leave();
+                return;
+            }
             std::lock_guard<AdaptiveMutex> lock(mutex_);
-            if (stopping_) return;
+            if (stopping_) {
+                running_.leave();
+                return;
+            }
             if (n == 1 && event.data.u64 != wakeKey)
                 table_.arrived(static_cast<int>(event.data.u64 & 0xffffffffu),
                                static_cast<std::uint32_t>(event.data.u64 >> 32));

@@ -1,6 +1,7 @@
 #pragma once
 #include "AdaptiveMutex.h"
 #include "ConnectionTable.h"
+#include "RunningWorkers.h"
 
 #include <httplib.h>
 
@@ -92,6 +93,7 @@ private:
     int epollFd_ = -1; // idle connections, one-shot, and wakeFd_
     std::thread reaper_;
     std::vector<std::thread> workers_;
+    RunningWorkers running_{RunningWorkers::placesForThisMachine()};
 };
 
 } // namespace vc::scored

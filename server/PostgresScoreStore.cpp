@@ -1,5 +1,6 @@
 #include "PostgresScoreStore.h"
 
+#include "RunningWorkers.h"
 #include "ScoreSchema.h"
 
 #include <libpq-fe.h>
@@ -338,6 +339,8 @@ void PostgresScoreStore::refreshBlocked() {
     }
     std::unique_lock<std::mutex> reloading(blockedReload_, std::try_to_lock);
     if (!reloading) return;
+    // A query that may wait for the database: a request worker gives its place up meanwhile.
+    givePlaceUpToWait();
     // Another instance's operator may have blocked an address. When the database cannot be
     // read, the list read last stands; the submission itself then fails on the database.
     std::string error;

@@ -1,6 +1,7 @@
 #include "ScoreServer.h"
 
 #include "BoundedHttpServer.h"
+#include "RunningWorkers.h"
 #include "ServiceLog.h"
 #include "SubmissionCheck.h"
 #include "persist/ScoreProtocol.h"
@@ -221,6 +222,8 @@ ScoreServer::ScoreServer(ScoreStore& store, RateLimiter& limiter, ServiceMetrics
         upload.address = request.remote_addr;
         std::int64_t id = 0;
         std::string error;
+        // A write to the database, which may wait for its lock or its sync.
+        givePlaceUpToWait();
         switch (store_.addReplay(upload, replayQueue_, id, error)) {
         case ReplayTaken::Queued:
             replays_.wake();

@@ -1,5 +1,7 @@
 #include "SubmissionBatcher.h"
 
+#include "RunningWorkers.h"
+
 #include <algorithm>
 
 namespace vc::scored {
@@ -31,6 +33,7 @@ void SubmissionBatcher::submit(Submission& submission) {
         queue_.push_back({&submission, &waiter});
     }
     pending_.notify_one();
+    givePlaceUpToWait();
     std::unique_lock<std::mutex> lock(waiter.mutex);
     waiter.answered.wait(lock, [] { return waiter.done; });
 }

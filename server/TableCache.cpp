@@ -1,5 +1,6 @@
 #include "TableCache.h"
 
+#include "RunningWorkers.h"
 #include "ScorePage.h"
 
 #include <exception>
@@ -31,6 +32,8 @@ void TableCache::see(std::shared_ptr<const Seen> seen) {
 
 std::shared_ptr<const TableCache::Replies> TableCache::current(std::string& error) {
     if (auto replies = unchanged()) return replies;
+    // Waiting for a check, or running one against the database: not work for a place.
+    givePlaceUpToWait();
     std::unique_lock<std::mutex> lock(mutex_);
     // The first check to start after this request came; one in flight may have read too early.
     const std::uint64_t wanted = checksStarted_ + 1;

@@ -470,6 +470,29 @@ TEST_F(ScoredTest, IdleConnectionsHeldOpenDoNotLockTheGameOut) {
     for (int fd : idle) ::close(fd);
 }
 
+// Workers waiting on clients that have begun a request and say no more give way: the running
+// workers are few, about one per core, and these are more than any machine's.
+TEST_F(ScoredTest, WorkersWaitingOnSlowClientsLeaveOthersServed) {
+    auto service = start({"--max-workers-per-address", "64"});
+    std::vector<int> slow;
+    for (int i = 0; i < 60; ++i) {
+        const int fd = connectFrom("127.0.0.2", service->port());
+        ASSERT_GE(fd, 0);
+        sendAll(fd, "GET / HTTP/1.1\r\n");
+        slow.push_back(fd);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // each taken by a worker
+    const auto took = [](Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); };
+    // Well before the slow ones' 5 s are up.
+    auto begin = Clock::now();
+    EXPECT_TRUE(ScoreService::write("ann", "500", service->endpoint()));
+    EXPECT_LT(took(begin), 2.0);
+    begin = Clock::now();
+    EXPECT_THAT(table(*service), ::testing::ElementsAre(Row{"ann", "500"}));
+    EXPECT_LT(took(begin), 2.0);
+    for (int fd : slow) ::close(fd);
+}
+
 TEST_F(ScoredTest, FloodOfConnectionsBeyondItsQueueIsClosedAtOnce) {
     auto service = start();
     constexpr int flood = 500; // far more than one address may hold open
