@@ -55,6 +55,12 @@ void addressOf(int fd, bool peer, std::string& ip, int& port) {
     port = std::atoi(service);
 }
 
+// Both ends of a connection, asked for once: a request reads them from the table.
+void bothEndsOf(int fd, ConnectionTable::Connection& connection) {
+    addressOf(fd, true, connection.address, connection.port);
+    addressOf(fd, false, connection.localAddress, connection.localPort);
+}
+
 void closeConnection(int fd) {
     ::shutdown(fd, SHUT_RDWR);
     ::close(fd);
@@ -368,8 +374,7 @@ bool BoundedHttpServer::process_and_close_socket(socket_t sock) {
     ConnectionTable::Connection connection;
     connection.fd = sock;
     connection.acceptedAt = Clock::now();
-    addressOf(sock, true, connection.address, connection.port);
-    addressOf(sock, false, connection.localAddress, connection.localPort);
+    bothEndsOf(sock, connection);
     std::size_t answered = 0;
     serve(connection, answered);
     closeConnection(sock);
@@ -384,8 +389,7 @@ void BoundedHttpServer::admit(int fd) {
     ConnectionTable::Connection newcomer;
     newcomer.fd = fd;
     newcomer.address = "?";
-    addressOf(fd, true, newcomer.address, newcomer.port);
-    addressOf(fd, false, newcomer.localAddress, newcomer.localPort);
+    bothEndsOf(fd, newcomer);
     const std::string address = newcomer.address;
     std::vector<ConnectionTable::Connection> pushedOut;
     bool admitted = false;

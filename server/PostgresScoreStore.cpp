@@ -111,13 +111,18 @@ std::string bytesOf(const char* hex) {
 
 std::string now() { return std::to_string(static_cast<long long>(std::time(nullptr))); }
 
+// Whether a reader opened then still sees the other instances' changes soon enough.
+bool freshSince(std::chrono::steady_clock::time_point opened) {
+    return std::chrono::steady_clock::now() - opened < PostgresScoreStore::sharedFreshness;
+}
+
 // This instance's own changes, counted, for as long as the reader it watches is fresh.
 class PostgresTableWatch final : public TableWatch {
 public:
     PostgresTableWatch(const PostgresScoreStore& store, std::chrono::steady_clock::time_point opened)
         : store_(store), opened_(opened) {}
     bool look(TableMark& mark) const override {
-        if (std::chrono::steady_clock::now() - opened_ >= PostgresScoreStore::sharedFreshness) return false;
+        if (!freshSince(opened_)) return false;
         mark = {};
         mark[0] = static_cast<std::uint64_t>(store_.changes());
         return true;
@@ -136,8 +141,7 @@ public:
           watch_(std::make_shared<PostgresTableWatch>(store, opened_)) {}
 
     State state(std::string&) override {
-        return std::chrono::steady_clock::now() - opened_ < PostgresScoreStore::sharedFreshness ? State::Usable
-                                                                                              : State::Stale;
+        return freshSince(opened_) ? State::Usable : State::Stale;
     }
     bool dataVersion(std::int64_t& version, std::string&) override {
         version = store_.changes();
