@@ -1,5 +1,6 @@
 #include "SqliteScoreStore.h"
 
+#include "GatheredWalWrites.h"
 #include "ScoreReader.h"
 #include "ScoreSchema.h"
 #include "SqliteTableWatch.h"
@@ -116,7 +117,7 @@ SqliteScoreStore::~SqliteScoreStore() {
 
 void SqliteScoreStore::open() {
     if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
+                        gatheredWalWritesVfs()) != SQLITE_OK) {
         const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
         close();
         throw std::runtime_error("cannot open database " + path_ + ": " + message);
@@ -128,11 +129,13 @@ void SqliteScoreStore::open() {
         // An existing file keeps the size it has.
         exec("PRAGMA page_size = 1024");
         exec("PRAGMA journal_mode = WAL");
-        // The schema's upgrade syncs at its commits; afterwards the WAL handle below does.
+        // Every commit ends with a sync of the WAL; once the WAL handle below is ours, that sync
+        // only writes what the commit gathered, and the handle makes it durable.
         exec("PRAGMA synchronous = FULL");
         exec("PRAGMA foreign_keys = ON");
         migrate();
         // Checkpoints on a thread of their own from now on, not in the middle of a commit.
+        checkpointer_->usePageSize(integer("PRAGMA page_size"));
         sqlite3_wal_hook(db_, &WalCheckpointer::afterCommit, checkpointer_.get());
         insertSubmission_ =
             prepare("INSERT INTO submissions (name, score, submitted_at, address) VALUES (?1, ?2, ?3, ?4)");
@@ -151,16 +154,18 @@ void SqliteScoreStore::open() {
         // A stored score survives a power cut: every commit is synced before it is confirmed,
         // through a handle on the very WAL the connection writes.
         int wal = ::open((path_ + "-wal").c_str(), O_RDONLY | O_CLOEXEC);
-        if (wal >= 0 && !(wal_.exists && FileIdentity::ofOpen(wal) == wal_)) {
+        if (wal >= 0 && !(wal_.exists && FileIdentity::ofOpen(wal) == wal_ && leaveCommitSyncsToCaller(db_))) {
             ::close(wal);
             wal = -1;
         }
+        auto target = std::make_shared<SyncTarget>();
+        target->wal = wal;
+        target->files = openFiles();
         {
             std::lock_guard<std::mutex> lock(syncMutex_);
-            walFile_ = wal;
+            syncTarget_ = std::move(target);
             ++walOpening_;
         }
-        if (wal >= 0) exec("PRAGMA synchronous = NORMAL");
     } catch (...) {
         close();
         throw;
@@ -172,8 +177,7 @@ void SqliteScoreStore::open() {
 void SqliteScoreStore::close() {
     {
         std::lock_guard<std::mutex> lock(syncMutex_);
-        if (walFile_ >= 0) ::close(walFile_);
-        walFile_ = -1;
+        syncTarget_.reset();
         ++walOpening_;
     }
     sqlite3_finalize(insertSubmission_);
@@ -190,18 +194,20 @@ std::string SqliteScoreStore::failure(const char* what) {
     return std::string(what) + ": " + sqlite3_errmsg(db_) + " (SQLite code " + std::to_string(code) + ")";
 }
 
-std::string SqliteScoreStore::filesMoved() const {
+std::string SqliteScoreStore::filesMoved() const { return openFiles().movedFrom(path_); }
+
+std::string SqliteScoreStore::OpenFiles::movedFrom(const std::string& path) const {
     const auto moved = [](const char* file, const FileIdentity& now) {
         return std::string("the ") + file + (now.exists ? " was replaced" : " was deleted") +
                " while the service had it open";
     };
-    const FileIdentity database = FileIdentity::of(path_);
-    if (!(database == database_)) return moved("database file", database);
+    const FileIdentity atPath = FileIdentity::of(path);
+    if (!(atPath == database)) return moved("database file", atPath);
     // The WAL and shared-memory files only count once they existed: SQLite makes them itself.
-    if (wal_.exists && !(FileIdentity::of(path_ + "-wal") == wal_))
-        return moved("database's WAL file", FileIdentity::of(path_ + "-wal"));
-    if (sharedMemory_.exists && !(FileIdentity::of(path_ + "-shm") == sharedMemory_))
-        return moved("database's shared-memory file", FileIdentity::of(path_ + "-shm"));
+    if (wal.exists && !(FileIdentity::of(path + "-wal") == wal))
+        return moved("database's WAL file", FileIdentity::of(path + "-wal"));
+    if (sharedMemory.exists && !(FileIdentity::of(path + "-shm") == sharedMemory))
+        return moved("database's shared-memory file", FileIdentity::of(path + "-shm"));
     return {};
 }
 
@@ -312,11 +318,16 @@ sqlite3_stmt* SqliteScoreStore::prepare(const char* sql) {
     return statement;
 }
 
-void SqliteScoreStore::migrate() {
-    sqlite3_stmt* statement = prepare("PRAGMA user_version");
-    int version = 0;
-    if (sqlite3_step(statement) == SQLITE_ROW) version = sqlite3_column_int(statement, 0);
+int SqliteScoreStore::integer(const char* sql) {
+    sqlite3_stmt* statement = prepare(sql);
+    int value = 0;
+    if (sqlite3_step(statement) == SQLITE_ROW) value = sqlite3_column_int(statement, 0);
     sqlite3_finalize(statement);
+    return value;
+}
+
+void SqliteScoreStore::migrate() {
+    int version = integer("PRAGMA user_version");
     if (version > schemaVersion())
         throw std::runtime_error("database schema version " + std::to_string(version) +
                                  " is newer than this service (" + std::to_string(schemaVersion()) + ")");
@@ -384,13 +395,21 @@ template <typename Body> bool SqliteScoreStore::transaction(const char* what, st
 }
 
 bool SqliteScoreStore::syncWal(std::uint64_t opening, std::string& error) {
-    std::lock_guard<std::mutex> lock(syncMutex_);
-    if (opening != walOpening_) {
+    std::shared_ptr<const SyncTarget> target;
+    {
+        std::lock_guard<std::mutex> lock(syncMutex_);
+        if (opening == walOpening_) target = syncTarget_;
+    }
+    if (!target) {
         error = "the database was opened again before the commit reached the disk";
         return false;
     }
-    if (walFile_ < 0) return true; // the connection synced at the commit itself
-    if (::fdatasync(walFile_) == 0) return true;
+    // Committed, but perhaps into a file no longer at the path; then none is confirmed, and
+    // the writer's next check of the files rescues what the connection holds.
+    error = target->files.movedFrom(path_);
+    if (!error.empty()) return false;
+    if (target->wal < 0) return true; // the connection synced at the commit itself
+    if (::fdatasync(target->wal) == 0) return true;
     error = std::string("syncing the database's WAL file: ") + std::strerror(errno);
     syncFailed_ = true;
     return false;
@@ -485,11 +504,11 @@ bool SqliteScoreStore::writeSubmissions(const std::vector<Submission*>& batch, s
         {
             Reset resetInsert(insertSubmission_);
             sqlite3_bind_text(insertSubmission_, 1, submission->name.data(), static_cast<int>(submission->name.size()),
-                              SQLITE_TRANSIENT);
+                              SQLITE_STATIC);
             sqlite3_bind_int64(insertSubmission_, 2, submission->score);
             sqlite3_bind_int64(insertSubmission_, 3, now);
             sqlite3_bind_text(insertSubmission_, 4, submission->address.data(),
-                              static_cast<int>(submission->address.size()), SQLITE_TRANSIENT);
+                              static_cast<int>(submission->address.size()), SQLITE_STATIC);
             ok = sqlite3_step(insertSubmission_) == SQLITE_DONE;
             if (!ok) error = failure("storing the submission");
         }
@@ -497,7 +516,7 @@ bool SqliteScoreStore::writeSubmissions(const std::vector<Submission*>& batch, s
         submission->id = sqlite3_last_insert_rowid(db_);
         Reset resetUpsert(upsertBest_);
         sqlite3_bind_text(upsertBest_, 1, submission->name.data(), static_cast<int>(submission->name.size()),
-                          SQLITE_TRANSIENT);
+                          SQLITE_STATIC);
         sqlite3_bind_int64(upsertBest_, 2, submission->score);
         sqlite3_bind_int64(upsertBest_, 3, submission->id);
         ok = sqlite3_step(upsertBest_) == SQLITE_DONE;
@@ -516,12 +535,7 @@ bool SqliteScoreStore::writeSubmissions(const std::vector<Submission*>& batch, s
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         return failAll(batch, error);
     }
-    // Committed, but perhaps into a file no longer at the path; then none is confirmed.
-    const std::string why = filesMoved();
-    if (!why.empty()) {
-        rescue(why, error);
-        return failAll(batch, error);
-    }
+    // Whether it went into the files at the path is checked with the sync, off this thread.
     written = walOpening_;
     return true;
 }

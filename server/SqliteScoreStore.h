@@ -3,6 +3,8 @@
 #include "ScoreStore.h"
 #include "WalCheckpointer.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdint>
 #include <initializer_list>
@@ -69,17 +71,39 @@ public:
 
 
 private:
+    // The files a connection has open, as they were when it opened them.
+    struct OpenFiles {
+        FileIdentity database, wal, sharedMemory;
+        // Why these are no longer the files at path; empty when they are.
+        std::string movedFrom(const std::string& path) const;
+    };
+    // What a sync of the WAL works on. Shared: a sync under way keeps its descriptor open, and
+    // never syncs a number that a reopening has given to another file meanwhile.
+    struct SyncTarget {
+        int wal = -1; // -1: the connection syncs at each commit itself (no WAL could be opened)
+        OpenFiles files;
+        SyncTarget() = default;
+        SyncTarget(const SyncTarget&) = delete;
+        SyncTarget& operator=(const SyncTarget&) = delete;
+        ~SyncTarget() {
+            if (wal >= 0) ::close(wal);
+        }
+    };
+
     void open();
     void close();
     // Makes the connection usable: reopens it after a failure, and rescues and reopens it when
     // its files are no longer those at the path. False with error when it is not usable.
     bool ready(bool writing, std::string& error);
+    OpenFiles openFiles() const { return {database_, wal_, sharedMemory_}; }
     // Why the open files are no longer those at the path; empty when they are.
     std::string filesMoved() const;
     bool rescue(const std::string& why, std::string& error);
     std::string failure(const char* what);
     void exec(const char* sql);
     sqlite3_stmt* prepare(const char* sql);
+    // The first column of the first row, or 0.
+    int integer(const char* sql);
     void migrate();
     void loadBlocked();
     // Runs the statements in one transaction, ?1 bound to value and ?2 to the time.
@@ -101,13 +125,12 @@ private:
     sqlite3_stmt* insertSubmission_ = nullptr;
     sqlite3_stmt* upsertBest_ = nullptr;
     std::atomic<unsigned> generation_{0};
-    // The connection commits without a sync of its own (synchronous = NORMAL) and the WAL is
-    // synced through this descriptor of ours, apart from the connection's mutex: a commit may
-    // be written while the one before waits for the disk. -1 when the connection syncs at
-    // each commit itself (no WAL could be opened). walOpening_ counts the changes of the
-    // handle: a commit is made durable only through the handle it was written beside.
+    // The connection's commits only write at their sync (gatheredWalWritesVfs) and the WAL is
+    // synced through a descriptor of ours, apart from the connection's mutex: a commit may be
+    // written while the one before waits for the disk. walOpening_ counts the openings of the
+    // connection: a commit is made durable only through the target it was written beside.
     std::mutex syncMutex_;
-    int walFile_ = -1;
+    std::shared_ptr<const SyncTarget> syncTarget_;
     std::uint64_t walOpening_ = 0;
     std::atomic<bool> syncFailed_{false};
     std::unique_ptr<WalCheckpointer> checkpointer_;

@@ -6,8 +6,10 @@
 
 namespace vc::scored {
 
-SubmissionBatcher::SubmissionBatcher(ScoreStore& store)
-    : store_(store), syncer_([this] { sync(); }), writer_([this] { write(); }) {}
+SubmissionBatcher::SubmissionBatcher(ScoreStore& store) : store_(store) {
+    for (std::thread& syncer : syncers_) syncer = std::thread([this] { sync(); });
+    writer_ = std::thread([this] { write(); });
+}
 
 SubmissionBatcher::~SubmissionBatcher() {
     {
@@ -20,8 +22,8 @@ SubmissionBatcher::~SubmissionBatcher() {
         std::lock_guard<std::mutex> lock(writtenMutex_);
         writerDone_ = true;
     }
-    writtenReady_.notify_one();
-    syncer_.join();
+    writtenReady_.notify_all();
+    for (std::thread& syncer : syncers_) syncer.join();
 }
 
 void SubmissionBatcher::submit(Submission& submission) {

@@ -1,6 +1,7 @@
 #pragma once
 #include "ScoreStore.h"
 
+#include <array>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -11,15 +12,18 @@
 namespace vc::scored {
 
 // Group commit. Request threads hand their submissions to one writer thread, which commits all
-// that are waiting in one transaction, then hands the batch to a syncing thread and goes on
-// with the next: one batch waits for the disk while the next is written. The syncing thread
-// makes every batch written so far durable at once (one sync of the WAL) and answers each
-// submission; none is answered before its own commit is on disk, or has failed. Each request
+// that are waiting in one transaction, then hands the batch to the syncing threads and goes on
+// with the next: one batch waits for the disk while the next is written. A syncing thread makes
+// every batch written so far durable at once (one sync of the WAL) and answers each
+// submission; none is answered before its own commit is on disk, or has failed. There are two:
+// the disk serves a second sync beside the first, so a batch written while one sync is under
+// way need not wait for it to end before its own begins. Each request
 // thread waits on a signal of its own: woken together on one, fifty threads would queue for its
 // lock one by one while the next batch waits for them.
 class SubmissionBatcher {
 public:
     static constexpr std::size_t maxBatch = 256;
+    static constexpr std::size_t syncingThreads = 2;
 
     explicit SubmissionBatcher(ScoreStore& store);
     // Every submission already handed over is committed and answered first.
@@ -61,7 +65,7 @@ private:
     std::vector<Written> written_;
     bool writerDone_ = false;
 
-    std::thread syncer_;
+    std::array<std::thread, syncingThreads> syncers_;
     std::thread writer_;
 };
 

@@ -18,18 +18,19 @@ WalCheckpointer::~WalCheckpointer() {
 
 int WalCheckpointer::afterCommit(void* checkpointer, sqlite3* db, const char* schema, int frames) {
     auto& self = *static_cast<WalCheckpointer*>(checkpointer);
+    const Lengths lengths = lengthsFor(self.pageSize_);
     int backfilled = self.backfilled_.load();
     if (backfilled > frames) backfilled = 0; // the WAL has started over since
     // The WAL starts over only at a write that began with all of it in the database file, and
     // commits go on while this thread copies. So once it is long, right after this thread's
     // copy, the writer copies the few commits since itself, and its next write starts it over.
-    const bool finish = frames >= restartFrames && self.finishWanted_.exchange(false);
-    if (finish || frames >= backstopFrames) {
+    const bool finish = frames >= lengths.restart && self.finishWanted_.exchange(false);
+    if (finish || frames >= lengths.backstop) {
         int log = 0, copied = 0;
         const int rc = sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, &log, &copied);
         if (rc == SQLITE_OK) self.backfilled_ = copied;
         else if (finish) self.finishWanted_ = true; // this thread was copying: next time
-    } else if (frames - backfilled >= requestFrames) {
+    } else if (frames - backfilled >= lengths.request) {
         self.request();
     }
     return SQLITE_OK;
@@ -58,7 +59,7 @@ void WalCheckpointer::run() {
         if (connect() &&
             sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE, &log, &copied) == SQLITE_OK) {
             backfilled_ = copied;
-            if (log >= restartFrames) finishWanted_ = true;
+            if (log >= lengthsFor(pageSize_).restart) finishWanted_ = true;
         }
     }
     disconnect();

@@ -16,18 +16,26 @@ namespace vc::scored {
 // that the writer never stops for it: a checkpoint writes and syncs megabytes, milliseconds in
 // which every waiting submission would wait longer. The writing connection asks for one after
 // its commits (afterCommit, its WAL hook). The WAL can only start over from its beginning when
-// the writer itself finds all of it copied, so once it is restartFrames long the writer copies
-// the last few commits itself; and once it is backstopFrames long, should this thread be
+// the writer itself finds all of it copied, so once it is restart frames long the writer copies
+// the last few commits itself; and once it is backstop frames long, should this thread be
 // falling behind, every commit of the writer copies what it can, as SQLite's own would.
 //
 // It only works on the files it found at the path, and opens them again when those change or
 // when the writer has opened its connection again (generation).
 class WalCheckpointer {
 public:
-    static constexpr int requestFrames = 1000; // pages; SQLite's own point for a checkpoint
-    // Each start-over costs the writer a few milliseconds; 16 MiB of WAL at 1 KiB pages.
-    static constexpr int restartFrames = 16 * requestFrames;
-    static constexpr int backstopFrames = 2 * restartFrames;
+    // Each start-over stops the writer for a few milliseconds, and in a longer WAL a checkpoint
+    // copies a page that many commits changed only once, so the WAL is let grow to 64 MiB
+    // (twice that at most), whatever the page size; a checkpoint every sixteenth of that.
+    static constexpr long long restartBytes = 64LL << 20;
+    static constexpr int checkpointsPerRestart = 16;
+    struct Lengths {
+        int request, restart, backstop; // in frames
+    };
+    static constexpr Lengths lengthsFor(int pageSize) {
+        const int restart = static_cast<int>(restartBytes / (pageSize > 0 ? pageSize : 1024));
+        return {restart / checkpointsPerRestart, restart, 2 * restart};
+    }
 
     WalCheckpointer(std::string path, std::function<unsigned()> generation);
     ~WalCheckpointer();
@@ -36,6 +44,8 @@ public:
 
     // For sqlite3_wal_hook on the writing connection, with this checkpointer as its argument.
     static int afterCommit(void* checkpointer, sqlite3* db, const char* schema, int frames);
+    // The writing connection's page size, once it has opened the file.
+    void usePageSize(int pageSize) { pageSize_ = pageSize; }
 
 private:
     void request();
@@ -52,6 +62,7 @@ private:
     FileIdentity database_, wal_;
     // How far into the WAL the last checkpoint copied.
     std::atomic<int> backfilled_{0};
+    std::atomic<int> pageSize_{1024};
     std::atomic<bool> finishWanted_{false};
 
     std::mutex mutex_;

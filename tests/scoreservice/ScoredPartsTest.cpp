@@ -395,7 +395,7 @@ TEST(ReplayReport, AVerifiedReplayOfAnotherSubmissionIsAMismatchAndItsTextsAreKe
 TEST(SqliteScoreStore, LongRunOfCommitsKeepsTheWalBoundedAndEveryScore) {
     const vc::testing::TempDir dir;
     const std::string path = (dir.path() / "scores.sqlite3").string();
-    constexpr int batches = 2500, perBatch = 16; // over a hundred thousand WAL pages
+    constexpr int batches = 2500, perBatch = 16; // over a hundred thousand WAL pages: the WAL starts over
     std::uintmax_t longestWal = 0;
     {
         SqliteScoreStore store(path);
@@ -418,10 +418,10 @@ TEST(SqliteScoreStore, LongRunOfCommitsKeepsTheWalBoundedAndEveryScore) {
             longestWal = std::max(longestWal, std::filesystem::file_size(path + "-wal", missing));
         }
     }
-    // Past backstopFrames the writer copies at each commit that the checkpoint thread is not
+    // Past the backstop the writer copies at each commit that the checkpoint thread is not
     // copying at; twice that is room for however slowly that thread copies on a loaded machine.
     constexpr std::uintmax_t frame = 24 + 1024;
-    EXPECT_LE(longestWal, 32 + 2 * WalCheckpointer::backstopFrames * frame);
+    EXPECT_LE(longestWal, 32 + 2 * static_cast<std::uintmax_t>(WalCheckpointer::lengthsFor(1024).backstop) * frame);
 
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
