@@ -136,7 +136,9 @@ echo "per-frame logic and the whole game" >&2
 fi
 
 echo "score service, 50 clients" >&2
-PORT=$((20000 + RANDOM % 20000))
+# Below 32768, where the system takes the load clients' own ports from: one of theirs must not
+# hold the service's.
+PORT=$((20000 + RANDOM % 12000))
 wait_port() { for _ in $(seq 100); do (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0; sleep 0.05; done; return 1; }
 mkdir -p "$WORK/pg"
 chmod 755 "$WORK"
