@@ -28,6 +28,9 @@ struct GatheringWal {
 constexpr int fileOffset = (sizeof(GatheringWal) + 15) / 16 * 16;
 
 GatheringWal* walOf(sqlite3_file* file) { return reinterpret_cast<GatheringWal*>(file); }
+// The system VFS's own file object behind ours, and its methods.
+sqlite3_file* systemFile(sqlite3_file* file) { return walOf(file)->file; }
+const sqlite3_io_methods& systemMethods(sqlite3_file* file) { return *systemFile(file)->pMethods; }
 
 int flush(GatheringWal* wal) {
     if (wal->used == 0) return SQLITE_OK;
@@ -41,16 +44,16 @@ int flush(GatheringWal* wal) {
 int walClose(sqlite3_file* file) {
     GatheringWal* wal = walOf(file);
     const int flushed = flush(wal);
-    const int closed = wal->file->pMethods->xClose(wal->file);
+    const int closed = systemMethods(file).xClose(wal->file);
     sqlite3_free(wal->gathered);
     wal->gathered = nullptr;
     return flushed != SQLITE_OK ? flushed : closed;
 }
 
+// A read, a truncation or a size sees every write made before it.
 int walRead(sqlite3_file* file, void* into, int amount, sqlite3_int64 offset) {
-    GatheringWal* wal = walOf(file);
-    const int rc = flush(wal);
-    return rc != SQLITE_OK ? rc : wal->file->pMethods->xRead(wal->file, into, amount, offset);
+    const int rc = flush(walOf(file));
+    return rc != SQLITE_OK ? rc : systemMethods(file).xRead(systemFile(file), into, amount, offset);
 }
 
 int walWrite(sqlite3_file* file, const void* bytes, int amount, sqlite3_int64 offset) {
@@ -59,7 +62,7 @@ int walWrite(sqlite3_file* file, const void* bytes, int amount, sqlite3_int64 of
         const int rc = flush(wal);
         if (rc != SQLITE_OK) return rc;
     }
-    if (amount > gatherCapacity) return wal->file->pMethods->xWrite(wal->file, bytes, amount, offset);
+    if (amount > gatherCapacity) return systemMethods(file).xWrite(wal->file, bytes, amount, offset);
     if (wal->used == 0) wal->start = offset;
     std::memcpy(wal->gathered + wal->used, bytes, static_cast<std::size_t>(amount));
     wal->used += amount;
@@ -67,9 +70,8 @@ int walWrite(sqlite3_file* file, const void* bytes, int amount, sqlite3_int64 of
 }
 
 int walTruncate(sqlite3_file* file, sqlite3_int64 size) {
-    GatheringWal* wal = walOf(file);
-    const int rc = flush(wal);
-    return rc != SQLITE_OK ? rc : wal->file->pMethods->xTruncate(wal->file, size);
+    const int rc = flush(walOf(file));
+    return rc != SQLITE_OK ? rc : systemMethods(file).xTruncate(systemFile(file), size);
 }
 
 int walSync(sqlite3_file* file, int flags) {
@@ -80,36 +82,49 @@ int walSync(sqlite3_file* file, int flags) {
     const int rc = flush(wal);
     if (rc != SQLITE_OK) return rc;
     if (commit && wal->callerSyncsCommits) return SQLITE_OK;
-    return wal->file->pMethods->xSync(wal->file, flags);
+    return systemMethods(file).xSync(wal->file, flags);
 }
 
 int walFileSize(sqlite3_file* file, sqlite3_int64* size) {
-    GatheringWal* wal = walOf(file);
-    const int rc = flush(wal);
-    return rc != SQLITE_OK ? rc : wal->file->pMethods->xFileSize(wal->file, size);
+    const int rc = flush(walOf(file));
+    return rc != SQLITE_OK ? rc : systemMethods(file).xFileSize(systemFile(file), size);
 }
 
-int walLock(sqlite3_file* file, int level) { return walOf(file)->file->pMethods->xLock(walOf(file)->file, level); }
-int walUnlock(sqlite3_file* file, int level) {
-    return walOf(file)->file->pMethods->xUnlock(walOf(file)->file, level);
-}
+// The rest goes straight to the system's file.
+int walLock(sqlite3_file* file, int level) { return systemMethods(file).xLock(systemFile(file), level); }
+int walUnlock(sqlite3_file* file, int level) { return systemMethods(file).xUnlock(systemFile(file), level); }
 int walCheckReservedLock(sqlite3_file* file, int* out) {
-    return walOf(file)->file->pMethods->xCheckReservedLock(walOf(file)->file, out);
+    return systemMethods(file).xCheckReservedLock(systemFile(file), out);
 }
 int walFileControl(sqlite3_file* file, int op, void* argument) {
-    return walOf(file)->file->pMethods->xFileControl(walOf(file)->file, op, argument);
+    return systemMethods(file).xFileControl(systemFile(file), op, argument);
 }
-int walSectorSize(sqlite3_file* file) { return walOf(file)->file->pMethods->xSectorSize(walOf(file)->file); }
+int walSectorSize(sqlite3_file* file) { return systemMethods(file).xSectorSize(systemFile(file)); }
 int walDeviceCharacteristics(sqlite3_file* file) {
-    return walOf(file)->file->pMethods->xDeviceCharacteristics(walOf(file)->file);
+    return systemMethods(file).xDeviceCharacteristics(systemFile(file));
 }
 
 // Version 1: shared memory and mapping are asked of the database file, never of its WAL.
 const sqlite3_io_methods walMethods = {
-    1,         walClose,         walRead,       walWrite,           walTruncate,
-    walSync,   walFileSize,      walLock,       walUnlock,          walCheckReservedLock,
-    walFileControl, walSectorSize, walDeviceCharacteristics,
-    nullptr,   nullptr,          nullptr,       nullptr,            nullptr,
+    1,
+    walClose,
+    walRead,
+    walWrite,
+    walTruncate,
+    walSync,
+    walFileSize,
+    walLock,
+    walUnlock,
+    walCheckReservedLock,
+    walFileControl,
+    walSectorSize,
+    walDeviceCharacteristics,
+    // xShmMap, xShmLock, xShmBarrier, xShmUnmap, xFetch, xUnfetch: not for a WAL
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
     nullptr,
 };
 

@@ -118,8 +118,9 @@ public:
     // the next. writeSubmissions commits the batch; true means none of it is marked yet (a power
     // cut could still lose the commit) and it awaits syncSubmissions with the value written
     // gave. False means every submission is final already, stored or failed. syncSubmissions
-    // runs on any thread, on several at once, takes one or more written batches together (all with the same value)
-    // and marks each submission stored once its commit is on disk, or failed.
+    // runs on any thread, on several at once; it takes one or more written batches together
+    // (all with the same value) and marks each submission stored once its commit is on disk, or
+    // failed.
     virtual bool writeSubmissions(const std::vector<Submission*>& batch, std::uint64_t& written) {
         addSubmissions(batch);
         written = 0;

@@ -17,9 +17,9 @@ namespace vc::scored {
 // every batch written so far durable at once (one sync of the WAL) and answers each
 // submission; none is answered before its own commit is on disk, or has failed. There are two:
 // the disk serves a second sync beside the first, so a batch written while one sync is under
-// way need not wait for it to end before its own begins. Each request
-// thread waits on a signal of its own: woken together on one, fifty threads would queue for its
-// lock one by one while the next batch waits for them.
+// way need not wait for it to end before its own begins. Each request thread waits on a signal
+// of its own: woken together on one, fifty threads would queue for its lock one by one while
+// the next batch waits for them.
 class SubmissionBatcher {
 public:
     static constexpr std::size_t maxBatch = 256;
