@@ -6,7 +6,7 @@
 // leave holes there that stay resident.
 namespace vc {
 
-// Keeps the threshold where glibc starts it, for the rest of the process, and a few megabytes free
+// Keeps the threshold where glibc starts it, for the rest of the process, and up to 32 MiB free
 // at the top of the heap for the next frames.
 void giveLargeBlocksTheirOwnMappings();
 // Gives the system back the free pages of the heap, when a stage or a screen has let its pictures
