@@ -521,8 +521,16 @@ bool BoundedHttpServer::serve(const ConnectionTable::Connection& connection, std
         start = Clock::now();
         // A request sent before its answer came is served at once: the epoll set would not tell of
         // bytes already read.
-        if (!stream.buffered()) return true;
+        if (!stream.buffered() && !nextRequestSoon(connection.fd)) return true;
     }
+}
+
+bool BoundedHttpServer::nextRequestSoon(int fd) {
+    givePlaceUpToWait();
+    pollfd next{fd, POLLIN, 0};
+    const auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(nextRequestWait);
+    const timespec until{0, static_cast<long>(wait.count())};
+    return ::ppoll(&next, 1, &until, nullptr) == 1;
 }
 
 } // namespace vc::scored

@@ -40,6 +40,9 @@ class BoundedHttpServer : public httplib::Server {
 public:
     static constexpr std::size_t requestBytes = 32 * 1024; // the game sends about 200
     static constexpr std::chrono::seconds requestTime{5};   // the game sends it at once
+    // How long a worker that has answered on a kept connection waits there for the next request
+    // (see nextRequestSoon). Below a second: the wait is spelt as a timespec's nanoseconds.
+    static constexpr std::chrono::microseconds nextRequestWait{500};
     static constexpr std::size_t workers = serviceWorkers;
     static constexpr std::size_t defaultServedPerAddress = defaultWorkersPerAddress;
     static constexpr std::size_t defaultPerAddress = defaultConnectionsPerAddress;
@@ -78,6 +81,13 @@ private:
     // Serves the connection's requests until it is closed or idle again; true when kept, with
     // `answered` the requests answered on it in all.
     bool serve(const ConnectionTable::Connection& connection, std::size_t& answered);
+    // A client that sends its next request as soon as it has its answer (a game sends its score,
+    // then asks for the table) finds its worker still there. Handing the connection back to the
+    // epoll set and hearing of it again costs each request two system calls and a wake-up on the
+    // set, whose lock every idle worker contends for. True when a request (or the client's close)
+    // came within nextRequestWait. The worker waits without a place (RunningWorkers) and serves
+    // what came without one: queueing there for a place made each request slower, not faster.
+    bool nextRequestSoon(int fd);
     void watch(int op, int fd, std::uint32_t id);
     void dropped(const std::string& address, const char* reason) const;
 

@@ -11,7 +11,9 @@ namespace vc::scored {
 // core, a worker that has answered finds the next request ready and takes it without sleeping.
 // A worker gives its place up when it has to wait (givePlaceUpToWait), so a client that reads
 // slowly or a commit on its way to the disk never keeps requests from being taken; it finishes
-// its request without a place and takes one again before it looks for the next.
+// its request without a place and takes one again before it looks for the next in the set. One
+// that waits on its kept connection for the client's next request has given its place up too,
+// and serves that request without one.
 class RunningWorkers {
 public:
     explicit RunningWorkers(unsigned places);

@@ -378,14 +378,18 @@ TEST_F(ScoredTest, ConnectionAskingToBeKeptServesFiveRequestsEachWithinItsOwnBou
     const std::string tableRequest = "GET " + scriptPath +
                                      "?modo=lectura HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: keep-alive\r\n\r\n";
     {
-        // Kept for five, the last answered with its close; two sent at once are both answered.
+        // Kept for five, the last answered with its close; two sent at once are both answered,
+        // whether sent right after an answer or a while after it, when the connection is idle.
         const int fd = connectTo(service->port());
         ASSERT_GE(fd, 0);
         std::string pending;
         sendAll(fd, tableRequest);
         for (int n = 1; n <= 5; ++n) {
             if (n == 2) sendAll(fd, tableRequest + tableRequest);
-            if (n == 4) sendAll(fd, tableRequest + tableRequest);
+            if (n == 4) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                sendAll(fd, tableRequest + tableRequest);
+            }
             const std::string answer = readAnswer(fd, pending);
             EXPECT_EQ(statusOf(answer), 200) << n << answer;
             if (n < 5) {
