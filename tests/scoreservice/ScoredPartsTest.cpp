@@ -395,7 +395,7 @@ TEST(ReplayReport, AVerifiedReplayOfAnotherSubmissionIsAMismatchAndItsTextsAreKe
 TEST(SqliteScoreStore, LongRunOfCommitsKeepsTheWalBoundedAndEveryScore) {
     const vc::testing::TempDir dir;
     const std::string path = (dir.path() / "scores.sqlite3").string();
-    constexpr int batches = 2500, perBatch = 16; // over a hundred thousand WAL pages: the WAL starts over
+    constexpr int batches = 5000, perBatch = 16; // long enough for the WAL to start over
     std::uintmax_t longestWal = 0;
     {
         SqliteScoreStore store(path);
