@@ -528,6 +528,7 @@ bool BoundedHttpServer::serve(const ConnectionTable::Connection& connection, std
 bool BoundedHttpServer::nextRequestSoon(int fd) {
     givePlaceUpToWait();
     pollfd next{fd, POLLIN, 0};
+    static_assert(nextRequestWait < std::chrono::seconds(1), "spelt below as nanoseconds alone");
     const auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(nextRequestWait);
     const timespec until{0, static_cast<long>(wait.count())};
     return ::ppoll(&next, 1, &until, nullptr) == 1;

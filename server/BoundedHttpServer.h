@@ -41,7 +41,7 @@ public:
     static constexpr std::size_t requestBytes = 32 * 1024; // the game sends about 200
     static constexpr std::chrono::seconds requestTime{5};   // the game sends it at once
     // How long a worker that has answered on a kept connection waits there for the next request
-    // (see nextRequestSoon). Below a second: the wait is spelt as a timespec's nanoseconds.
+    // (see nextRequestSoon).
     static constexpr std::chrono::microseconds nextRequestWait{500};
     static constexpr std::size_t workers = serviceWorkers;
     static constexpr std::size_t defaultServedPerAddress = defaultWorkersPerAddress;
