@@ -72,8 +72,8 @@ check "the game's shot shows the boss fight" 'above "$(mean game 640 400 0 0)" 0
 # The ships, the boss, the shots' paths, the sky and the HUD are the game's pixel for pixel; only
 # the random spread of the flames' particles differs (the engine's emitters draw their own random
 # numbers). How much of the screen that is depends on what burns at the held frame, which depends
-# on how the game went: about 4.5% with the player's flames alone, 8.1% with four fighters'
-# trails and the shield ring beside them. Under 16%, then: this is for a replay that shows
+# on how the game went: about 4.5% in most games, 8.1% in one with four fighters'
+# trails and the shield ring on screen. Under 16%, then: this is for a replay that shows
 # something else than the game did; that it holds the same moment is for the HUD's check, pixel
 # for pixel.
 differing() { compare -metric AE $1 "$E2E_SHOTS/game.png" "$E2E_SHOTS/replay.png" null: 2>&1; }
