@@ -146,21 +146,22 @@ void SqliteScoreStore::open() {
         loadBlocked();
         // The files are all open now (the schema check read through the WAL): these are the ones
         // the connection writes to.
-        database_ = FileIdentity::of(path_);
-        wal_ = FileIdentity::of(path_ + "-wal");
-        sharedMemory_ = FileIdentity::of(path_ + "-shm");
+        files_.database = FileIdentity::of(path_);
+        files_.wal = FileIdentity::of(path_ + "-wal");
+        files_.sharedMemory = FileIdentity::of(path_ + "-shm");
         // SQLite falls back to reading a file it cannot write; reads may go on, writes reopen.
         readOnly_ = sqlite3_db_readonly(db_, "main") == 1;
         // A stored score survives a power cut: every commit is synced before it is confirmed,
         // through a handle on the very WAL the connection writes.
         int wal = ::open((path_ + "-wal").c_str(), O_RDONLY | O_CLOEXEC);
-        if (wal >= 0 && !(wal_.exists && FileIdentity::ofOpen(wal) == wal_ && leaveCommitSyncsToCaller(db_))) {
+        if (wal >= 0 &&
+            !(files_.wal.exists && FileIdentity::ofOpen(wal) == files_.wal && leaveCommitSyncsToCaller(db_))) {
             ::close(wal);
             wal = -1;
         }
         auto target = std::make_shared<SyncTarget>();
         target->wal = wal;
-        target->files = openFiles();
+        target->files = files_;
         {
             std::lock_guard<std::mutex> lock(syncMutex_);
             syncTarget_ = std::move(target);
@@ -194,7 +195,7 @@ std::string SqliteScoreStore::failure(const char* what) {
     return std::string(what) + ": " + sqlite3_errmsg(db_) + " (SQLite code " + std::to_string(code) + ")";
 }
 
-std::string SqliteScoreStore::filesMoved() const { return openFiles().movedFrom(path_); }
+std::string SqliteScoreStore::filesMoved() const { return files_.movedFrom(path_); }
 
 std::string SqliteScoreStore::OpenFiles::movedFrom(const std::string& path) const {
     const auto moved = [](const char* file, const FileIdentity& now) {
@@ -214,7 +215,7 @@ std::string SqliteScoreStore::OpenFiles::movedFrom(const std::string& path) cons
 bool SqliteScoreStore::rescue(const std::string& why, std::string& error) {
     error = why;
     const bool databaseGone = !FileIdentity::of(path_).exists;
-    const bool databaseKept = FileIdentity::of(path_) == database_;
+    const bool databaseKept = FileIdentity::of(path_) == files_.database;
     // The WAL or shared memory moved but the database file is still the one at the path: a
     // checkpoint writes every committed page into it.
     if (databaseKept) {
@@ -262,7 +263,7 @@ bool SqliteScoreStore::rescue(const std::string& why, std::string& error) {
     close();
     // The old WAL and shared memory, if still at the path, belong to the old file: a connection
     // opening the path would apply them to whatever is there now. Their content is in the copy.
-    for (const auto& [suffix, identity] : {std::pair{"-wal", wal_}, std::pair{"-shm", sharedMemory_}})
+    for (const auto& [suffix, identity] : {std::pair{"-wal", files_.wal}, std::pair{"-shm", files_.sharedMemory}})
         if (identity.exists && FileIdentity::of(path_ + suffix) == identity) ::unlink((path_ + suffix).c_str());
     if (databaseGone && !FileIdentity::of(path_).exists && ::rename(copyPath.c_str(), path_.c_str()) == 0)
         error += "; its content was put back at the path";

@@ -95,7 +95,6 @@ private:
     // Makes the connection usable: reopens it after a failure, and rescues and reopens it when
     // its files are no longer those at the path. False with error when it is not usable.
     bool ready(bool writing, std::string& error);
-    OpenFiles openFiles() const { return {database_, wal_, sharedMemory_}; }
     // Why the open files are no longer those at the path; empty when they are.
     std::string filesMoved() const;
     bool rescue(const std::string& why, std::string& error);
@@ -121,7 +120,7 @@ private:
     sqlite3* db_ = nullptr;
     bool broken_ = false;
     bool readOnly_ = false;
-    FileIdentity database_, wal_, sharedMemory_;
+    OpenFiles files_;
     sqlite3_stmt* insertSubmission_ = nullptr;
     sqlite3_stmt* upsertBest_ = nullptr;
     std::atomic<unsigned> generation_{0};
