@@ -1,11 +1,55 @@
 #include "ScoreSchema.h"
 
+#include "ScoreStore.h"
+
+#include <string>
+
 namespace vc::scored {
+namespace {
+
+// SQLite flags the rows the table shows (leads = 1) and reads them through a partial index of
+// those alone, in place of an index over every name's best score: that one took a new random
+// page for nearly every new name, and every changed page goes whole through the WAL's sync
+// before a submission is confirmed. Triggers keep the flags right however a row changes (the
+// service, an operator's shell): a row that ranks into the table leads and pushes the last one
+// out; when a leader is deleted or falls, the best rows not leading are looked for, by a walk
+// over every row. Both stores also get an index of the verified rows, which the verified-only
+// table otherwise finds by walking down the ranks.
+std::string sqliteLeadingRows() {
+    const std::string rows = std::to_string(tableSize);
+    const std::string fill = "UPDATE best_scores SET leads = 1 WHERE leads = 0 AND rowid IN (SELECT rowid FROM "
+                             "best_scores ORDER BY score DESC, submission_id ASC LIMIT " + rows + ");";
+    // Above the lowest leader, or every other row leads: the table is not full. The rows after
+    // the last one not leading are few, at most a table's.
+    const std::string ranksIn =
+        "((NEW.score, -NEW.submission_id) > (SELECT score, -submission_id FROM best_scores WHERE leads = 1 "
+        "ORDER BY score ASC, submission_id DESC LIMIT 1) OR NOT EXISTS (SELECT 1 FROM best_scores WHERE leads = 0 "
+        "AND rowid <> NEW.rowid ORDER BY rowid DESC))";
+    const std::string join = "BEGIN UPDATE best_scores SET leads = 1 WHERE rowid = NEW.rowid; UPDATE best_scores SET "
+                             "leads = 0 WHERE leads = 1 AND rowid NOT IN (SELECT rowid FROM best_scores WHERE leads = "
+                             "1 ORDER BY score DESC, submission_id ASC LIMIT " + rows + "); END;";
+    return "ALTER TABLE best_scores ADD COLUMN leads INTEGER NOT NULL DEFAULT 0;" + fill +
+           "DROP INDEX best_scores_rank;"
+           "CREATE INDEX best_scores_leaders ON best_scores (score DESC, submission_id ASC) WHERE leads = 1;"
+           "CREATE INDEX best_scores_verified ON best_scores (score DESC, submission_id ASC) WHERE verified = 1;"
+           "CREATE TRIGGER best_scores_new_leader AFTER INSERT ON best_scores WHEN " + ranksIn + join +
+           "CREATE TRIGGER best_scores_risen_leader AFTER UPDATE OF score, submission_id ON best_scores "
+           "WHEN NEW.leads = 0 AND " + ranksIn + join +
+           "CREATE TRIGGER best_scores_fallen_leader AFTER UPDATE OF score, submission_id ON best_scores "
+           "WHEN NEW.leads = 1 AND (NEW.score, -NEW.submission_id) < (OLD.score, -OLD.submission_id) "
+           "BEGIN UPDATE best_scores SET leads = 0 WHERE rowid = NEW.rowid; " + fill + " END;"
+           "CREATE TRIGGER best_scores_gone_leader AFTER DELETE ON best_scores WHEN OLD.leads = 1 BEGIN " + fill +
+           " END;";
+}
+
+} // namespace
 
 // Each entry takes the schema from version i to i + 1, on SQLite and on PostgreSQL; append,
 // never edit a shipped one. The two texts make the same tables and columns, each in its
-// database's words (PostgreSQL's INTEGER is 32 bits, SQLite's holds 64).
+// database's words (PostgreSQL's INTEGER is 32 bits, SQLite's holds 64), but for SQLite's flags
+// of the leading rows.
 const std::vector<SchemaStep>& schemaSteps() {
+    static const std::string leadingRows = sqliteLeadingRows();
     static const std::vector<SchemaStep> steps = {
         {R"sql(
     CREATE TABLE submissions (
@@ -89,6 +133,9 @@ const std::vector<SchemaStep>& schemaSteps() {
     CREATE INDEX replays_by_status ON replays (status, id);
     CREATE INDEX replays_by_submission ON replays (name, score);
     )sql"},
+    // The table read from a small index: see sqliteLeadingRows.
+        {leadingRows.c_str(),
+         "CREATE INDEX best_scores_verified ON best_scores (score DESC, submission_id ASC) WHERE verified;"},
     };
     return steps;
 }

@@ -20,8 +20,6 @@ class Server;
 
 namespace vc::scored {
 
-constexpr int tableSize = 100;
-
 struct ScoreServerSettings {
     std::string key;
     std::size_t connectionsPerAddress = defaultConnectionsPerAddress;

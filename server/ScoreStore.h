@@ -8,6 +8,10 @@
 
 namespace vc::scored {
 
+// The rows the table shows. An SQLite file keeps this many flagged as leading, by triggers that
+// spell the number: a change needs a schema step that makes them anew.
+constexpr int tableSize = 100;
+
 struct ScoreRow {
     std::string name;
     std::int64_t score = 0;
@@ -90,8 +94,8 @@ public:
     // A number that differs from the last one this reader returned once the table may have
     // changed. False with error when the database cannot be read.
     virtual bool dataVersion(std::int64_t& version, std::string& error) = 0;
-    // The best `limit` rows, best first, ties to the earlier submission; only verified rows
-    // when verifiedOnly.
+    // The best `limit` rows (at most tableSize), best first, ties to the earlier submission;
+    // only verified rows when verifiedOnly.
     virtual bool top(int limit, bool verifiedOnly, std::vector<ScoreRow>& rows, std::string& error) = 0;
     // A watch over what this reader reads, which outlives it; null when there is no cheap one.
     // Asked for once state() has found the reader usable.

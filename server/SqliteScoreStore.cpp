@@ -124,7 +124,7 @@ void SqliteScoreStore::open() {
     }
     try {
         sqlite3_busy_timeout(db_, 5000);
-        // A new file gets small pages: each submission changes a page in each of three indexes,
+        // A new file gets small pages: each submission changes a page in each of two indexes,
         // and every changed page goes whole into the WAL and through its sync before the answer.
         // An existing file keeps the size it has.
         exec("PRAGMA page_size = 1024");

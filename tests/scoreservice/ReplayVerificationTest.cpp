@@ -3,6 +3,7 @@
 #include "PostgresServer.h"
 #include "RecordedGames.h"
 #include "ReplayTool.h"
+#include "ScoreSchema.h"
 #include "ScoreServiceSettings.h"
 #include "ScoreServiceTestSupport.h"
 
@@ -483,7 +484,7 @@ TEST_P(ReplayVerificationSqlite, DatabaseOfTheLastVersionIsUpgradedInPlaceWithEv
     sqlite3_stmt* statement = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &statement, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(statement, 0), 3);
+    EXPECT_EQ(sqlite3_column_int(statement, 0), scored::schemaVersion());
     sqlite3_finalize(statement);
     sqlite3_close(db);
 }

@@ -3,6 +3,8 @@
 #include "RateLimiter.h"
 #include "ReplayTool.h"
 #include "ReplayWorker.h"
+#include "ScoreReader.h"
+#include "ScoreSchema.h"
 #include "ScorePage.h"
 #include "ServerOptions.h"
 #include "ScoreServiceTestSupport.h"
@@ -19,6 +21,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace vc::scored {
 namespace {
@@ -429,6 +434,146 @@ TEST(SqliteScoreStore, LongRunOfCommitsKeepsTheWalBoundedAndEveryScore) {
     EXPECT_EQ(vc::testing::sqliteValue(db, "SELECT count(*) FROM submissions"), std::to_string(batches * perBatch));
     EXPECT_EQ(vc::testing::sqliteValue(db, "SELECT count(*) FROM best_scores"), std::to_string(batches * perBatch));
     sqlite3_close(db);
+}
+
+// The table as the service reads it, and as a walk over every row finds it.
+class SqliteTableRows : public ::testing::Test {
+protected:
+    using Rows = std::vector<std::pair<std::string, std::int64_t>>;
+
+    void SetUp() override {
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        sqlite3_busy_timeout(db, 5000);
+    }
+    void TearDown() override { sqlite3_close(db); }
+
+    void sql(const std::string& statement) {
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, statement.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+            << statement << ": " << (error ? error : "");
+        sqlite3_free(error);
+    }
+    Rows shown() {
+        ScoreReader reader(path);
+        std::vector<ScoreRow> rows;
+        std::string error;
+        EXPECT_TRUE(reader.top(tableSize, false, rows, error)) << error;
+        Rows named;
+        for (const ScoreRow& row : rows) named.emplace_back(row.name, row.score);
+        return named;
+    }
+    Rows best() {
+        Rows rows;
+        sqlite3_stmt* statement = nullptr;
+        const std::string query = "SELECT name, score FROM best_scores NOT INDEXED ORDER BY score DESC, "
+                                  "submission_id ASC LIMIT " + std::to_string(tableSize);
+        EXPECT_EQ(sqlite3_prepare_v2(db, query.c_str(), -1, &statement, nullptr), SQLITE_OK);
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
+                              sqlite3_column_int64(statement, 1));
+        sqlite3_finalize(statement);
+        return rows;
+    }
+    // The name at a place in the whole ranking, 1 the best.
+    std::string ranked(int place) {
+        const std::string query = "SELECT name FROM best_scores NOT INDEXED ORDER BY score DESC, submission_id ASC "
+                                  "LIMIT 1 OFFSET " + std::to_string(place - 1);
+        return vc::testing::sqliteValue(db, query.c_str());
+    }
+
+    vc::testing::TempDir dir;
+    const std::string path = (dir.path() / "scores.sqlite3").string();
+    sqlite3* db = nullptr;
+};
+
+TEST_F(SqliteTableRows, TheTableIsTheBestRowsAfterEveryKindOfChange) {
+    SqliteScoreStore store(path);
+    int next = 0;
+    // Scattered names and scores, with many ties: a tie goes to the earlier submission.
+    const auto submit = [&](int count, std::int64_t score = -1) {
+        std::vector<Submission> submissions(static_cast<std::size_t>(count));
+        std::vector<Submission*> batch;
+        for (Submission& submission : submissions) {
+            ++next;
+            submission.name = "p" + std::to_string(next * 7919 % 100003);
+            submission.score = score >= 0 ? score : 1000 + next * 104729 % 397 * 10;
+            submission.address = "10.0.0.1";
+            batch.push_back(&submission);
+        }
+        store.addSubmissions(batch);
+        for (const Submission& submission : submissions) ASSERT_TRUE(submission.stored) << submission.error;
+    };
+    const auto resubmit = [&](const std::string& name, std::int64_t score) {
+        Submission submission;
+        submission.name = name;
+        submission.score = score;
+        submission.address = "10.0.0.1";
+        store.addSubmissions({&submission});
+        ASSERT_TRUE(submission.stored) << submission.error;
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"fewer rows than the table shows", [&] { submit(30); }},
+        {"the table fills and overflows", [&] { submit(400); }},
+        {"one at a time", [&] { for (int i = 0; i < 50; ++i) submit(1); }},
+        {"a tie with the last row shown", [&] { submit(3, best().back().second); }},
+        {"a tie with the first row", [&] { submit(2, best().front().second); }},
+        {"a name's better score, from far below into the table", [&] { resubmit(ranked(300), 1000000); }},
+        {"a name's lower score", [&] { resubmit(ranked(1), 1); }},
+        {"an operator raises a row by hand", [&] { sql("UPDATE best_scores SET score = 999999 WHERE name = '" +
+                                                         ranked(250) + "'"); }},
+        {"an operator lowers a leader by hand, below the table",
+         [&] { sql("UPDATE best_scores SET score = 0 WHERE name = '" + ranked(2) + "'"); }},
+        {"an operator lowers a leader by hand, within the table",
+         [&] { sql("UPDATE best_scores SET score = score - 1 WHERE name = '" + ranked(10) + "'"); }},
+        {"an operator deletes a leader", [&] { sql("DELETE FROM best_scores WHERE name = '" + ranked(50) + "'"); }},
+        {"an operator deletes a row below the table",
+         [&] { sql("DELETE FROM best_scores WHERE name = '" + ranked(200) + "'"); }},
+        {"the remove command on the best name",
+         [&] {
+             const std::string name = ranked(1);
+             const std::string submitted = vc::testing::sqliteValue(
+                 db, ("SELECT count(*) + 1 FROM submissions WHERE name = '" + name + "'").c_str());
+             int removed = 0;
+             std::string error;
+             ASSERT_TRUE(store.removeName(name, removed, error)) << error;
+             // Its rows alone: what the triggers change is not counted.
+             EXPECT_EQ(std::to_string(removed), submitted);
+         }},
+        {"an operator deletes most rows at once", [&] { sql("DELETE FROM best_scores WHERE rowid % 8 <> 0"); }},
+        {"and the table fills again", [&] { submit(200); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        const Rows expected = best();
+        EXPECT_EQ(shown(), expected);
+        EXPECT_EQ(vc::testing::sqliteValue(db, "SELECT count(*) FROM best_scores WHERE leads = 1"),
+                  std::to_string(expected.size()));
+    }
+}
+
+TEST_F(SqliteTableRows, AFileOfTheLastVersionShowsItsBestRowsOnceUpgraded) {
+    for (std::size_t step = 0; step < 3; ++step) sql(schemaSteps()[step].sqlite);
+    sql("PRAGMA user_version = 3");
+    for (int i = 1; i <= 250; ++i)
+        sql("INSERT INTO submissions (id, name, score, submitted_at) VALUES (" + std::to_string(i) + ", 'n" +
+            std::to_string(i) + "', " + std::to_string(i * 7919 % 120) + ", 0);"
+            "INSERT INTO best_scores (name, score, submission_id) SELECT name, score, id FROM submissions WHERE id = " +
+            std::to_string(i));
+    SqliteScoreStore store(path);
+    EXPECT_EQ(shown(), best());
+    // And it keeps them so.
+    Submission submission;
+    submission.name = "newcomer";
+    submission.score = 100;
+    submission.address = "10.0.0.1";
+    store.addSubmissions({&submission});
+    ASSERT_TRUE(submission.stored) << submission.error;
+    EXPECT_EQ(shown(), best());
+    EXPECT_EQ(shown().size(), static_cast<std::size_t>(tableSize));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // The client against the real velmor-scored on loopback, each test with its own service and database.
+#include "ScoreSchema.h"
 #include "ScoreServiceSettings.h"
 #include "persist/ScoreService.h"
 #include "PostgresServer.h"
@@ -675,7 +676,7 @@ TEST_F(ScoredTest, DatabaseIsVersionedAndInWalMode) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(database().c_str(), &db), SQLITE_OK);
     const auto single = [db](const char* sql) { return sqliteValue(db, sql); };
-    EXPECT_EQ(single("PRAGMA user_version"), "3");
+    EXPECT_EQ(single("PRAGMA user_version"), std::to_string(scored::schemaVersion()));
     EXPECT_EQ(single("PRAGMA journal_mode"), "wal");
     EXPECT_EQ(single("SELECT count(*) FROM submissions"), "1");
     // A database from a newer service is left alone: this one refuses to start on it.
@@ -1377,7 +1378,8 @@ TEST_F(ScoredSharedTest, SchemaIsVersionedAndTheLogNamesTheDatabaseWithoutItsPas
     }
     EXPECT_THAT(readFile(log()), HasSubstr("database PostgreSQL "));
     EXPECT_THAT(readFile(log()), Not(HasSubstr("Hush5ecretWord")));
-    EXPECT_THAT(sqlRows(db(), "SELECT version FROM schema_version"), ::testing::ElementsAre("3"));
+    EXPECT_THAT(sqlRows(db(), "SELECT version FROM schema_version"),
+                ::testing::ElementsAre(std::to_string(scored::schemaVersion())));
     EXPECT_THAT(submissionsStored(), ::testing::ElementsAre(Row{"ann", "500"}));
     // A database from a newer service is left alone.
     sql("UPDATE schema_version SET version = 99");
