@@ -22,6 +22,9 @@ namespace vc::scored {
 //
 // It only works on the files it found at the path, and opens them again when those change or
 // when the writer has opened its connection again (generation).
+// SQLite's smallest page, the one a new score database is made with.
+constexpr int smallestPageSize = 512;
+
 class WalCheckpointer {
 public:
     // Each start-over stops the writer for a few milliseconds, and the longer the stretch of WAL a
@@ -36,7 +39,8 @@ public:
         int request, restart, backstop; // in frames
     };
     static constexpr Lengths lengthsFor(int pageSize) {
-        const int restart = static_cast<int>(restartBytes / (pageSize > 0 ? pageSize : 1024));
+        const int page = pageSize > smallestPageSize ? pageSize : smallestPageSize;
+        const int restart = static_cast<int>(restartBytes / page);
         return {restart / checkpointsPerRestart, restart, 2 * restart};
     }
 
@@ -65,7 +69,7 @@ private:
     FileIdentity database_, wal_;
     // How far into the WAL the last checkpoint copied.
     std::atomic<int> backfilled_{0};
-    std::atomic<int> pageSize_{1024};
+    std::atomic<int> pageSize_{smallestPageSize};
     std::atomic<bool> finishWanted_{false};
 
     std::mutex mutex_;

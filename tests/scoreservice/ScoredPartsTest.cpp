@@ -425,8 +425,9 @@ TEST(SqliteScoreStore, LongRunOfCommitsKeepsTheWalBoundedAndEveryScore) {
     }
     // Past the backstop the writer copies at each commit that the checkpoint thread is not
     // copying at; twice that is room for however slowly that thread copies on a loaded machine.
-    constexpr std::uintmax_t frame = 24 + 1024;
-    EXPECT_LE(longestWal, 32 + 2 * static_cast<std::uintmax_t>(WalCheckpointer::lengthsFor(1024).backstop) * frame);
+    constexpr std::uintmax_t frame = 24 + smallestPageSize;
+    EXPECT_LE(longestWal,
+              32 + 2 * static_cast<std::uintmax_t>(WalCheckpointer::lengthsFor(smallestPageSize).backstop) * frame);
 
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
