@@ -368,4 +368,12 @@ std::string sqliteValue(sqlite3* db, const char* sql) {
     return value;
 }
 
+std::string sqliteError(sqlite3* db, const std::string& sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) == SQLITE_OK) return {};
+    std::string words = error ? error : sqlite3_errmsg(db);
+    sqlite3_free(error);
+    return words.empty() ? "failed" : words;
+}
+
 } // namespace vc::testing

@@ -106,6 +106,8 @@ std::string readFile(const std::filesystem::path& path);
 // The first column of the first row of one query on an SQLite connection, as text; empty when
 // there is none.
 std::string sqliteValue(sqlite3* db, const char* sql);
+// Runs statements on an SQLite connection; SQLite's words when they fail, else empty.
+std::string sqliteError(sqlite3* db, const std::string& sql);
 
 // One hand-made request on its own connection (from the local address `from`, 127.0.0.1 when
 // null); the whole reply as the service sent it.

@@ -448,12 +448,7 @@ protected:
     }
     void TearDown() override { sqlite3_close(db); }
 
-    void sql(const std::string& statement) {
-        char* error = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, statement.c_str(), nullptr, nullptr, &error), SQLITE_OK)
-            << statement << ": " << (error ? error : "");
-        sqlite3_free(error);
-    }
+    void sql(const std::string& statement) { EXPECT_EQ(vc::testing::sqliteError(db, statement), "") << statement; }
     Rows shown() {
         ScoreReader reader(path);
         std::vector<ScoreRow> rows;

@@ -26,12 +26,7 @@ protected:
     void TearDown() override { sqlite3_close(other); }
 
     // A statement through a connection of the test's own, as an operator's shell would send it.
-    void sql(const std::string& statement) {
-        char* error = nullptr;
-        EXPECT_EQ(sqlite3_exec(other, statement.c_str(), nullptr, nullptr, &error), SQLITE_OK)
-            << statement << ": " << (error ? error : "");
-        sqlite3_free(error);
-    }
+    void sql(const std::string& statement) { EXPECT_EQ(vc::testing::sqliteError(other, statement), "") << statement; }
     void submit(const std::string& name, std::int64_t score) {
         Submission submission;
         submission.name = name;
