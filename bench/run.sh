@@ -62,6 +62,15 @@ export DISPLAY=:$(cat "$WORK/display") LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=d
 cd "$WORK/game"
 
 echo "frames: boss fights and the densest waves" >&2
+# The game's frame program now and then aborts on a corrupted heap, in a frame where it copies out
+# every particle and only with all the rasteriser's threads: about one run in 25 of the waves4
+# scene. Such a run is said, and run once more.
+again_once() {
+    local out status
+    if out=$("$@" 2>/dev/null); then echo "$out"; return 0; else status=$?; fi
+    echo "  $(basename "$1") $2 stopped with status $status; running it once more" >&2
+    "$@" 2>/dev/null
+}
 # The densest moment of the two stages without a boss, found by running their logic ahead.
 best_ships=0
 for stage in 2 4; do
@@ -83,7 +92,7 @@ for threads in $(for _ in $(seq "$ROUNDS"); do echo all 1; done); do
         read -r name stage ahead kind <<<"$scene"
         if [ "$threads" = 1 ]; then export LP_NUM_THREADS=1; else unset LP_NUM_THREADS; fi
         game=$(BENCH_PICTURE="$PICTURES/$name.$threads.game.ppm" \
-            "$B/velmor-bench-frame" "$stage" "$ahead" "$FRAMES" "$kind" "$WORK/$name.snapshot" 2>/dev/null)
+            again_once "$B/velmor-bench-frame" "$stage" "$ahead" "$FRAMES" "$kind" "$WORK/$name.snapshot")
         bare=$(BENCH_PICTURE="$PICTURES/$name.$threads.bare.ppm" \
             "$B/velmor-bench-bare-scene" "$WORK/game" "$WORK/$name.snapshot" "$WARM" "$FRAMES" 2>/dev/null)
         cp "$WORK/$name.snapshot" "$PICTURES/$name.$threads.snapshot"
