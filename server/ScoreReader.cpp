@@ -65,7 +65,8 @@ bool ScoreReader::dataVersion(std::int64_t& version, std::string& error) {
 
 bool ScoreReader::top(int limit, bool verifiedOnly, std::vector<ScoreRow>& rows, std::string& error) {
     static const char* const queries[2] = {
-        "SELECT name, score, verified FROM best_scores WHERE leads = 1 ORDER BY score DESC, submission_id ASC LIMIT ?1",
+        "SELECT name, score, verified FROM best_scores WHERE leads = 1 ORDER BY score DESC, submission_id ASC "
+        "LIMIT ?1",
         "SELECT name, score, verified FROM best_scores WHERE verified = 1 ORDER BY score DESC, submission_id ASC "
         "LIMIT ?1"};
     rows.clear();

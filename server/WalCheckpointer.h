@@ -12,6 +12,9 @@ struct sqlite3;
 
 namespace vc::scored {
 
+// SQLite's smallest page, the one a new score database is made with.
+constexpr int smallestPageSize = 512;
+
 // Copies the WAL's commits into the database file on a thread and a connection of its own, so
 // that the writer never stops for it: a checkpoint writes and syncs megabytes, milliseconds in
 // which every waiting submission would wait longer. The writing connection asks for one after
@@ -22,9 +25,6 @@ namespace vc::scored {
 //
 // It only works on the files it found at the path, and opens them again when those change or
 // when the writer has opened its connection again (generation).
-// SQLite's smallest page, the one a new score database is made with.
-constexpr int smallestPageSize = 512;
-
 class WalCheckpointer {
 public:
     // Each start-over stops the writer for a few milliseconds, and the longer the stretch of WAL a

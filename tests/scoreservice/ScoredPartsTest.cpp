@@ -461,8 +461,7 @@ protected:
     Rows best() {
         Rows rows;
         sqlite3_stmt* statement = nullptr;
-        const std::string query = "SELECT name, score FROM best_scores NOT INDEXED ORDER BY score DESC, "
-                                  "submission_id ASC LIMIT " + std::to_string(tableSize);
+        const std::string query = everyRowRanked + " LIMIT " + std::to_string(tableSize);
         EXPECT_EQ(sqlite3_prepare_v2(db, query.c_str(), -1, &statement, nullptr), SQLITE_OK);
         while (sqlite3_step(statement) == SQLITE_ROW)
             rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
@@ -472,10 +471,21 @@ protected:
     }
     // The name at a place in the whole ranking, 1 the best.
     std::string ranked(int place) {
-        const std::string query = "SELECT name FROM best_scores NOT INDEXED ORDER BY score DESC, submission_id ASC "
-                                  "LIMIT 1 OFFSET " + std::to_string(place - 1);
+        const std::string query = everyRowRanked + " LIMIT 1 OFFSET " + std::to_string(place - 1);
         return vc::testing::sqliteValue(db, query.c_str());
     }
+    static void submitOne(SqliteScoreStore& store, const std::string& name, std::int64_t score) {
+        Submission submission;
+        submission.name = name;
+        submission.score = score;
+        submission.address = "10.0.0.1";
+        store.addSubmissions({&submission});
+        ASSERT_TRUE(submission.stored) << submission.error;
+    }
+
+    // Without an index: the walk the table is checked against.
+    const std::string everyRowRanked =
+        "SELECT name, score FROM best_scores NOT INDEXED ORDER BY score DESC, submission_id ASC";
 
     vc::testing::TempDir dir;
     const std::string path = (dir.path() / "scores.sqlite3").string();
@@ -499,14 +509,6 @@ TEST_F(SqliteTableRows, TheTableIsTheBestRowsAfterEveryKindOfChange) {
         store.addSubmissions(batch);
         for (const Submission& submission : submissions) ASSERT_TRUE(submission.stored) << submission.error;
     };
-    const auto resubmit = [&](const std::string& name, std::int64_t score) {
-        Submission submission;
-        submission.name = name;
-        submission.score = score;
-        submission.address = "10.0.0.1";
-        store.addSubmissions({&submission});
-        ASSERT_TRUE(submission.stored) << submission.error;
-    };
     const struct {
         const char* what;
         std::function<void()> change;
@@ -516,8 +518,8 @@ TEST_F(SqliteTableRows, TheTableIsTheBestRowsAfterEveryKindOfChange) {
         {"one at a time", [&] { for (int i = 0; i < 50; ++i) submit(1); }},
         {"a tie with the last row shown", [&] { submit(3, best().back().second); }},
         {"a tie with the first row", [&] { submit(2, best().front().second); }},
-        {"a name's better score, from far below into the table", [&] { resubmit(ranked(300), 1000000); }},
-        {"a name's lower score", [&] { resubmit(ranked(1), 1); }},
+        {"a name's better score, from far below into the table", [&] { submitOne(store, ranked(300), 1000000); }},
+        {"a name's lower score", [&] { submitOne(store, ranked(1), 1); }},
         {"an operator raises a row by hand", [&] { sql("UPDATE best_scores SET score = 999999 WHERE name = '" +
                                                          ranked(250) + "'"); }},
         {"an operator lowers a leader by hand, below the table",
@@ -562,12 +564,7 @@ TEST_F(SqliteTableRows, AFileOfTheLastVersionShowsItsBestRowsOnceUpgraded) {
     SqliteScoreStore store(path);
     EXPECT_EQ(shown(), best());
     // And it keeps them so.
-    Submission submission;
-    submission.name = "newcomer";
-    submission.score = 100;
-    submission.address = "10.0.0.1";
-    store.addSubmissions({&submission});
-    ASSERT_TRUE(submission.stored) << submission.error;
+    submitOne(store, "newcomer", 100);
     EXPECT_EQ(shown(), best());
     EXPECT_EQ(shown().size(), static_cast<std::size_t>(tableSize));
 }
