@@ -6,11 +6,11 @@
 // database in the harness's scratch folder (put TMPDIR on tmpfs: SQLite syncs every write).
 #include "FuzzSupport.h"
 
-#include "RateLimiter.h"
-#include "ScoreServer.h"
-#include "ServiceMetrics.h"
-#include "SqliteScoreStore.h"
-#include "SubmissionCheck.h"
+#include "scores/RateLimiter.h"
+#include "http/ScoreServer.h"
+#include "ops/ServiceMetrics.h"
+#include "store/sqlite/SqliteScoreStore.h"
+#include "scores/SubmissionCheck.h"
 #include "persist/ScoreProtocol.h"
 
 #include <arpa/inet.h>

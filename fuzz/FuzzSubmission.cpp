@@ -6,8 +6,8 @@
 // harness signs the submission itself (the key's own signature), so accepted paths are reached.
 #include "FuzzSupport.h"
 
-#include "ScorePage.h"
-#include "SubmissionCheck.h"
+#include "scores/ScorePage.h"
+#include "scores/SubmissionCheck.h"
 #include "persist/Rc4Digits.h"
 #include "persist/ScoreProtocol.h"
 #include "persist/ScoreService.h"

@@ -1,11 +1,11 @@
 // velmor-scored: the online score service of Velmor Corvane.
-#include "AdminServer.h"
-#include "RateLimiter.h"
-#include "ScoreServer.h"
-#include "ScoreStore.h"
-#include "ServerOptions.h"
-#include "ServiceMetrics.h"
-#include "SqliteMigration.h"
+#include "ops/AdminServer.h"
+#include "scores/RateLimiter.h"
+#include "http/ScoreServer.h"
+#include "store/ScoreStore.h"
+#include "ops/ServerOptions.h"
+#include "ops/ServiceMetrics.h"
+#include "store/sqlite/SqliteMigration.h"
 
 #include <pthread.h>
 #include <signal.h>

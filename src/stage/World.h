@@ -3,6 +3,7 @@
 // Each subsystem's per-frame steps are free functions over it.
 #include <irrlicht.h>
 
+#include "persist/PlayerOptions.h"
 #include "stage/GameRules.h"
 
 #include <cstdint>
@@ -173,6 +174,7 @@ struct World {
     bool menuLeaving = false;
     bool musicOn = true;
     bool soundOn = true;
+    PlayerOptions playerOptions;
     Sound* menuMusic = nullptr;
     Sound* stageMusic = nullptr;
     Sound* bossMusic = nullptr;

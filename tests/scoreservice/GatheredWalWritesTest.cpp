@@ -1,6 +1,6 @@
 // The writer's WAL writes, gathered in memory until its commit's sync: every commit other
 // connections can see must be whole in the file, and a write that fails must fail its commit.
-#include "GatheredWalWrites.h"
+#include "store/sqlite/GatheredWalWrites.h"
 #include "ScoreServiceTestSupport.h"
 
 #include <gtest/gtest.h>

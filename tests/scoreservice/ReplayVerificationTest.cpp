@@ -2,8 +2,8 @@
 // real games' replays made by the game's own frame and recorder, forged and hostile ones.
 #include "PostgresServer.h"
 #include "RecordedGames.h"
-#include "ReplayTool.h"
-#include "ScoreSchema.h"
+#include "replays/ReplayVerifier.h"
+#include "store/ScoreSchema.h"
 #include "ScoreServiceSettings.h"
 #include "ScoreServiceTestSupport.h"
 

@@ -1,16 +1,16 @@
 // The service's own pieces, driven directly.
-#include "ConnectionTable.h"
-#include "RateLimiter.h"
-#include "ReplayTool.h"
-#include "ReplayWorker.h"
-#include "ScoreReader.h"
-#include "ScoreSchema.h"
-#include "ScorePage.h"
-#include "ServerOptions.h"
+#include "http/ConnectionTable.h"
+#include "scores/RateLimiter.h"
+#include "replays/ReplayVerifier.h"
+#include "replays/ReplayWorker.h"
+#include "store/ScoreReader.h"
+#include "store/ScoreSchema.h"
+#include "scores/ScorePage.h"
+#include "ops/ServerOptions.h"
 #include "ScoreServiceTestSupport.h"
-#include "ServiceMetrics.h"
-#include "SqliteScoreStore.h"
-#include "SubmissionCheck.h"
+#include "ops/ServiceMetrics.h"
+#include "store/sqlite/SqliteScoreStore.h"
+#include "scores/SubmissionCheck.h"
 #include "persist/Rc4Digits.h"
 #include "persist/ScoreProtocol.h"
 
@@ -343,7 +343,7 @@ TEST(ScorePage, NamesAreEscapedAndTheGameIsNamed) {
 TEST(ReplayReport, OnlyTheNineLinesInOrderAreAReport) {
     const std::string good = "verdict verified\nreason \nname ann\nscore 307\nstage 1\nkills 3\nframes 623\n"
                              "playtime 10.016\nbuild velmor-corvane 1.0.0 git abc GNU 12.2.0\n";
-    ReplayToolResult read;
+    ReplayVerifierResult read;
     ASSERT_TRUE(parseReplayReport(good, read));
     EXPECT_EQ(read.verdict, "verified");
     EXPECT_EQ(read.name, "ann");
@@ -371,13 +371,13 @@ TEST(ReplayReport, OnlyTheNineLinesInOrderAreAReport) {
     };
     for (const auto& c : bad) {
         SCOPED_TRACE(c.what);
-        ReplayToolResult result;
+        ReplayVerifierResult result;
         EXPECT_FALSE(parseReplayReport(c.text, result));
     }
 }
 
 TEST(ReplayReport, AVerifiedReplayOfAnotherSubmissionIsAMismatchAndItsTextsAreKeptPrintable) {
-    ReplayToolResult result;
+    ReplayVerifierResult result;
     result.reported = true;
     result.verdict = "verified";
     result.name = "ann";
@@ -389,7 +389,7 @@ TEST(ReplayReport, AVerifiedReplayOfAnotherSubmissionIsAMismatchAndItsTextsAreKe
     EXPECT_EQ(judgeReplay(result, "ann", 308).status, ReplayStatus::mismatch);
     result.verdict = "other-build";
     EXPECT_EQ(judgeReplay(result, "eve", 1).status, ReplayStatus::otherBuild);
-    ReplayToolResult silent;
+    ReplayVerifierResult silent;
     silent.failure = "the replay tool used more than 60 s of CPU time";
     EXPECT_EQ(judgeReplay(silent, "ann", 307).status, ReplayStatus::refused);
     EXPECT_EQ(judgeReplay(silent, "ann", 307).reason, silent.failure);

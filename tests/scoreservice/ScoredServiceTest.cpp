@@ -1,5 +1,5 @@
 // The client against the real velmor-scored on loopback, each test with its own service and database.
-#include "ScoreSchema.h"
+#include "store/ScoreSchema.h"
 #include "ScoreServiceSettings.h"
 #include "persist/ScoreService.h"
 #include "PostgresServer.h"

@@ -1,8 +1,8 @@
 // The kept table over a real SQLite file: whatever was committed before a read, by the service or
 // by anyone else holding the file, is in that read's reply.
 #include "ScoreServiceTestSupport.h"
-#include "SqliteScoreStore.h"
-#include "TableCache.h"
+#include "store/sqlite/SqliteScoreStore.h"
+#include "store/TableCache.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,0 +1,243 @@
+#include "store/postgres/PostgresConnectionPool.h"
+
+#include <libpq-fe.h>
+
+#include <poll.h>
+
+namespace vc::scored {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+PgResult noResult() { return PgResult(nullptr, PQclear); }
+
+std::string connectionError(pg_conn* connection) {
+    std::string message = connection ? PQerrorMessage(connection) : "out of memory";
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+    for (char& c : message)
+        if (c == '\n') c = ' ';
+    return message;
+}
+
+} // namespace
+
+PostgresConnectionPool::PostgresConnectionPool(std::string connectionString, std::size_t size, Setup setup)
+    : connectionString_(std::move(connectionString)), size_(size), setup_(std::move(setup)) {}
+
+PostgresConnectionPool::~PostgresConnectionPool() {
+    for (pg_conn* connection : idle_) PQfinish(connection);
+}
+
+std::string PostgresConnectionPool::describe(const std::string& connectionString) {
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(connectionString.c_str(), &error);
+    if (!options) {
+        PQfreemem(error);
+        return "PostgreSQL (a connection string libpq cannot read)";
+    }
+    std::string host = "the default host", port, database, user;
+    for (PQconninfoOption* o = options; o->keyword; ++o) {
+        if (!o->val || !*o->val) continue;
+        const std::string keyword = o->keyword;
+        if (keyword == "host") host = o->val;
+        else if (keyword == "port") port = o->val;
+        else if (keyword == "dbname") database = o->val;
+        else if (keyword == "user") user = o->val;
+    }
+    PQconninfoFree(options);
+    std::string text = "PostgreSQL " + host + (port.empty() ? "" : ":" + port);
+    if (!database.empty()) text += " database " + database;
+    if (!user.empty()) text += " as " + user;
+    return text;
+}
+
+pg_conn* PostgresConnectionPool::connect(std::string& error) {
+    // A connect_timeout of our own unless the string sets one: libpq waits for ever by default.
+    // Later parameters win, and the expanded string comes after ours.
+    const char* keywords[] = {"connect_timeout", "application_name", "dbname", nullptr};
+    const char* values[] = {connectSeconds, "velmor-scored", connectionString_.c_str(), nullptr};
+    pg_conn* connection = PQconnectdbParams(keywords, values, 1);
+    if (PQstatus(connection) != CONNECTION_OK) {
+        error = "connecting to the database: " + connectionError(connection);
+        PQfinish(connection);
+        return nullptr;
+    }
+    if (setup_ && !setup_(connection, error)) {
+        PQfinish(connection);
+        return nullptr;
+    }
+    return connection;
+}
+
+PostgresConnectionPool::Lease PostgresConnectionPool::lease(std::string& error) {
+    pg_conn* connection = nullptr;
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!returned_.wait_for(lock, leaseWait, [this] { return !idle_.empty() || leased_ < size_; })) {
+            error = "no database connection came free within " + std::to_string(leaseWait.count()) + " ms";
+            return {};
+        }
+        ++leased_;
+        if (!idle_.empty()) {
+            connection = idle_.back();
+            idle_.pop_back();
+        }
+    }
+    if (!connection) connection = connect(error);
+    if (!connection) {
+        giveBack(nullptr, true);
+        return {};
+    }
+    Lease lease;
+    lease.pool_ = this;
+    lease.connection_ = connection;
+    return lease;
+}
+
+void PostgresConnectionPool::giveBack(pg_conn* connection, bool broken) {
+    if (connection && broken) PQfinish(connection);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        --leased_;
+        if (connection && !broken) idle_.push_back(connection);
+    }
+    returned_.notify_one();
+}
+
+PostgresConnectionPool::Lease::~Lease() { release(); }
+
+PostgresConnectionPool::Lease::Lease(Lease&& other) noexcept
+    : pool_(other.pool_), connection_(other.connection_), broken_(other.broken_) {
+    other.pool_ = nullptr;
+    other.connection_ = nullptr;
+}
+
+PostgresConnectionPool::Lease& PostgresConnectionPool::Lease::operator=(Lease&& other) noexcept {
+    if (this != &other) {
+        release();
+        pool_ = other.pool_;
+        connection_ = other.connection_;
+        broken_ = other.broken_;
+        other.pool_ = nullptr;
+        other.connection_ = nullptr;
+    }
+    return *this;
+}
+
+void PostgresConnectionPool::Lease::release() {
+    if (pool_ && connection_) pool_->giveBack(connection_, broken_ || PQstatus(connection_) != CONNECTION_OK);
+    pool_ = nullptr;
+    connection_ = nullptr;
+}
+
+PgResult PostgresConnectionPool::Lease::prepared(const char* statement, const std::vector<std::string>& parameters,
+                                                 std::string& error) {
+    std::vector<const char*> values;
+    for (const std::string& p : parameters) values.push_back(p.c_str());
+    const bool sent = PQsendQueryPrepared(connection_, statement, static_cast<int>(values.size()), values.data(),
+                                          nullptr, nullptr, 0) == 1;
+    return await(sent, error);
+}
+
+PgResult PostgresConnectionPool::Lease::command(const char* sql, std::string& error) {
+    return await(PQsendQuery(connection_, sql) == 1, error);
+}
+
+bool PostgresConnectionPool::Lease::readable(Clock::time_point deadline, std::string& error) {
+    // Awaited without blocking, so a database that stops answering (stopped, its host gone)
+    // costs answerWait and a dropped connection, never a request thread for good.
+    while (PQisBusy(connection_)) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) {
+            broken_ = true;
+            error = "the database did not answer within " + std::to_string(answerWait.count()) + " ms";
+            return false;
+        }
+        pollfd p{PQsocket(connection_), POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left)) < 0) continue;
+        if (PQconsumeInput(connection_) != 1) {
+            broken_ = true;
+            error = connectionError(connection_);
+            return false;
+        }
+    }
+    return true;
+}
+
+PgResult PostgresConnectionPool::Lease::failed(pg_result* result, std::string& error) {
+    error = result ? PQresultErrorMessage(result) : connectionError(connection_);
+    if (result && PQresultStatus(result) == PGRES_PIPELINE_ABORTED) error = "an earlier statement failed";
+    while (!error.empty() && (error.back() == '\n' || error.back() == ' ')) error.pop_back();
+    PQclear(result);
+    // Whatever failed, a fresh connection is the safe one: no half-open transaction, no plan
+    // prepared against a table that has since changed.
+    broken_ = true;
+    return noResult();
+}
+
+PgResult PostgresConnectionPool::Lease::await(bool sent, std::string& error) {
+    if (!sent || PQflush(connection_) != 0) {
+        broken_ = true;
+        error = connectionError(connection_);
+        return noResult();
+    }
+    if (!readable(Clock::now() + answerWait, error)) return noResult();
+    // The last result of the command is the one that tells; the others are cleared.
+    PgResult last = noResult();
+    while (pg_result* next = PQgetResult(connection_)) {
+        last.reset(next);
+        if (!readable(Clock::now() + answerWait, error)) return noResult();
+    }
+    const ExecStatusType status = last ? PQresultStatus(last.get()) : PGRES_FATAL_ERROR;
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return last;
+    return failed(last.release(), error);
+}
+
+bool PostgresConnectionPool::Lease::pipeline(const std::vector<PgStatement>& statements,
+                                             std::vector<PgResult>& results, std::string& error) {
+    results.clear();
+    bool sent = PQenterPipelineMode(connection_) == 1;
+    std::vector<const char*> values;
+    for (const PgStatement& s : statements) {
+        values.clear();
+        for (const std::string& p : s.parameters) values.push_back(p.c_str());
+        const int count = static_cast<int>(values.size());
+        sent = sent && (s.prepared ? PQsendQueryPrepared(connection_, s.statement, count, values.data(), nullptr,
+                                                         nullptr, 0)
+                                   : PQsendQueryParams(connection_, s.statement, count, nullptr, values.data(),
+                                                       nullptr, nullptr, 0)) == 1;
+    }
+    sent = sent && PQpipelineSync(connection_) == 1 && PQflush(connection_) == 0;
+    if (!sent) {
+        failed(nullptr, error);
+        return false;
+    }
+    const auto deadline = Clock::now() + answerWait;
+    for (std::size_t i = 0; i < statements.size(); ++i) {
+        if (!readable(deadline, error)) return false;
+        PgResult result(PQgetResult(connection_), PQclear);
+        const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+            failed(result.release(), error);
+            return false;
+        }
+        // Each statement's results end with a null.
+        if (!readable(deadline, error)) return false;
+        if (pg_result* extra = PQgetResult(connection_)) {
+            PQclear(extra);
+            failed(nullptr, error);
+            error = "the database answered a statement twice";
+            return false;
+        }
+        results.push_back(std::move(result));
+    }
+    if (!readable(deadline, error)) return false;
+    PgResult sync(PQgetResult(connection_), PQclear);
+    if (!sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC || PQexitPipelineMode(connection_) != 1) {
+        failed(nullptr, error);
+        return false;
+    }
+    return true;
+}
+
+} // namespace vc::scored
