@@ -1,0 +1,9 @@
+#include "shell/DisplayMode.h"
+
+#include "stage/World.h"
+
+namespace vc {
+
+void applyDisplayOptions(World&) {}
+
+} // namespace vc
