@@ -39,20 +39,40 @@ void moveCursor(World& world) {
     if (keys.isKeyPressed(KeyUp)) cell += cell > 9 ? -10 : 30;
 }
 
-void editName(World& world) {
+void deleteLast(World& world) {
     const std::size_t length = std::strlen(world.playerName);
-    if (world.nameCursor == deleteCell) {
-        if (length > 0) world.playerName[length - 1] = 0;
-        playEffect(world, "resources/beep.wav");
-        return;
-    }
+    if (length > 0) world.playerName[length - 1] = 0;
+    playEffect(world, "resources/beep.wav");
+}
+
+void append(World& world, char character) {
+    const std::size_t length = std::strlen(world.playerName);
     if (length >= static_cast<std::size_t>(nameMaxLength)) return;
-    world.playerName[length] = nameGridCharacter(world.nameCursor);
+    world.playerName[length] = character;
     world.playerName[length + 1] = 0;
     playEffect(world, "resources/beep.wav");
 }
 
+void editName(World& world) {
+    if (world.nameCursor == deleteCell) deleteLast(world);
+    else append(world, nameGridCharacter(world.nameCursor));
+}
+
+bool altHeld(const MyEventReceiver& keys) {
+    return keys.isKeyDown(irr::KEY_MENU) || keys.isKeyDown(irr::KEY_LMENU) || keys.isKeyDown(irr::KEY_RMENU);
+}
+
+// What was typed on the keyboard: characters, Backspace, and Enter to confirm (Alt+Enter is the
+// full-screen switch). True when the name was confirmed.
+bool typedName(World& world) {
+    const MyEventReceiver& keys = *world.receiver;
+    for (int i = 0; i < keys.typedCount(); ++i) append(world, keys.typedText()[i]);
+    if (keys.isKeyPressed(keyBackspace)) deleteLast(world);
+    return keys.isKeyPressed(keyReturn) && !altHeld(keys) && world.playerName[0] != 0;
+}
+
 void leaveScreen(World& world) {
+    world.receiver->setTextEntry(false);
     playEffect(world, "resources/beep.wav");
     if (world.musicOn && volumeOf(world.menuMusic) < musicVolume) setVolumeOf(world.menuMusic, musicVolume);
     world.gameState = GameState::Menu;
@@ -128,10 +148,13 @@ void gameOverStep(World& world) {
         setVolumeOf(world.menuMusic, static_cast<float>(min(2, raised, musicVolume)));
     }
     world.gameFinishedImage->setColor(opaque);
+    // From the next key on, the keyboard types the name too.
+    world.receiver->setTextEntry(true);
 
     const int before = world.nameCursor;
     moveCursor(world);
     if (world.nameCursor != before) playEffect(world, "resources/beep2.wav");
+    if (typedName(world)) return leaveScreen(world);
 
     if (!world.receiver->isKeyPressed(KeyX)) return;
     if (world.nameCursor != okCell)

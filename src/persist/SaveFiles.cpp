@@ -322,7 +322,7 @@ void loadScores(World& world) {
 } // namespace
 
 bool loadSaveFiles(World& world) {
-    removeLeftTemporaries(".", {settingsFileName, playerNameFileName, statsFileName, scoresFileName});
+    removeLeftTemporaries(".", {settingsFileName, playerNameFileName, statsFileName, scoresFileName, optionsFileName});
     removeLeftTemporaries(replayFolderName, {lastReplayBaseName, bestReplayBaseName});
     world.unreadableSaveFiles = 0;
     loadSettings(world);
@@ -341,6 +341,15 @@ bool writePlayerName(const World& world) {
 bool writeStats(const World& world) { return writeUnlessKept(world, statsBit, statsFileName, statsBytes(world)); }
 bool writeScores(const World& world) { return writeUnlessKept(world, scoresBit, scoresFileName, scoresBytes(world)); }
 bool replaceSaveFile(const char* path, const std::string& bytes) { return replaceFile(path, bytes); }
+
+SaveFileRead readSaveFile(const char* path, std::string& bytes) {
+    switch (readWholeFile(path, bytes)) {
+    case ReadResult::Read: return SaveFileRead::Read;
+    case ReadResult::Missing: return SaveFileRead::Missing;
+    case ReadResult::Unreadable: break;
+    }
+    return SaveFileRead::Unreadable;
+}
 
 void addPlayedGame(World& world) {
     // Carried in 64 bits so that stored values near the 32-bit limits wrap like the file's

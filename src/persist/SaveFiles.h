@@ -41,6 +41,11 @@ bool writeScores(const World& world);
 // folder): the replays.
 bool replaceSaveFile(const char* path, const std::string& bytes);
 
+// Reads a file the game keeps, under the same rules as the save files: only a regular file (a
+// named pipe never blocks), links followed, at most 4 KiB.
+enum class SaveFileRead { Read, Missing, Unreadable };
+SaveFileRead readSaveFile(const char* path, std::string& bytes);
+
 // Adds the game that just ended to the statistics: its playTime in whole seconds, carried into
 // minutes and hours, and its final score cut toward zero. Called right before writeStats.
 void addPlayedGame(World& world);

@@ -205,7 +205,8 @@ void highscoresStep(World& world) {
         }
     }
 
-    if (keys.isKeyPressed(KeyX)) {
+    // Escape (the gamepad's east button) backs out as X does.
+    if (keys.isKeyPressed(KeyX) || keys.isKeyPressed(KeyEscape)) {
         playEffect(world, "resources/beep.wav");
         world.logoImage->setColor(opaque);
         world.menuImage->setColor(opaque);

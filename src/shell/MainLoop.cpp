@@ -5,10 +5,12 @@
 #include "screens/HighscoreScreen.h"
 #include "screens/Hud.h"
 #include "shell/FrameHold.h"
+#include "shell/Gamepads.h"
 #include "shell/GuiImages.h"
 #include "shell/LaterAssets.h"
 #include "shell/MenuScreen.h"
 #include "shell/MyEventReceiver.h"
+#include "shell/OptionsScreen.h"
 #include "shell/QuitSignals.h"
 #include "stage/PlayFrame.h"
 
@@ -43,6 +45,7 @@ void runGameStateLogic(World& world) {
     case GameState::Settings: settingsStep(world); break;
     case GameState::Highscores: highscoresStep(world); break;
     case GameState::GameOver: gameOverStep(world); break;
+    case GameState::Options: optionsStep(world); break;
     }
 }
 
@@ -61,6 +64,7 @@ void drawFrameLayers(World& world) {
     drawLogoBeforeItShows(world);
     if (world.gameState == GameState::Highscores) drawHighscores(world);
     if (world.gameState == GameState::GameOver) drawGameOver(world);
+    if (world.gameState == GameState::Options) drawOptions(world);
     if (world.gameState == GameState::Play && world.fade > 0 && !world.paused) {
         const int alpha = 2 * static_cast<int>(world.fade);
         driver->draw2DRectangle(irr::video::SColor(static_cast<irr::u32>(alpha), 0, 0, 0), wholeScreen);
@@ -69,6 +73,8 @@ void drawFrameLayers(World& world) {
 }
 
 void runFrameSteps(World& world) {
+    // The gamepads' presses join the keyboard's before anything reads the keys.
+    if (world.gamepads) world.gamepads->poll(world);
     world.frameRate = world.driver->getFPS();
     runFrameStepsOnInputs(world);
 }

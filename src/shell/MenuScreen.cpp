@@ -5,6 +5,7 @@
 #include "shell/GuiImages.h"
 #include "shell/LaterAssets.h"
 #include "shell/MyEventReceiver.h"
+#include "shell/OptionsScreen.h"
 #include "shell/SoundEffects.h"
 #include "shell/SoundEngine.h"
 #include "stage/LevelFile.h"
@@ -25,7 +26,7 @@ constexpr const char* chooseBeep = "resources/beep.wav";
 constexpr const char* stepBeep = "resources/beep2.wav";
 
 enum MenuItem : std::uint8_t { StartItem = 0, ScoresItem = 1, SettingsItem = 2, QuitItem = 3 };
-enum SettingsRow : std::uint8_t { MusicRow = 0, SoundRow = 1, BackRow = 2 };
+enum SettingsRow : std::uint8_t { MusicRow = 0, SoundRow = 1, BackRow = 2, OptionsItemRow = 3 };
 
 // A cursor step: on `key` pressed while at `from`, go to `to` and move the highlight by (dx, dy).
 struct CursorRule {
@@ -48,7 +49,12 @@ const CursorRule settingsRules[] = {
     {KeyDown, SoundRow, BackRow, +116, +95},
     {KeyUp, BackRow, SoundRow, -116, -95},
     {KeyUp, SoundRow, MusicRow, 0, -47},
+    {KeyDown, BackRow, OptionsItemRow, 0, +48},
+    {KeyUp, OptionsItemRow, BackRow, 0, -48},
 };
+
+// The highlight's place on each settings row, for backing out of the screen from any of them.
+const position2di settingsRowPlace[] = {{132, 198}, {132, 245}, {248, 340}, {248, 388}};
 
 // From the menu's settings item onto the music row, and from the back row onto the settings item.
 const position2di enterSettingsStep(-38, -190);
@@ -154,6 +160,9 @@ void chooseMenuItem(World& world) {
 }
 
 void leaveSettings(World& world) {
+    // Backed out of from another row, the highlight goes by the back row, where the step out starts.
+    world.menuCursorImage->move(settingsRowPlace[BackRow] - settingsRowPlace[world.settingsCursor]);
+    world.settingsCursor = BackRow;
     playEffect(world, chooseBeep);
     setAlpha(world.menuImage, 255);
     setAlpha(world.settingsImage, 0);
@@ -209,7 +218,9 @@ void menuStep(World& world) {
 }
 
 void settingsStep(World& world) {
-    if (pressed(world, KeyX) && world.settingsCursor == BackRow) leaveSettings(world);
+    if (pressed(world, KeyX) && world.settingsCursor == OptionsItemRow) return enterOptions(world);
+    // Escape (the gamepad's east button) backs out from any row, as X on the back row does.
+    if ((pressed(world, KeyX) && world.settingsCursor == BackRow) || pressed(world, KeyEscape)) leaveSettings(world);
     const std::uint8_t rowBefore = world.settingsCursor;
     applyFirstRule(world, settingsRules, world.settingsCursor);
     if (world.settingsCursor != rowBefore) playEffect(world, stepBeep);

@@ -42,6 +42,12 @@ public:
     void setListenerPosition(const irr::core::vector3df& position, const irr::core::vector3df& lookDirection,
                              const irr::core::vector3df& velocityPerSecond,
                              const irr::core::vector3df& up) override;
+    void setVolumeLevels(float music, float effects) override {
+        musicLevel = music;
+        effectsLevel = effects;
+    }
+    float musicLevel = 1.0f;
+    float effectsLevel = 1.0f;
 
     // Files named here behave as if they could not be loaded.
     std::set<std::string> missingFiles;

@@ -18,6 +18,11 @@ bool openLibrary(SdlLibrary& library) {
     library.name = reinterpret_cast<decltype(library.name)>(dlsym(handle, #name)); \
     complete = complete && library.name != nullptr;
     VC_SDL_FUNCTIONS(VC_SDL_LOOKUP)
+    const bool soundComplete = complete;
+    complete = true;
+    VC_SDL_CONTROLLER_FUNCTIONS(VC_SDL_LOOKUP)
+    library.hasControllers = complete;
+    complete = soundComplete;
 #undef VC_SDL_LOOKUP
     // Kept open for the program's life: the mixer's threads run its code until the very end.
     return complete;

@@ -15,10 +15,18 @@ namespace vc {
     X(Mix_LoadWAV) X(Mix_FreeChunk) X(Mix_LoadMUS) X(Mix_FreeMusic) X(Mix_PlayChannel) X(Mix_PlayMusic)      \
     X(Mix_HaltChannel) X(Mix_HaltMusic) X(Mix_Playing) X(Mix_PlayingMusic) X(Mix_PausedMusic)
 
+// The game-controller functions the gamepads use. Without them the sound layer still runs; only
+// the gamepads are off.
+#define VC_SDL_CONTROLLER_FUNCTIONS(X)                                                                    \
+    X(SDL_PollEvent) X(SDL_GameControllerOpen) X(SDL_GameControllerClose) X(SDL_GameControllerFromInstanceID) \
+    X(SDL_IsGameController) X(SDL_JoystickGetDeviceInstanceID) X(SDL_NumJoysticks) X(SDL_WasInit)
+
 struct SdlLibrary {
 #define VC_SDL_POINTER(name) decltype(&::name) name = nullptr;
     VC_SDL_FUNCTIONS(VC_SDL_POINTER)
+    VC_SDL_CONTROLLER_FUNCTIONS(VC_SDL_POINTER)
 #undef VC_SDL_POINTER
+    bool hasControllers = false;
 };
 
 // The library, opened on the first call (once, whichever thread calls); nullptr when it or one of

@@ -67,7 +67,7 @@ public:
     void setVolume(float value) override {
         if (!loaded) return;
         volume = std::clamp(value, 0.0f, 1.0f);
-        if (ownsMusic()) sdl().Mix_VolumeMusic(mixerVolumeFrom(volume));
+        if (ownsMusic()) applyVolume();
     }
     void stop() override {
         if (!ownsMusic()) return;
@@ -76,6 +76,7 @@ public:
     }
 
     bool ownsMusic() const { return loaded && engine.musicOwner == this; }
+    void applyVolume() const { sdl().Mix_VolumeMusic(mixerVolumeFrom(volume * engine.musicLevel)); }
 
 private:
     SdlSoundEngine& engine;
@@ -85,7 +86,7 @@ private:
 
 SdlSoundEngine::SdlSoundEngine() {
     sdl().Mix_AllocateChannels(channelCount);
-    for (int channel = 0; channel < channelCount; ++channel) sdl().Mix_Volume(channel, MIX_MAX_VOLUME);
+    for (int channel = 0; channel < channelCount; ++channel) sdl().Mix_Volume(channel, mixerVolumeFrom(effectsLevel));
     silent = std::make_unique<TrackedSound>(*this, false);
     // Mix_LoadWAV only reads the opened output's format, so it may run beside the mixer. The
     // effects are first wanted at the menu's first key, seconds away: they decode at the lowest
@@ -151,12 +152,19 @@ Sound* SdlSoundEngine::play2D(const char* file, bool looped, bool startPaused, b
     TrackedSound* sound = handles.back().get();
     if (!startPaused) {
         // The mixer takes its music volume at the start of a play; a new handle starts at full.
-        sdl().Mix_VolumeMusic(MIX_MAX_VOLUME);
+        sdl().Mix_VolumeMusic(mixerVolumeFrom(musicLevel));
         // A loop count of -1 makes the decoder seek back to the start inside the same mix, so
         // the seam has no gap. A failed start leaves the handle without the slot.
         musicOwner = sdl().Mix_PlayMusic(music, loops) == 0 ? sound : nullptr;
     }
     return sound;
+}
+
+void SdlSoundEngine::setVolumeLevels(float music, float effectLevel) {
+    musicLevel = std::clamp(music, 0.0f, 1.0f);
+    effectsLevel = std::clamp(effectLevel, 0.0f, 1.0f);
+    for (int channel = 0; channel < channelCount; ++channel) sdl().Mix_Volume(channel, mixerVolumeFrom(effectsLevel));
+    if (musicOwner) musicOwner->applyVolume();
 }
 
 void SdlSoundEngine::stopAllSounds() {

@@ -53,6 +53,7 @@ public:
     void setListenerPosition(const irr::core::vector3df& position, const irr::core::vector3df& lookDirection,
                              const irr::core::vector3df& velocityPerSecond,
                              const irr::core::vector3df& up) override;
+    void setVolumeLevels(float music, float effectLevel) override;
 
     // For checks. Whether a file can be played: an effect decodes (and is kept), a track opens
     // for streaming.
@@ -90,6 +91,8 @@ private:
     std::vector<std::unique_ptr<TrackedSound>> handles;
     // The handle whose track holds the music slot, so an old handle cannot touch a newer track.
     TrackedSound* musicOwner = nullptr;
+    float musicLevel = 1.0f;
+    float effectsLevel = 1.0f;
     std::unique_ptr<TrackedSound> silent; // what a tracked play of an unloadable file returns
 };
 

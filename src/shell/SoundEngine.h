@@ -26,6 +26,9 @@ public:
                                      const irr::core::vector3df& lookDirection,
                                      const irr::core::vector3df& velocityPerSecond,
                                      const irr::core::vector3df& up) = 0;
+    // The player's volume levels (0 to 1) for the music and the effects. They scale what the
+    // game sets on its handles, which read back unscaled.
+    virtual void setVolumeLevels(float /*music*/, float /*effects*/) {}
 };
 
 // Helpers for handles the world may not hold yet (nullptr before a track was ever started).

@@ -1,11 +1,13 @@
 #include "shell/Startup.h"
 
 #include "math/MathLib.h"
+#include "persist/PlayerOptions.h"
 #include "persist/SaveFiles.h"
 #include "shell/GuiImages.h"
 #include "shell/LargeBlocks.h"
 #include "shell/LaterAssets.h"
 #include "shell/MainLoop.h"
+#include "shell/OptionsScreen.h"
 #include "shell/SdlSoundEngine.h"
 #include "stage/GameRules.h"
 
@@ -88,6 +90,8 @@ Game::Game(StartupOptions startupOptions)
 Game::~Game() {
     if (worldRecord->device) worldRecord->device->drop();
     worldRecord->device = nullptr;
+    worldRecord->gamepads = nullptr;
+    pads.reset();
     sound.reset();
 }
 
@@ -101,6 +105,9 @@ bool Game::start(std::istream& console, std::ostream& out) {
     // waits and the window opens; the sound engine itself is made only once there is a window.
     firstPictures = std::make_unique<FirstPictures>(std::vector<std::string>{loadingImageFile, logoPictureFile});
     const std::future<void> soundLibraries = sdlSound ? openSdlInBackground() : std::future<void>();
+    // The player's options before the window opens: they hold its size and full screen.
+    loadPlayerOptions(w);
+    applyKeyBindings(w);
     const bool fullscreen = askFullscreen(console, out);
     w.device = createGameDevice(fullscreen, &keys, options.drivers);
     if (!w.device) {
@@ -129,6 +136,9 @@ bool Game::start(std::istream& console, std::ostream& out) {
         return false;
     }
     w.soundEngine = sound.get();
+    applySoundLevels(w);
+    pads = std::make_unique<Gamepads>();
+    if (pads->available()) w.gamepads = pads.get();
     // The world's start values are its members' initial values, set when it was made.
     if (!loadSaveFiles(w)) {
         status = 0;

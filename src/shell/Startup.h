@@ -3,6 +3,7 @@
 // everything at the end. main() only calls runGame.
 #include "persist/ReplayRecorder.h"
 #include "shell/FirstPictures.h"
+#include "shell/Gamepads.h"
 #include "shell/MyEventReceiver.h"
 #include "shell/SoundEngine.h"
 #include "stage/World.h"
@@ -68,6 +69,7 @@ private:
     bool sdlSound = false;  // the SDL engine, whose libraries can be opened ahead
     std::unique_ptr<FirstPictures> firstPictures;  // decoding from the start of start()
     std::unique_ptr<SoundEngine> sound;
+    std::unique_ptr<Gamepads> pads;  // after the sound: SDL's subsystems start one at a time
     std::unique_ptr<World> worldRecord;
     ReplayRecorder recorder;
     int status = 0;

@@ -12,6 +12,7 @@
 
 namespace vc {
 
+class Gamepads;
 class MyEventReceiver;
 class ReplayRecorder;
 class SoundEngine;
@@ -23,6 +24,7 @@ enum class GameState : std::uint8_t {
     Settings = 3,
     Highscores = 4,
     GameOver = 5,
+    Options = 6,
 };
 
 enum BulletKind : std::uint8_t {
@@ -102,6 +104,8 @@ struct World {
     MyEventReceiver* receiver = nullptr;
     // Records each game for its replay; none in tests that don't ask for it, nor while a replay plays.
     ReplayRecorder* replayRecorder = nullptr;
+    // The gamepads' input; none where SDL's game controllers could not start, and in most tests.
+    Gamepads* gamepads = nullptr;
 
     // 2D images, in their order of creation, and the fonts.
     irr::gui::IGUIImage* introImage = nullptr;
@@ -175,6 +179,14 @@ struct World {
     bool musicOn = true;
     bool soundOn = true;
     PlayerOptions playerOptions;
+    // The options screen: its row, the column of a binding row (0 keyboard, 1 gamepad), the
+    // input being bound (OptionsCapture), and the line it says below the rows.
+    std::uint8_t optionsCursor = 0;
+    std::uint8_t optionsColumn = 0;
+    std::uint8_t optionsCapture = 0;
+    std::uint8_t optionsMessage = 0;
+    std::int8_t optionsMessageAction = -1;
+    std::int32_t optionsMessageInput = 0;
     Sound* menuMusic = nullptr;
     Sound* stageMusic = nullptr;
     Sound* bossMusic = nullptr;
@@ -243,6 +255,8 @@ struct World {
     // One bit per save file (settings, pname, stats, scores) that was there at start but could not
     // be read: it is never replaced during the run, so what it holds is not lost.
     std::uint8_t unreadableSaveFiles = 0;
+    // The options file was there at start but could not be read: it is never replaced.
+    bool optionsFileUnreadable = false;
 
     // Highscore screen.
     bool onlineFetched = false;
