@@ -339,7 +339,7 @@ const wchar_t* const valueLabels[FirstBindingRow] = {L"MUSIC VOLUME", L"EFFECTS 
 void drawOptions(World& world) {
     irr::video::IVideoDriver* driver = world.driver;
     irr::gui::IGUIFont* font = world.font;
-    const SColor panelTop(215, 3, 8, 22), panelBottom(235, 1, 4, 12);
+    const SColor panelTop(240, 3, 8, 22), panelBottom(250, 1, 4, 12);
     const recti panel(panelX1, panelY1, panelX2, panelY2);
     driver->draw2DRectangle(panel, panelTop, panelTop, panelBottom, panelBottom);
     frameLines(driver, panel, accentDim);

@@ -1,5 +1,6 @@
 #include "shell/SdlSoundEngine.h"
 
+#include "shell/QuietAudioLibraries.h"
 #include "shell/SdlLibrary.h"
 #include "shell/ThreadPriority.h"
 #include "stage/GameRules.h"
@@ -34,6 +35,7 @@ EffectList decodeEffects(const std::vector<std::string>& files) {
 bool openAudio() {
     // SDL would otherwise take SIGINT and SIGTERM for a quit event that nobody reads.
     sdl().SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    silenceAudioLibraryMessages();
     if (sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     sdl().Mix_Init(MIX_INIT_MP3);
     if (sdl().Mix_OpenAudio(outputRate, AUDIO_S16SYS, outputChannels, outputBufferFrames) == 0) return true;

@@ -135,7 +135,7 @@ TEST_F(NullDevice, SettingsAreSeeThroughWhereHighlightAndMarksSit) {
     ASSERT_NE(s, nullptr);
     const struct {
         u32 x, y, w, h;
-    } holes[] = {{132, 198, 140, 40}, {132, 245, 140, 40}, {248, 340, 140, 40}, {312, 195, 90, 30},
+    } holes[] = {{132, 198, 140, 40}, {132, 245, 140, 40}, {248, 340, 140, 40}, {248, 388, 140, 40}, {312, 195, 90, 30},
                  {422, 195, 90, 30},  {312, 242, 90, 30},  {422, 242, 90, 30}};
     for (const auto& h : holes) {
         SCOPED_TRACE(h.x * 1000 + h.y);

@@ -235,10 +235,12 @@ TEST_F(Settings, EnteringShowsTheSettingsScreenOnTheMusicRow) {
 }
 
 TEST_F(Settings, RowsMoveWithoutWrapAndXOnlyActsOnBack) {
+    // The options row lies below back, the last row.
     const CursorStep walk[] = {
         {KeyUp, 0, 132, 198, false},  {KeyX, 0, 132, 198, false},     {KeyDown, 1, 132, 245, true},
-        {KeyX, 1, 132, 245, false},   {KeyDown, 2, 248, 340, true},   {KeyDown, 2, 248, 340, false},
-        {KeyUp, 1, 132, 245, true},   {KeyUp, 0, 132, 198, true},     {KeyLeft, 0, 132, 198, false},
+        {KeyX, 1, 132, 245, false},   {KeyDown, 2, 248, 340, true},   {KeyDown, 3, 248, 388, true},
+        {KeyDown, 3, 248, 388, false}, {KeyUp, 2, 248, 340, true},    {KeyUp, 1, 132, 245, true},
+        {KeyUp, 0, 132, 198, true},   {KeyLeft, 0, 132, 198, false},
     };
     int step = 0;
     for (const CursorStep& s : walk) {

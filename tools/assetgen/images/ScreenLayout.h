@@ -13,9 +13,11 @@ constexpr int menuItemX[4] = {170, 329, 170, 329};
 constexpr int menuItemY[4] = {338, 338, 388, 388};
 constexpr int menuW = 318, menuH = 116; // covers the four places with a frame margin
 
-// Settings: the same highlight on three rows, the mark menu03 in the ON or OFF column.
-constexpr int settingsRowX[3] = {132, 132, 248};
-constexpr int settingsRowY[3] = {198, 245, 340};
+// Settings: the same highlight on four rows (music, sound, back, options), the mark menu03 in the
+// ON or OFF column.
+constexpr int settingsRowCount = 4;
+constexpr int settingsRowX[settingsRowCount] = {132, 132, 248, 248};
+constexpr int settingsRowY[settingsRowCount] = {198, 245, 340, 388};
 constexpr int markW = 90, markH = 30;
 constexpr int markColumnX[2] = {312, 422}; // on, off
 constexpr int markRowY[2] = {195, 242};     // music, sound

@@ -153,9 +153,9 @@ Canvas settingsScreen(TextRenderer& tr) {
     // The title stays readable above the panel; the rest of the logo fades well back.
     Canvas c(screenW, screenH);
     c.paint([](int, int y) { return Color{0.0f, 0.01f, 0.03f, 0.35f + 0.45f * smoothstep(150.0f, 168.0f, y + 0.5f)}; });
-    drawPanel(c, 96, 166, 544, 402, 0.55f);
+    drawPanel(c, 96, 166, 544, 442, 0.55f);
     drawChromeText(c, tr, face::sansBold, 19, "SETTINGS", 114, 186, Align::Left, 3, palette::accent, 0.6f);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < settingsRowCount; ++i) {
         c.clear(settingsRowX[i], settingsRowY[i], settingsRowX[i] + highlightW, settingsRowY[i] + highlightH);
         drawFrame(c, settingsRowX[i], settingsRowY[i], settingsRowX[i] + highlightW, settingsRowY[i] + highlightH,
                   palette::accent);
@@ -166,16 +166,16 @@ Canvas settingsScreen(TextRenderer& tr) {
             c.clear(x, y, x + markW, y + markH);
             drawFrame(c, x, y, x + markW, y + markH, palette::accentDim);
         }
-    const char* rows[3] = {"MUSIC", "SOUND", "BACK"};
-    for (int i = 0; i < 3; ++i)
+    const char* rows[settingsRowCount] = {"MUSIC", "SOUND", "BACK", "OPTIONS"};
+    for (int i = 0; i < settingsRowCount; ++i)
         drawLabel(c, tr, face::sansBold, 17, rows[i], settingsRowX[i] + highlightW / 2, settingsRowY[i] + highlightH / 2,
                   Align::Centre, palette::text, 3);
     drawLabel(c, tr, face::condensedBold, 14, "ON", markColumnX[0] + markW / 2, 184, Align::Centre, palette::heading, 2,
               0.3f);
     drawLabel(c, tr, face::condensedBold, 14, "OFF", markColumnX[1] + markW / 2, 184, Align::Centre, palette::heading,
               2, 0.3f);
-    drawLabel(c, tr, face::condensedBold, 13, "UP / DOWN  CHOOSE      LEFT / RIGHT  SWITCH      X  BACK", screenW / 2,
-              430, Align::Centre, palette::heading, 1);
+    drawLabel(c, tr, face::condensedBold, 13, "UP / DOWN  CHOOSE      LEFT / RIGHT  SWITCH      X  OPEN      ESC  BACK",
+              screenW / 2, 458, Align::Centre, palette::heading, 1);
     return c;
 }
 
@@ -194,9 +194,10 @@ Canvas gameFinishedScreen(TextRenderer& tr) {
     drawLabel(c, tr, face::condensedBold, 14, "ENTER YOUR NAME", nameX, nameY - 16, Align::Left, palette::heading, 2,
               0.3f);
     drawPanel(c, nameX - 8, nameY - 6, nameX + 322, nameY + 38, 0.7f);
-    drawLabel(c, tr, face::condensedBold, 13, "ARROWS  MOVE     X  TYPE", 490, nameY + 7, Align::Centre,
+    drawLabel(c, tr, face::condensedBold, 13, "TYPE IT, OR ARROWS AND X", 490, nameY + 7, Align::Centre,
               palette::heading, 1);
-    drawLabel(c, tr, face::condensedBold, 13, "CHOOSE OK WHEN DONE", 490, nameY + 25, Align::Centre, palette::heading, 1);
+    drawLabel(c, tr, face::condensedBold, 13, "ENTER OR OK WHEN DONE", 490, nameY + 25, Align::Centre, palette::heading,
+              1);
     // The 40 keys; the game lays its highlight exactly over one of these rectangles.
     drawPanel(c, 46, 258, 576, 468, 0.55f);
     for (int cell = 0; cell < 40; ++cell) {
