@@ -211,3 +211,65 @@ TEST_F(GameOverScreen, DrawsScoreAndNameWithTheirCorners) {
 }
 
 } // namespace
+
+namespace {
+
+class NameTyping : public GameOverScreen {
+protected:
+    // A key typed on the keyboard: down with its character before the frame, up after it.
+    void type(int key, wchar_t character) {
+        world().device->postEventFromUser(vc::typedKeyEvent(key, character, true));
+        game.frame(16);
+        world().device->postEventFromUser(vc::typedKeyEvent(key, character, false));
+    }
+};
+
+TEST_F(NameTyping, TypedCharactersBackspaceAndEnterBesideTheGrid) {
+    game.frame(16); // the screen's first frame
+    world().nameCursor = 0;
+    const struct {
+        int key;
+        wchar_t character;
+        const char* name;
+        int cursor;
+    } steps[] = {
+        {vc::KeyX, L'x', "a", 0},   // at first X takes the cell under the cursor, as the grid always did
+        {'Z', L'Z', "az", 0},       // capitals type small
+        {vc::KeyX, L'x', "azx", 0}, // once typing, X types
+        {'7', L'7', "azx7", 0},
+        {0xBD, L'_', "azx7_", 0},
+        {0xBD, L'-', "azx7_-", 0},
+        {0xBA, L';', "azx7_-", 0},  // not a name character
+        {vc::keyBackspace, 0, "azx7_", 0},
+        {vc::KeyRight, 0, "azx7_", 1},
+        {vc::KeyX, L'x', "azx7_b", 1}, // after an arrow, X takes the cell again
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        type(s.key, s.character);
+        EXPECT_STREQ(world().playerName, s.name);
+        EXPECT_EQ(world().nameCursor, s.cursor);
+        EXPECT_EQ(world().gameState, GameState::GameOver);
+    }
+    for (int i = 0; i < 10; ++i) type('Q', L'q');
+    EXPECT_STREQ(world().playerName, "azx7_bqqqqqq") << "twelve characters at most";
+
+    // Alt+Enter is the full-screen switch, not a confirmation.
+    world().device->postEventFromUser(vc::keyEvent(irr::KEY_LMENU, true));
+    type(vc::keyReturn, L'\r');
+    EXPECT_EQ(world().gameState, GameState::GameOver);
+    world().device->postEventFromUser(vc::keyEvent(irr::KEY_LMENU, false));
+
+    type(vc::keyReturn, L'\r');
+    EXPECT_EQ(world().gameState, GameState::Menu);
+    EXPECT_EQ(vctest::readFileBytes(game.dir().file("pname")), std::string("\x0c" "azx7_bqqqqqq"));
+    EXPECT_FALSE(game.receiver().textEntry()) << "the menu's keys act again";
+}
+
+TEST_F(NameTyping, EnterWithAnEmptyNameDoesNothing) {
+    game.frame(16);
+    type(vc::keyReturn, L'\r');
+    EXPECT_EQ(world().gameState, GameState::GameOver);
+}
+
+} // namespace
