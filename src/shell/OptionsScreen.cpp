@@ -109,6 +109,8 @@ void captureStep(World& world) {
 
 void startCapture(World& world) {
     const int action = bindingAction(world);
+    if (world.optionsColumn == GamepadColumn && (!world.gamepads || world.gamepads->connected() == 0))
+        return say(world, NoGamepadMessage);
     playEffect(world, chooseBeep);
     if (world.optionsColumn == KeyboardColumn) {
         world.receiver->captureNextKey();
@@ -260,6 +262,7 @@ void optionsMessageText(const World& world, wchar_t* out, int size) {
         std::swprintf(out, n, L"%ls ALWAYS GOES BACK: CHOOSE ANOTHER BUTTON", input);
         return;
     case DefaultKeysMessage: std::swprintf(out, n, L"EVERY KEY AND BUTTON IS BACK TO ITS DEFAULT"); return;
+    case NoGamepadMessage: std::swprintf(out, n, L"CONNECT A GAMEPAD TO CHOOSE ITS BUTTONS"); return;
     default: break;
     }
     if (size > 0) out[0] = 0;

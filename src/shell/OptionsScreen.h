@@ -29,6 +29,7 @@ enum OptionsMessage : std::uint8_t {
     KeyKeptMessage,        // optionsMessageInput has a fixed meaning
     ButtonKeptMessage,
     DefaultKeysMessage,    // the bindings went back to their defaults
+    NoGamepadMessage,      // a button was asked for with no gamepad connected
 };
 
 // From the settings' options row.
