@@ -232,6 +232,29 @@ TEST_F(SdlSoundEngineTest, RampedVolumeReachesTheMixedOutput) {
     }
 }
 
+TEST_F(SdlSoundEngineTest, ThePlayersVolumeLevelsScaleTheMixWhileHandlesReadUnscaled) {
+    vc::Sound* music = engine->play2D(loudTrack.c_str(), true, false, true);
+    music->setVolume(0.6f);
+    engine->setVolumeLevels(0.25f, 1.0f);
+    EXPECT_FLOAT_EQ(music->getVolume(), 0.6f);
+    EXPECT_NEAR(engine->mixerVolume(music), 0.15f, 1.0 / MIX_MAX_VOLUME);
+    EXPECT_NEAR(peakOfNextBuffers(), 12000 * 0.15, 300);
+    music->setVolume(0.4f); // the fades step the handle; the level stays applied
+    EXPECT_NEAR(engine->mixerVolume(music), 0.1f, 1.0 / MIX_MAX_VOLUME);
+
+    // A new track starts at the level, not at full.
+    vc::Sound* next = engine->play2D(softTrack.c_str(), true, false, true);
+    EXPECT_NEAR(engine->mixerVolume(next), 0.25f, 1.0 / MIX_MAX_VOLUME);
+    next->stop();
+
+    // The effects' level: a looped effect alone at half.
+    engine->setVolumeLevels(1.0f, 0.5f);
+    engine->play2D(loudTrack.c_str(), true, false, false);
+    EXPECT_NEAR(peakOfNextBuffers(), 12000 * 0.5, 300);
+    engine->setVolumeLevels(1.0f, 1.0f);
+    EXPECT_NEAR(peakOfNextBuffers(), 12000, 300);
+}
+
 TEST_F(SdlSoundEngineTest, LoopedTrackPlaysOnPastItsLengthWithoutAGap) {
     vc::Sound* music = engine->play2D(loudTrack.c_str(), true, false, true);
     ASSERT_TRUE(mixFrames(6 * loopFrames)) << "the mixer runs";
@@ -350,6 +373,37 @@ TEST_F(SdlSoundEngineTest, TheGamesMusicStreamsAndRamps) {
         track->stop();
     }
     fs::current_path(previous);
+}
+
+} // namespace
+
+namespace {
+
+// Started without a sound card, the game says nothing: ALSA's library, tried by SDL before it
+// falls back to silence, would print its errors itself. Run in a process of its own (SDL's
+// choice of driver, once made, holds for the process), with standard error into a file.
+constexpr const char* silentChildVariable = "VELMOR_SILENT_SOUND_CHILD";
+
+TEST(SilentStartChild, NoCardStillGivesAnEngine) {
+    if (!std::getenv(silentChildVariable)) GTEST_SKIP() << "run by SilentStart";
+    auto engine = vc::createSdlSoundEngine();
+    ASSERT_NE(engine, nullptr);
+    engine->play2D("resources/none.wav", false, false, false);
+}
+
+TEST(SilentStart, NoSoundCardPrintsNothingAndPlaysSilently) {
+    char pattern[] = "/tmp/velmor-silent-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string errors = std::string(pattern) + "/stderr";
+    // ALSA alone, on a card no machine has.
+    const std::string command = std::string("env SDL_AUDIODRIVER=alsa AUDIODEV=hw:31 ") + silentChildVariable +
+                                "=1 /proc/" + std::to_string(::getpid()) +
+                                "/exe --gtest_filter=SilentStartChild.* >/dev/null 2>" + errors;
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(errors);
+    const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(said, "");
+    fs::remove_all(pattern);
 }
 
 } // namespace
