@@ -24,10 +24,14 @@ constexpr int maxListLength = 127;
 
 } // namespace
 
-void drawRandomFrom(RandomGenerator& generator) { drawnFrom = &generator; }
+RandomGenerator* drawRandomFrom(RandomGenerator& generator) {
+    RandomGenerator* previous = drawnFrom;
+    drawnFrom = &generator;
+    return previous;
+}
 
-void stopDrawingRandomFrom(const RandomGenerator& generator) {
-    if (drawnFrom == &generator) drawnFrom = &libraryGenerator;
+void stopDrawingRandomFrom(const RandomGenerator& generator, RandomGenerator* previous) {
+    if (drawnFrom == &generator) drawnFrom = previous ? previous : &libraryGenerator;
 }
 
 void seedRandom(std::uint32_t seed) { drawnFrom->state = seed != 0 ? seed : 0x9E3779B9u; }

@@ -12,11 +12,11 @@ struct RandomGenerator {
     std::uint32_t state = 1;
 };
 
-// The generator the game's random numbers come from: the world's own, once a world is made (its
-// state is one of a game's values), before that one of the library's.
-void drawRandomFrom(RandomGenerator& generator);
-// The library's own generator again, when `generator` is the one drawn from.
-void stopDrawingRandomFrom(const RandomGenerator& generator);
+// The generator the game's random numbers come from: the newest living world's own (its state is
+// one of a game's values), before any world one of the library's. Returns the one drawn from until
+// now, which stopDrawingRandomFrom brings back when that world goes.
+RandomGenerator* drawRandomFrom(RandomGenerator& generator);
+void stopDrawingRandomFrom(const RandomGenerator& generator, RandomGenerator* previous);
 
 void seedRandom(std::uint32_t seed);
 int nextRandom15();

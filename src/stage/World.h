@@ -33,10 +33,16 @@ constexpr int onlineReplySize = 10000;
 // Everything the game keeps: the values a game plays with (its GamePlay part, so steps read them
 // as the world's own fields), and the engine, scene, screens and saved values around them.
 struct World : GamePlay {
-    World() { drawRandomFrom(randomGenerator); }
-    ~World() { stopDrawingRandomFrom(randomGenerator); }
+    // A world made goes on from the generator drawn from until then, and draws from its own.
+    World() {
+        randomGenerator.state = randomState();
+        generatorBefore = drawRandomFrom(randomGenerator);
+    }
+    ~World() { stopDrawingRandomFrom(randomGenerator, generatorBefore); }
     World(const World&) = delete;
     World& operator=(const World&) = delete;
+
+    RandomGenerator* generatorBefore = nullptr;
 
     // Engine handles (start-up).
     irr::IrrlichtDevice* device = nullptr;
