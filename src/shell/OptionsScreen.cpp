@@ -398,8 +398,14 @@ void drawOptions(World& world) {
     const bool refusal = world.optionsMessage == KeyInUseMessage || world.optionsMessage == ButtonInUseMessage ||
                          world.optionsMessage == KeyKeptMessage || world.optionsMessage == ButtonKeptMessage;
     write(world, font, text, labelX, 430, refusal ? warm : accent);
-    write(world, font, L"UP / DOWN  CHOOSE     LEFT / RIGHT  CHANGE     X / A  SET     ESC / B  BACK", labelX,
-          447, accentDim);
+    // The hint names the keys as they are bound now.
+    wchar_t fireKey[24], fireButton[24], backKey[24];
+    keyName(world.playerOptions.keys.keyboard[Fire], fireKey, 24);
+    padInputName(world.playerOptions.keys.gamepad[Fire], fireButton, 24);
+    keyName(world.playerOptions.keys.keyboard[GiveUp], backKey, 24);
+    std::swprintf(text, 96, L"UP / DOWN  CHOOSE     LEFT / RIGHT  CHANGE     %ls / %ls  SET     %ls / B  BACK", fireKey,
+                  fireButton, backKey);
+    write(world, font, text, labelX, 447, accentDim);
 }
 
 } // namespace vc
