@@ -27,6 +27,11 @@ constexpr int releaseMark = 8000;
 enum StickDirection { StickLeft, StickUp, StickRight, StickDown };
 constexpr int stickKeys[4] = {KeyLeft, KeyUp, KeyRight, KeyDown};
 
+// A direction held on the screens steps again as a held key does with the window system's repeat:
+// after this long, then at this pace. Counted in the frames' time, so any frame rate steps alike.
+constexpr int repeatDelayMs = 400;
+constexpr int repeatEveryMs = 90;
+
 const SdlLibrary& sdl() { return *sdlLibrary(); }
 
 // What the east button means on each screen: out of it, or, on the name entry, delete. In flight
@@ -159,8 +164,28 @@ void Gamepads::stick(World& world, Pad& pad, int axis, int value) {
     }
 }
 
+// Only on the screens: in flight the directions are held, never stepped.
+void Gamepads::repeatHeldDirections(World& world, Pad& pad) {
+    for (int direction = 0; direction < 4; ++direction) {
+        const int key = stickKeys[direction];
+        bool held = pad.stickKey[direction] != 0;
+        for (int heldKey : pad.heldKey) held = held || heldKey == key;
+        if (!held || world.gameState == GameState::Play) {
+            pad.repeatIn[direction] = repeatDelayMs;
+            continue;
+        }
+        pad.repeatIn[direction] -= world.frameTime;
+        if (pad.repeatIn[direction] > 0) continue;
+        // One step for however long a frame took, as the window system's repeat gives.
+        pad.repeatIn[direction] = repeatEveryMs;
+        world.receiver->padEvent(key, true, pad.stickKey[direction] ? padStickSource : padButtonSource);
+    }
+}
+
 void Gamepads::poll(World& world) {
     if (!started || !world.receiver) return;
+    for (Pad& pad : pads)
+        if (pad.controller) repeatHeldDirections(world, pad);
     SDL_Event event;
     while (sdl().SDL_PollEvent(&event)) {
         switch (event.type) {

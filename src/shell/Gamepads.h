@@ -45,6 +45,8 @@ private:
         int heldKey[padInputCount] = {};
         int stickKey[4] = {}; // left, up, right, down
         bool triggerPressed[2] = {};
+        // Milliseconds of the frames' time until a held direction steps the menus again.
+        int repeatIn[4] = {};
     };
 
     void open(int deviceIndex);
@@ -53,6 +55,7 @@ private:
     void input(World& world, Pad& pad, int padInput, bool down);
     void stick(World& world, Pad& pad, int axis, int value);
     void release(World& world, Pad& pad);
+    void repeatHeldDirections(World& world, Pad& pad);
 
     bool started = false;
     Pad pads[maxPads];

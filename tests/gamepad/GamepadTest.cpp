@@ -199,6 +199,31 @@ TEST_F(Gamepad, SettingsOptionsAndScoresWithTheGamepadAlone) {
     EXPECT_EQ(world().gameState, GameState::Menu);
 }
 
+TEST_F(Gamepad, AHeldDirectionStepsTheScreensAgainAtAnyFrameRate) {
+    game.frames(130, frameMs);
+    press(vc::PadDpadDown);
+    press(vc::PadA);
+    pressTimes(vc::PadDpadDown, 3);
+    press(vc::PadA);
+    ASSERT_EQ(world().gameState, GameState::Options);
+    // Held for some 650 ms: the press, then again after 400 ms and every 90 ms.
+    const struct {
+        int frameTime, frames;
+        bool stick;
+    } cases[] = {{16, 40, false}, {100, 7, false}, {16, 40, true}, {5, 130, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frameTime << " ms frames, stick " << c.stick);
+        world().optionsCursor = vc::MusicVolumeRow;
+        if (c.stick) pad.axis(SDL_CONTROLLER_AXIS_LEFTY, 30000);
+        else pad.set(vc::PadDpadDown, true);
+        game.frames(c.frames, c.frameTime);
+        EXPECT_EQ(world().optionsCursor, 4);
+        pad.axis(SDL_CONTROLLER_AXIS_LEFTY, 0);
+        pad.set(vc::PadDpadDown, false);
+        game.frame(frameMs);
+    }
+}
+
 TEST_F(Gamepad, UnpluggedWhileHeldLetsGoAndTheStickHasHysteresis) {
     const struct {
         int value;
