@@ -281,8 +281,8 @@ const SColor warm(255, 255, 150, 60);
 const SColor highlight(90, 255, 255, 255);
 const SColor rowBand(28, 255, 255, 255);
 
-constexpr int panelX1 = 70, panelY1 = 18, panelX2 = 570, panelY2 = 466;
-constexpr int labelX = 96, valueX = 300, padX = 432, rowRight = 552;
+constexpr int panelX1 = 60, panelY1 = 18, panelX2 = 580, panelY2 = 466;
+constexpr int labelX = 90, valueX = 296, padX = 428, rowRight = 566;
 constexpr int rowHeight = 22;
 
 int rowY(int row) {
@@ -342,7 +342,7 @@ const wchar_t* const valueLabels[FirstBindingRow] = {L"MUSIC VOLUME", L"EFFECTS 
 void drawOptions(World& world) {
     irr::video::IVideoDriver* driver = world.driver;
     irr::gui::IGUIFont* font = world.font;
-    const SColor panelTop(240, 3, 8, 22), panelBottom(250, 1, 4, 12);
+    const SColor panelTop(255, 4, 10, 26), panelBottom(255, 1, 4, 12);
     const recti panel(panelX1, panelY1, panelX2, panelY2);
     driver->draw2DRectangle(panel, panelTop, panelTop, panelBottom, panelBottom);
     frameLines(driver, panel, accentDim);
@@ -379,7 +379,7 @@ void drawOptions(World& world) {
     write(world, font, L"KEYS", labelX, headingY, accent);
     write(world, font, L"KEYBOARD", valueX, headingY, accent);
     const bool anyPad = world.gamepads && world.gamepads->connected() > 0;
-    write(world, font, anyPad ? L"GAMEPAD" : L"GAMEPAD  (NONE CONNECTED)", padX, headingY, accent);
+    write(world, font, anyPad ? L"GAMEPAD" : L"GAMEPAD  (NONE)", padX, headingY, accent);
     driver->draw2DLine(irr::core::position2di(labelX - 6, headingY + 17), irr::core::position2di(rowRight, headingY + 17),
                        accentDim);
     for (int action = 0; action < gameActionCount; ++action) {
@@ -388,7 +388,7 @@ void drawOptions(World& world) {
         keyName(world.playerOptions.keys.keyboard[action], text, 96);
         write(world, font, text, valueX, y, heading);
         padInputName(world.playerOptions.keys.gamepad[action], text, 96);
-        if (action == GiveUp) std::wcsncat(text, L"  (WHILE PAUSED)", 96 - std::wcslen(text) - 1);
+        if (action == GiveUp) std::wcsncat(text, L"  (PAUSED)", 96 - std::wcslen(text) - 1);
         write(world, font, text, padX, y, heading);
     }
     write(world, font, L"DEFAULT KEYS", labelX, rowY(DefaultKeysRow), label);

@@ -79,5 +79,5 @@ check "the typed name was saved" '[ "$(od -An -c "$E2E_WORK/pname" | tr -d " ")"
 check "the options screen is drawn (bright rows on the dark panel)" \
     'above "$(max_of options 400 20 90 78)" 0.7'
 check "the refusal is said in the warm colour" \
-    'above "$(count options_refused 450 14 96 430 "r>0.8 && g>0.4 && b<0.5")" 30'
+    'above "$(count options_refused 450 14 90 430 "r>0.8 && g>0.4 && b<0.5")" 30'
 checks_done "the keyboard, the typed name and the silent start passed"
