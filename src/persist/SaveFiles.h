@@ -32,7 +32,8 @@ bool loadSaveFiles(World& world);
 // failed write (full disk) leaves the old file as it was; the game goes on with the values in
 // memory. A save file that is a link is written through to its target; one the player made
 // read-only, or one that was unreadable at start, is left alone; in a folder where no temporary
-// can be made the existing file is rewritten in place. Returns whether the file was written.
+// can be made (no permission, no free inode) the save fails and the old file stays as it was.
+// Returns whether the file was written.
 bool writeSettings(const World& world);
 bool writePlayerName(const World& world);
 bool writeStats(const World& world);
