@@ -333,6 +333,7 @@ bool writePlayerName(const World& world) {
 bool writeStats(const World& world) { return writeUnlessKept(world, statsBit, statsFileName, statsBytes(world)); }
 bool writeScores(const World& world) { return writeUnlessKept(world, scoresBit, scoresFileName, scoresBytes(world)); }
 bool replaceSaveFile(const char* path, const std::string& bytes) { return replaceFile(path, bytes); }
+bool readSaveFileBytes(const char* path, std::string& bytes) { return readWholeFile(path, bytes) == ReadResult::Read; }
 
 void addPlayedGame(World& world) {
     // Carried in 64 bits so that stored values near the 32-bit limits wrap like the file's

@@ -42,6 +42,11 @@ bool writeScores(const World& world);
 // folder): the replays.
 bool replaceSaveFile(const char* path, const std::string& bytes);
 
+// The bytes of a small file the game keeps (at most 4 KiB are read), under the same rules as the
+// save files: only a regular file is opened, so a pipe never blocks. False when missing or
+// unreadable.
+bool readSaveFileBytes(const char* path, std::string& bytes);
+
 // Adds the game that just ended to the statistics: its playTime in whole seconds, carried into
 // minutes and hours, and its final score cut toward zero. Called right before writeStats.
 void addPlayedGame(World& world);
