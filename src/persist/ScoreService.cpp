@@ -26,10 +26,6 @@
 
 namespace vc {
 
-const char* const scoreServiceHost = VELMOR_SCORE_HOST;
-const int scoreServicePort = VELMOR_SCORE_PORT;
-const char* const scorePageAddress = VELMOR_SCORE_PAGE;
-
 static_assert(scoreReplySize == static_cast<std::size_t>(onlineReplySize),
               "the highscore screen hands its reply buffer to read");
 

@@ -1,11 +1,16 @@
 #include "persist/ScoreService.h"
 
+#include "ScoreServiceSettings.h"
 #include "persist/SaveFiles.h"
 
 #include <cstdlib>
 #include <string>
 
 namespace vc {
+
+const char* const scoreServiceHost = VELMOR_SCORE_HOST;
+const int scoreServicePort = VELMOR_SCORE_PORT;
+const char* const scorePageAddress = VELMOR_SCORE_PAGE;
 
 namespace {
 
