@@ -108,6 +108,15 @@ done
 [ "$(verdicts)" = verified ] || fail "the installed service's check of the uploaded replay: '$(verdicts)'"
 echo "ok: the installed velmor-replay verified the installed game's replay, by hand and for the service"
 
+# Watched again through the launcher: the replay plays to its end, says so and the window closes
+# by itself.
+e2e_launch "$ELSEWHERE" "" env -u XDG_DATA_HOME HOME="$HOME_DIR" LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy \
+    "$LAUNCHER" --replay last
+e2e_wait_for_window "Velmor Corvane" 20
+e2e_wait_for_exit 120 || fail "velmor-corvane --replay last did not close by itself at the replay's end"
+[ "$E2E_STATUS" = 0 ] || fail "velmor-corvane --replay last ended with status $E2E_STATUS"
+echo "ok: velmor-corvane --replay last plays the game to its end and closes"
+
 # XDG_DATA_HOME is honoured.
 e2e_launch "$ELSEWHERE" "" env HOME="$HOME_DIR" XDG_DATA_HOME="$E2E_WORK/xdg" LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy "$LAUNCHER"
 e2e_wait_for_window "Velmor Corvane" 20
