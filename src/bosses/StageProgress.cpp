@@ -38,6 +38,7 @@ Sound* startTrack(World& world, const char* file) {
 
 void finishGame(World& world) {
     world.statBeatenGame += 1;
+    world.ending.won = true;
     world.health = 0;
     world.deathTimer = deathOverMark;
     world.deathSpin = finishedSpin;
