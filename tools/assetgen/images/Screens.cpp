@@ -295,7 +295,7 @@ void addScreens(TextRenderer& tr, std::vector<Asset>& out) {
     out.push_back({"stats_screen.png", statsScreen(tr)});
     out.push_back({"settings.png", settingsScreen(tr)});
     out.push_back({"game_finished.png", gameFinishedScreen(tr, "GAME OVER")});
-    out.push_back({"game_won.png", gameFinishedScreen(tr, "WELL DONE, PILOT")});
+    out.push_back({"game_won.png", gameFinishedScreen(tr, "VICTORY")});
     out.push_back({"victory.png", victoryScreen(tr)});
     out.push_back({"credits.png", creditsStrip(tr)});
 }
