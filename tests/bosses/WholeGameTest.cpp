@@ -5,6 +5,8 @@
 
 #include "math/MathLib.h"
 #include "persist/GameOverScreen.h"
+#include "persist/ReplayPlayback.h"
+#include "persist/ReplayRecorder.h"
 #include "persist/SaveFiles.h"
 #include "screens/VictorySequence.h"
 
@@ -16,6 +18,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -33,6 +36,8 @@ TEST(WholeGame, WonFromTheMenuThroughFiveStagesTheEndingAndTheNameEntryBackToThe
     vc::seedRandom(2024);
     vctest::HeadlessGame game{vctest::GameStart{}};
     vc::World& w = game.world();
+    vc::ReplayRecorder recorder;
+    w.replayRecorder = &recorder;
     const auto wallStart = std::chrono::steady_clock::now();
 
     game.frames(130, frameMs); // the menu fades in
@@ -128,6 +133,19 @@ TEST(WholeGame, WonFromTheMenuThroughFiveStagesTheEndingAndTheNameEntryBackToThe
         EXPECT_STREQ(record->topNames[0], "a");
         for (int i = 1; i < vc::topTableSize; ++i) EXPECT_EQ(record->topScores[i], 0);
     }
+    // The recording ends where play ends: played again, it is the same game in the same time.
+    vc::Replay replay;
+    std::string reason;
+    const std::vector<std::uint8_t>& bytes = recorder.lastReplayBytes();
+    ASSERT_TRUE(vc::decodeReplay(bytes.data(), bytes.size(), replay, reason)) << reason;
+    vc::ReplayHooks hooks; // the hull kept full as in the game
+    hooks.beforeFrame = [](vc::World& played, std::uint32_t) { played.health = 100; };
+    const vc::ReplayOutcome outcome = vc::replayHeadless(replay, vc::ReplayLimits{}, hooks);
+    EXPECT_TRUE(outcome.matched) << outcome.reason;
+    EXPECT_EQ(outcome.score, score);
+    EXPECT_EQ(outcome.stage, 5u);
+    EXPECT_EQ(outcome.playTimeMs, playTime);
+
     const double wallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     std::printf("won in %.0f s of play, %.1f s of wall time\n", spent / 1000.0, wallSeconds);
