@@ -1,9 +1,9 @@
 #include "stage/PlayerShip.h"
 
 #include "bosses/BossReset.h"
+#include "math/MathLib.h"
 #include "persist/GameOverScreen.h"
 #include "screens/VictorySequence.h"
-#include "math/MathLib.h"
 #include "shell/MyEventReceiver.h"
 #include "shell/SoundEffects.h"
 #include "shell/SoundEngine.h"
