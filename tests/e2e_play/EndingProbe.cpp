@@ -1,7 +1,7 @@
 // The real game on the OpenGL driver at the end of stage 5, so a won game's ending can be
 // photographed: the station worn down to its last hit is destroyed by the held fire and sinks,
 // the stage is left, and the ending plays by itself (the victory screen, the credits) into the
-// name entry. Every frame is 16 ms of game time however long it takes to draw. At each moment
+// name entry; a key pressed while a picture is held is seen by the next frame. Every frame is 16 ms of game time however long it takes to draw. At each moment
 // below the probe prints "shot N", makes the file "shot.wait" and holds the picture still until
 // that file is gone (the script has taken its screenshot) or a minute has passed.
 // Usage: velmor-ending-probe
@@ -84,6 +84,7 @@ int main() {
     };
     std::size_t next = 0;
     int sinceSunk = 0;
+    int victoryShownMs = 0;
     bool released = false;
     for (int spent = 0; spent < givingUpMs && next < std::size(moments) && w.device->run(); spent += frameMs) {
         if (w.gameState == vc::GameState::Play) w.health = 100;
@@ -95,11 +96,12 @@ int main() {
         w.frameTime = frameMs;
         vc::runFrameSteps(w);
         if (w.bossPhase == vc::BossDestroyed) sinceSunk += frameMs;
+        if (w.gameState == vc::GameState::Victory && w.ending.part == vc::VictoryShown) victoryShownMs += frameMs;
         if (moments[next].reached(w, sinceSunk)) {
             std::printf("%s\n", moments[next].name);
             holdForScreenshot(w, static_cast<int>(++next));
         }
     }
-    std::printf("moments=%zu won=%d\n", next, w.statBeatenGame);
+    std::printf("moments=%zu won=%d victory_ms=%d\n", next, w.statBeatenGame, victoryShownMs);
     return next == std::size(moments) ? 0 : 3;
 }

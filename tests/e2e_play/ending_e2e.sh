@@ -1,7 +1,7 @@
 #!/bin/bash
 # A won game's ending on screen: the station's sinking and last blast, the stage-end image, the
-# victory screen, the credits rolling and at rest, then the name entry. The screenshots stay in
-# SHOTS_DIR; look at them.
+# victory screen, the credits rolling and at rest, then the name entry. X is pressed on the victory
+# screen, which goes on to the credits at once. The screenshots stay in SHOTS_DIR; look at them.
 # Usage: ending_e2e.sh PROBE GAME_DIR SHOTS_DIR
 set -u
 PROBE=$1
@@ -20,6 +20,13 @@ while ! e2e_game_ended; do
     asked=$(grep -c '^shot ' "$E2E_WORK/game.out" 2>/dev/null || true)
     while [ "$taken" -lt "${asked:-0}" ]; do
         shot "${NAMES[$taken]}"
+        if [ "${NAMES[$taken]}" = victory ]; then
+            # Down while the picture is held, up once frames run again: the game sees the press.
+            e2e_key_down x
+            rm -f "$E2E_WORK/shot.wait"
+            sleep "$(e2e_hold_time)"
+            e2e_key_up x
+        fi
         taken=$((taken + 1))
         rm -f "$E2E_WORK/shot.wait"
     done
@@ -36,5 +43,9 @@ check "the victory screen is lit, not a dark game-over" 'above "$(mean victory 6
 check "the credits roll: their lines move up" 'above "$(difference credits_rolling credits_at_rest)" 0.05' 'difference credits_rolling credits_at_rest'
 check "the credits end on their last line in the middle" 'above "$(max_of credits_at_rest 640 60 0 210)" 0.9 && below "$(mean credits_at_rest 640 120 0 360)" 0.02' 'echo $(max_of credits_at_rest 640 60 0 210) $(mean credits_at_rest 640 120 0 360)'
 check "the name entry follows the credits" 'above "$(difference credits_at_rest name_entry)" 0.1 && above "$(mean name_entry 640 480 0 0)" 0.08' 'echo $(difference credits_at_rest name_entry) $(mean name_entry 640 480 0 0)'
+
+# Left alone the victory screen stays 11.2 s; the press after its first 2.5 s ends it.
+victory_ms=$(sed -n 's/.*victory_ms=\([0-9]*\).*/\1/p' "$E2E_WORK/game.out")
+check "X on the victory screen goes on to the credits" '[ "${victory_ms:-0}" -ge 2500 ] && [ "${victory_ms:-0}" -lt 3500 ]' 'echo $victory_ms ms'
 
 checks_done "all ending checks passed; screenshots in $E2E_SHOTS"
