@@ -1,6 +1,7 @@
 #include "WindowPlayback.h"
 
 #include "persist/ReplayPlayback.h"
+#include "screens/VictorySequence.h"
 #include "shell/GuiImages.h"
 #include "shell/MainLoop.h"
 #include "shell/MyEventReceiver.h"
@@ -31,6 +32,8 @@ public:
 };
 
 using Clock = std::chrono::steady_clock;
+
+constexpr int endingFrameMs = 16;
 
 } // namespace
 
@@ -68,8 +71,14 @@ int playInWindow(const vc::Replay& replay, bool fast) {
             frameStart = Clock::now();
             vc::runReplayedFrame(w, frame);
         } else {
+            // A won game's ending plays on after the recording, up to the credits' last line.
+            if (w.gameState == vc::GameState::Victory && w.ending.part != vc::EndingLeaving) {
+                recordedKeys.clear(); // the recording's last presses are no one's wish to skip
+                w.frameTime = endingFrameMs;
+                vc::victoryStep(w);
+            }
             vc::drawFrame(w);
-            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+            std::this_thread::sleep_for(std::chrono::milliseconds(endingFrameMs));
         }
     }
     w.soundEngine->stopAllSounds();

@@ -4,7 +4,8 @@
 namespace vctool {
 // Shows the replay in the game's window with the game's own frame and drawing, paced by the
 // recorded frame times (as fast as it can draw with `fast`); after the last recorded frame the
-// screen it ended on stays until Escape or the window is closed. Returns the exit status: 0, or
+// screen it ended on stays (a won game's ending plays up to the credits' last line) until Escape
+// or the window is closed. Returns the exit status: 0, or
 // 1 when no window could be made.
 int playInWindow(const vc::Replay& replay, bool fast);
 } // namespace vctool
