@@ -4,6 +4,7 @@
 #include "persist/ReplayRecorder.h"
 #include "screens/HighscoreScreen.h"
 #include "screens/Hud.h"
+#include "screens/VictorySequence.h"
 #include "shell/FrameHold.h"
 #include "shell/Gamepads.h"
 #include "shell/GuiImages.h"
@@ -45,6 +46,7 @@ void runGameStateLogic(World& world) {
     case GameState::Settings: settingsStep(world); break;
     case GameState::Highscores: highscoresStep(world); break;
     case GameState::GameOver: gameOverStep(world); break;
+    case GameState::Victory: victoryStep(world); break;
     case GameState::Options: optionsStep(world); break;
     }
 }
@@ -64,6 +66,7 @@ void drawFrameLayers(World& world) {
     drawLogoBeforeItShows(world);
     if (world.gameState == GameState::Highscores) drawHighscores(world);
     if (world.gameState == GameState::GameOver) drawGameOver(world);
+    if (world.gameState == GameState::Victory) drawVictory(world);
     if (world.gameState == GameState::Options) drawOptions(world);
     if (world.gameState == GameState::Play && world.fade > 0 && !world.paused) {
         const int alpha = 2 * static_cast<int>(world.fade);
