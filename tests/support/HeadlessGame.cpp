@@ -79,7 +79,7 @@ void HeadlessGame::frames(int count, int frameTimeMs) {
 void HeadlessGame::playFrame(int frameTimeMs) {
     vc::World& w = *worldRecord;
     w.frameTime = frameTimeMs;
-    w.frameRate = w.driver->getFPS();
+    w.frameRate = w.frameRateCounter.reading();
     vc::playStep(w);
     keys.clear();
     releaseTapped();
