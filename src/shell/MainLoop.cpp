@@ -111,6 +111,7 @@ void runFrameStepsOnInputs(World& world) {
     // is on screen before any of it.
     loadLaterAsset(world);
     if (world.gameState == GameState::Play) ++world.gameFrame;
+    countPlayTime(world);
     if (world.replayRecorder) world.replayRecorder->beforeLogic(world);
     runGameStateLogic(world);
     if (world.replayRecorder) world.replayRecorder->afterLogic(world);
@@ -141,7 +142,6 @@ void runFrame(World& world) {
     // Any length a frame can take is a frame time, never a negative one.
     constexpr std::uint32_t longest = std::numeric_limits<std::int32_t>::max();
     world.frameTime = static_cast<std::int32_t>(std::min(longest, nowMs() - world.frameStart));
-    countPlayTime(world);
 }
 
 int runMainLoop(World& world) {

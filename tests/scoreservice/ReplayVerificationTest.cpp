@@ -423,8 +423,8 @@ TEST_P(ReplayVerification, HugeEndlessAndFuzzedUploadsAreRefusedWhileReadsAndSub
         if (bytes.empty()) bytes.push_back('V');
         corpus.push_back(std::move(bytes));
     }
-    // Within the frame limit, but far more play than the CPU time allows.
-    corpus.push_back(reencoded(game, [](Replay& r) { r.frames.assign(scored::defaultVerifyMaxFrames, ReplayFrame{0, 60, 0}); }));
+    // Frames of no time, so within any limit on play, but far more of them than the CPU time allows.
+    corpus.push_back(reencoded(game, [](Replay& r) { r.frames.assign(432'000, ReplayFrame{0, 60, 0}); }));
 
     SteadyClient steady(*service);
     const std::string huge = hugeUpload(service->port());

@@ -68,7 +68,6 @@ void HeadlessGame::frame(int frameTimeMs) {
     vc::World& w = *worldRecord;
     w.frameTime = frameTimeMs;
     vc::runFrameSteps(w);
-    vc::countPlayTime(w);
     releaseTapped();
 }
 
