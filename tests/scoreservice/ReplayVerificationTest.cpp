@@ -58,6 +58,12 @@ const std::vector<std::uint8_t>& longerGame() {
     return bytes;
 }
 
+// A whole game at about 1,000 frames a second, over 600,000 frames.
+const std::vector<std::uint8_t>& thousandFramesASecondGame() {
+    static const std::vector<std::uint8_t> bytes = recordedGame("ann", 37, Flight::ThousandFramesASecond);
+    return bytes;
+}
+
 // Where a replay's frame records begin.
 std::size_t framesStart(const std::vector<std::uint8_t>& bytes) {
     const Replay replay = decoded(bytes);
@@ -212,6 +218,18 @@ TEST_P(ReplayVerification, RealGamesReplayIsVerifiedMarkedOnThePageAndListedByVe
     ASSERT_TRUE(ScoreService::write("ann", better, service->endpoint()));
     EXPECT_TRUE(table(*service).empty());
     EXPECT_THAT(pageRowOf(page(*service), "ann"), Not(HasSubstr("verified")));
+}
+
+// The check's limit is play, not frames: the service's own settings verify a game at any frame rate.
+TEST_P(ReplayVerification, AWholeGameAtAThousandFramesASecondIsVerified) {
+    const std::vector<std::uint8_t>& game = thousandFramesASecondGame();
+    ASSERT_GT(decoded(game).frames.size(), 600'000u);
+    const std::string score = scoreOf(game);
+    auto service = start();
+    ASSERT_TRUE(ScoreService::write("ann", score, service->endpoint()));
+    EXPECT_TRUE(ScoreService::uploadReplay("ann", score, game, service->endpoint()));
+    const Check check = checked(*service, "ann", score);
+    EXPECT_EQ(check.status, "verified") << check.reason << "\n" << readFile(log());
 }
 
 TEST_P(ReplayVerification, ReplaysThatDoNotProveTheirSubmissionAreKeptWithTheirVerdict) {
