@@ -16,6 +16,12 @@ namespace vc {
 
 namespace {
 
+// Frames of no time never bring a game over, however many there are: a replay with more frames
+// than any machine draws in its play (ten thousand a second on average, past a margin for a game's
+// first moments) is refused unplayed, rather than played until its CPU time runs out.
+constexpr std::int64_t fastestFramesPerMs = 10;
+constexpr std::int64_t framesBeyondPlay = 100'000;
+
 struct DeviceDrop {
     void operator()(irr::IrrlichtDevice* device) const {
         if (device) device->drop();
@@ -50,6 +56,10 @@ ReplayOutcome replayHeadless(const Replay& replay, const ReplayLimits& limits, c
     for (const ReplayFrame& frame : replay.frames) recordedPlay += frame.frameTime;
     if (recordedPlay > limits.maxPlayTimeMs) {
         outcome.reason = "endless: no game over within the play-time limit";
+        return outcome;
+    }
+    if (static_cast<std::int64_t>(replay.frames.size()) > framesBeyondPlay + fastestFramesPerMs * recordedPlay) {
+        outcome.reason = "endless: more frames than any machine draws in its play";
         return outcome;
     }
     MyEventReceiver keys;

@@ -4,16 +4,14 @@
 #include "persist/ReplayRecorder.h"
 #include "screens/HighscoreScreen.h"
 #include "screens/Hud.h"
-#include "shell/DisplayRefresh.h"
 #include "shell/FrameHold.h"
-#include "shell/FramePacer.h"
+#include "shell/FrameCap.h"
 #include "shell/FrameRateCounter.h"
 #include "shell/GuiImages.h"
 #include "shell/LaterAssets.h"
 #include "shell/MenuScreen.h"
 #include "shell/MyEventReceiver.h"
 #include "shell/QuitSignals.h"
-#include "shell/VerticalSync.h"
 #include "stage/PlayFrame.h"
 
 #include <algorithm>
@@ -39,25 +37,6 @@ void setCaption(World& world) {
     wchar_t caption[64];
     swprintf(caption, sizeof caption / sizeof caption[0], L"Velmor Corvane - FPS:%d", static_cast<int>(world.frameRate));
     world.device->setWindowCaption(caption);
-}
-
-// The cap the pacer holds now: the player's choice, or the refresh rate of the display, read
-// again when a change of the screen's size may have moved the window to another mode or monitor.
-// Vertical sync is asked for with it, except for a cap the display cannot show (unlimited, or
-// above its refresh rate), which would otherwise be held to the display's rate.
-int frameCapNow(World& world) {
-    const irr::core::dimension2du size = world.driver->getScreenSize();
-    if (size != world.refreshReadForSize) {
-        world.refreshReadForSize = size;
-        world.displayRefreshHz = displayRefreshHz(world.driver);
-    }
-    const int cap = framesPerSecondCap(world.playerOptions.frameCap, world.displayRefreshHz);
-    const int interval = cap == 0 || (world.displayRefreshHz > 0 && cap > world.displayRefreshHz) ? 0 : 1;
-    if (interval != world.swapInterval) {
-        world.swapInterval = interval;
-        askSwapInterval(world.driver, interval);
-    }
-    return cap;
 }
 
 } // namespace
@@ -138,7 +117,7 @@ void runFrame(World& world) {
     runFrameSteps(world);
     if (world.quitRequested) return;
     // The wait for the next frame is part of this one, so the logic's step covers it.
-    world.framePacer.waitForNextFrame(frameCapNow(world));
+    waitForFrameCap(world);
     // Any length a frame can take is a frame time, never a negative one.
     constexpr std::uint32_t longest = std::numeric_limits<std::int32_t>::max();
     world.frameTime = static_cast<std::int32_t>(std::min(longest, nowMs() - world.frameStart));

@@ -40,6 +40,7 @@ TEST(ExtremeReplay, ImpossibleInputsEndInAVerdict) {
         {"every key in every frame", made(20'000, {16, vc::maxReplayFrameRate, everyKey}), twoHours, true},
         {"more play than the limit", made(5000, {16, 60, 0}), 1000, false},
         {"hour-long frames over two hours", made(3, {3'600'000, 60, 0}), twoHours, false},
+        {"more frames than any machine draws in their play", made(200'000, {0, 60, 0}), twoHours, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

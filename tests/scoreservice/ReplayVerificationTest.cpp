@@ -240,8 +240,8 @@ TEST_P(ReplayVerification, ReplaysThatDoNotProveTheirSubmissionAreKeptWithTheirV
     std::vector<std::uint8_t> lastByteEdited = game;
     lastByteEdited.back() ^= 0x10;
     const std::vector<std::uint8_t> truncated(game.begin(), game.begin() + static_cast<long>(game.size() / 2));
-    // Frames that take no time never bring the game over, however many there are: more than the
-    // service's limit are refused unplayed, fewer are played to their end.
+    // Frames that take no time never bring the game over, however many there are: more than any
+    // machine draws in their play are refused unplayed, fewer are played to their end.
     const std::vector<std::uint8_t> endless =
         reencoded(game, [](Replay& r) { r.frames.assign(maxReplayFrames, ReplayFrame{0, 60, 0}); });
     const std::vector<std::uint8_t> noGameOver =
@@ -441,8 +441,13 @@ TEST_P(ReplayVerification, HugeEndlessAndFuzzedUploadsAreRefusedWhileReadsAndSub
         if (bytes.empty()) bytes.push_back('V');
         corpus.push_back(std::move(bytes));
     }
-    // Frames of no time, so within any limit on play, but far more of them than the CPU time allows.
-    corpus.push_back(reencoded(game, [](Replay& r) { r.frames.assign(432'000, ReplayFrame{0, 60, 0}); }));
+    // Paused at once and never resumed: within the limits on play and frames (17 minutes at 1,000
+    // frames a second), but far more frames than the CPU time allows.
+    corpus.push_back(reencoded(game, [](Replay& r) {
+        const std::uint16_t heldC = 1u << 5, pressedC = 1u << (replayKeyCount + 5);
+        r.frames.assign(1'000'000, ReplayFrame{1, 1000, heldC});
+        r.frames[0].keys = heldC | pressedC;
+    }));
 
     SteadyClient steady(*service);
     const std::string huge = hugeUpload(service->port());
