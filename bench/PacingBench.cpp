@@ -3,7 +3,8 @@
 // CPU is the whole process's (the game's thread, the sound thread, Mesa's rasteriser threads);
 // frame times are the spacing of the frames' starts on the monotonic clock.
 // Usage: velmor-bench-pacing menu|stage default|unlimited SECONDS
-// Prints cores (CPU seconds per second), fps, p50_ms, p99_ms, cap (the cap held, 0 unlimited).
+// Prints cores (CPU seconds per second), fps, p50_ms, p99_ms, cap (the cap held, 0 unlimited), the
+// display's refresh rate read (0 unknown) and the swap interval the driver took (-1 none).
 #include "bosses/StageProgress.h"
 #include "math/MathLib.h"
 #include "shell/FramePacer.h"
@@ -82,9 +83,11 @@ int main(int argc, char** argv) {
     }
     const double wall = std::chrono::duration<double>(last - start).count();
     const double cpu = bench::cpuSeconds() - cpuStart;
-    std::printf("cores=%.3f fps=%.1f p50_ms=%.3f p99_ms=%.3f cap=%d frames=%zu state=%d\n", cpu / wall,
+    std::printf("cores=%.3f fps=%.1f p50_ms=%.3f p99_ms=%.3f cap=%d refresh=%d vsync=%d frames=%zu state=%d\n",
+                cpu / wall,
                 static_cast<double>(spacing.size()) / wall, percentile(spacing, 0.5), percentile(spacing, 0.99),
-                vc::framesPerSecondCap(w.playerOptions.frameCap, w.displayRefreshHz), spacing.size(),
+                vc::framesPerSecondCap(w.playerOptions.frameCap, w.displayRefreshHz), w.displayRefreshHz,
+                w.swapIntervalTaken ? w.swapInterval : -1, spacing.size(),
                 static_cast<int>(w.gameState));
     return 0;
 }

@@ -23,8 +23,12 @@ int capNow(World& world) {
     const int interval = cap == 0 || (world.displayRefreshHz > 0 && cap > world.displayRefreshHz) ? 0 : 1;
     if (interval != world.swapInterval) {
         world.swapInterval = interval;
-        askSwapInterval(world.driver, interval);
+        world.swapIntervalTaken = askSwapInterval(world.driver, interval);
     }
+    // With the sync on at the display's own rate, the sync sets the rhythm: a sleep timed to a
+    // slightly different clock would now and then miss a refresh and show a frame twice. The cap
+    // then sits a little above the rate, and still holds near it should the driver ignore the sync.
+    if (interval == 1 && world.swapIntervalTaken && cap == world.displayRefreshHz) return cap + cap / 50 + 1;
     return cap;
 }
 

@@ -116,8 +116,10 @@ struct World : GamePlay {
     FramePacer framePacer;
     int displayRefreshHz = 0;
     irr::core::dimension2du refreshReadForSize{0, 0};
-    // The swap interval last asked of the driver (VerticalSync.h); -1 before the first frame.
+    // The swap interval last asked of the driver (VerticalSync.h), -1 before the first frame, and
+    // whether the driver took the request.
     int swapInterval = -1;
+    bool swapIntervalTaken = false;
     // The engine's animation clock (particles): the frame times added up, so a replay, whatever
     // its pace, draws the same flames as the game it recorded.
     std::uint32_t engineClock = 0;
