@@ -45,9 +45,10 @@ struct ReplayVerifierResult {
     double cpuSeconds = 0; // the child's user and system time
 };
 
-// Runs "PATH --verify --max-playtime SECONDS -" as a child with the replay on its standard input: a fixed argument vector, no
-// shell, no descriptor of the service but the three it is given, its CPU time and address space
-// capped, and killed at the wall-clock deadline or when cancel becomes true.
+// Runs "PATH --verify --max-playtime SECONDS -" as a child with the replay on its standard input:
+// a fixed argument vector, no shell, no descriptor of the service but the three it is given, its
+// CPU time and address space capped, and killed at the wall-clock deadline or when cancel becomes
+// true.
 ReplayVerifierResult runReplayVerifier(const ReplayVerifierLimits& limits, const std::string& replay,
                                const std::atomic<bool>& cancel);
 
