@@ -27,12 +27,6 @@ constexpr double swayAcceleration = 0.0003125; // velocity per ms
 constexpr double swayTopSpeed = 0.05;
 constexpr float swayTurnX = 3;
 
-constexpr float heavyShotScale = 0.04f;
-constexpr float enemyShotSize = 0.2f;
-constexpr float heavyShotSize = 0.4f;
-constexpr irr::u32 bossShotMinPerSecond = 600;
-constexpr irr::u32 bossShotMaxPerSecond = 700;
-
 const BossParameters battleshipParameters{0.1, 1, 20, 1.6f, 1, {&World::battleship}};
 const BossParameters destroyerParameters{0.12, 4, 20, 1.6f, 1, {&World::destroyer}};
 const BossParameters stationParameters{0.1, 1, 15, 1.8f, 3, {&World::station, &World::stationC1, &World::stationC2}};
@@ -92,15 +86,11 @@ void bossHit(World& world, Bullet& bullet) {
 }
 
 bool bossVolleyShot(World& world, float x, float z) {
-    return shootBossBullet(world, x, z,
-                           ShotLook{EnemyShot, world.fireOrangeTexture, shipScale, enemyShotSize, bossShotMinPerSecond,
-                                    bossShotMaxPerSecond});
+    return shootBossBullet(world, x, z, shotLook(world, EnemyShot));
 }
 
 bool heavyShot(World& world, float x, float z) {
-    return shootBossBullet(world, x, z,
-                           ShotLook{HeavyShot, world.fireRedTexture, heavyShotScale, heavyShotSize, bossShotMinPerSecond,
-                                    bossShotMaxPerSecond});
+    return shootBossBullet(world, x, z, shotLook(world, HeavyShot));
 }
 
 int bossVolley(World& world, const float* xs, int count, float z) {

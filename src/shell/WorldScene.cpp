@@ -56,6 +56,9 @@ void createPickups(World& world) {
     for (Pickup& pickup : world.pickups) {
         pickup.node = addFlameSystem(world);
         pickup.free = 1;
+        // The glow moves with its pickup: left behind in the world as it drifts, it drew a trail
+        // of flame like a burning wreck's, not a sign.
+        pickup.node->setParticlesAreGlobal(false);
         addFadeOut(pickup.node);
         finishFlameSystem(pickup.node);
     }
@@ -142,6 +145,12 @@ void lookUpPlayAssets(World& world) {
     world.firePurpleTexture = driver->getTexture("resources/fire_purple.png");
     world.fireRedTexture = driver->getTexture("resources/fire_red.png");
     world.weaponTexture = driver->getTexture("resources/weapon.PNG");
+    world.enemyShotTexture = driver->getTexture("resources/shot_enemy.png");
+    world.heavyShotTexture = driver->getTexture("resources/shot_heavy.png");
+    world.playerShotTexture = driver->getTexture("resources/shot_player.png");
+    world.powerShotTexture = driver->getTexture("resources/shot_power.png");
+    world.repairTexture = driver->getTexture("resources/pickup_repair.png");
+    world.fullRepairTexture = driver->getTexture("resources/pickup_full_repair.png");
     world.weaponPowerupTexture = driver->getTexture("resources/weapon_powerup.PNG");
     world.enemyLowMesh = loadCheckedMesh(world, "resources/enemyfighter/enemy_low.b3d");
     world.enemyMlowMesh = loadCheckedMesh(world, "resources/enemyfighter/enemy_mlow.b3d");

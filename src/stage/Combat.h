@@ -40,6 +40,9 @@ struct ShotLook {
     irr::u32 maxPerSecond;
 };
 void launchShot(Bullet& bullet, const irr::core::vector3df& position, const ShotLook& look);
+// How each kind of shot looks, whoever fires it: the harder it hits the player, the bigger and
+// brighter; the player's own stay slim so they never hide what comes the other way.
+ShotLook shotLook(const World& world, BulletKind kind);
 
 // Pickup drops. A pickup drops at (x, z) when chance > random(100); it is a Repair when a second
 // random(100) > repairAbove, otherwise a FullRepair. A full pickup pool drops nothing.

@@ -54,8 +54,8 @@ void dropPickup(World& world, float x, float z, double chance, double repairAbov
     pickup->z = z;
     pickup->free = 0;
     pickup->node->setPosition(vector3df(x, fieldY, z));
-    pickup->node->setMaterialTexture(0, world.fireRedTexture);
     const bool repair = random(100) > repairAbove;
+    pickup->node->setMaterialTexture(0, repair ? world.repairTexture : world.fullRepairTexture);
     pickup->kind = repair ? Repair : FullRepair;
     const PickupLook& look = repair ? repairLook : fullRepairLook;
     if (!pickup->node) return;

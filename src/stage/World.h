@@ -143,6 +143,13 @@ struct World {
     irr::video::ITexture* firePurpleTexture = nullptr;  // "resources/fire_purple.png"
     irr::video::ITexture* fireRedTexture = nullptr;     // "resources/fire_red.png"
     irr::video::ITexture* weaponTexture = nullptr;      // "resources/weapon.PNG"
+    // What danger and reward look like: each kind of shot and pickup has a sprite of its own.
+    irr::video::ITexture* enemyShotTexture = nullptr;   // "resources/shot_enemy.png"
+    irr::video::ITexture* heavyShotTexture = nullptr;   // "resources/shot_heavy.png"
+    irr::video::ITexture* playerShotTexture = nullptr;  // "resources/shot_player.png"
+    irr::video::ITexture* powerShotTexture = nullptr;   // "resources/shot_power.png"
+    irr::video::ITexture* repairTexture = nullptr;      // "resources/pickup_repair.png"
+    irr::video::ITexture* fullRepairTexture = nullptr;  // "resources/pickup_full_repair.png"
     irr::video::ITexture* weaponPowerupTexture = nullptr; // "resources/weapon_powerup.PNG"
     irr::scene::IAnimatedMesh* enemyLowMesh = nullptr;  // "resources/enemyfighter/enemy_low.b3d"
     irr::scene::IAnimatedMesh* enemyMlowMesh = nullptr; // "resources/enemyfighter/enemy_mlow.b3d"

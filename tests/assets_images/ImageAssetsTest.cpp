@@ -32,7 +32,9 @@ const std::vector<Expected> kPictures = {
     {"stage5.png", 408, 130},        {"stageend.png", 640, 128},      {"paused.png", 478, 176},
     {"weapon.PNG", 70, 70},          {"weapon_powerup.PNG", 70, 70},  {"fire.png", 64, 64},
     {"fire_orange.png", 64, 64},     {"fire_green.png", 64, 64},      {"fire_purple.png", 64, 64},
-    {"fire_red.png", 64, 64},        {"skybox_wtf.jpg", 512, 512},
+    {"fire_red.png", 64, 64},        {"shot_enemy.png", 64, 64},      {"shot_heavy.png", 64, 64},
+    {"shot_player.png", 64, 64},     {"shot_power.png", 64, 64},      {"pickup_repair.png", 64, 64},
+    {"pickup_full_repair.png", 64, 64}, {"skybox_wtf.jpg", 512, 512},
 };
 
 std::vector<Expected> allPictures() {
@@ -172,7 +174,9 @@ TEST_F(NullDevice, NameEntryCellsLieOnTheHighlightRectangles) {
 }
 
 TEST_F(NullDevice, FlameSpritesFadeToNothingAtTheRim) {
-    for (const char* name : {"fire.png", "fire_orange.png", "fire_green.png", "fire_purple.png", "fire_red.png"}) {
+    for (const char* name : {"fire.png", "fire_orange.png", "fire_green.png", "fire_purple.png", "fire_red.png",
+                             "shot_enemy.png", "shot_heavy.png", "shot_player.png", "shot_power.png",
+                             "pickup_repair.png", "pickup_full_repair.png"}) {
         SCOPED_TRACE(name);
         video::IImage* img = load(name);
         ASSERT_NE(img, nullptr);

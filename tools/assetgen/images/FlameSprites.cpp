@@ -135,6 +135,49 @@ Canvas burstFlame(const FlamePalette& palette, std::uint64_t seed) {
     return light.picture();
 }
 
+Canvas shotSprite(const FlamePalette& palette, const ShotShape& shape) {
+    Light light;
+    for (int y = 0; y < kFlameSize; ++y)
+        for (int x = 0; x < kFlameSize; ++x) {
+            const Point p = spritePoint(x, y);
+            const float rr = p.x * p.x + p.y * p.y;
+            const float core = std::exp(-rr / (shape.core * shape.core));
+            const float halo = std::exp(-rr / (shape.halo * shape.halo));
+            light.add(x, y, palette.hot, shape.strength * core);
+            light.add(x, y, palette.body, shape.strength * 0.55f * halo);
+            light.add(x, y, palette.ember, shape.strength * 0.25f * std::exp(-rr / (2.2f * shape.halo * shape.halo)));
+        }
+    return light.picture();
+}
+
+Canvas pickupSign(const FlamePalette& palette, bool ringed) {
+    Light light;
+    constexpr float ringRadius = 0.66f, ringWidth = 0.07f;
+    const float armLength = ringed ? 0.50f : 0.62f, armWidth = 0.11f;
+    for (int y = 0; y < kFlameSize; ++y)
+        for (int x = 0; x < kFlameSize; ++x) {
+            const Point p = spritePoint(x, y);
+            const float r = std::sqrt(p.x * p.x + p.y * p.y);
+            // A bar with square-cut ends, soft only at its edges: a medical cross, not a star's flare,
+            // which thins out toward its tips.
+            auto arm = [&](float along, float across) {
+                const float side = smoothstep(armWidth, armWidth * 0.55f, std::fabs(across));
+                const float end = smoothstep(armLength, armLength - 0.06f, std::fabs(along));
+                return side * end;
+            };
+            const float cross = std::max(arm(p.x, p.y), arm(p.y, p.x));
+            const float core = std::exp(-r * r / 0.02f);
+            light.add(x, y, mix(palette.body, palette.hot, 0.35f), 0.9f * cross);
+            light.add(x, y, palette.hot, 0.8f * core);
+            light.add(x, y, palette.ember, 0.18f * std::exp(-r * r / 0.25f));
+            if (ringed) {
+                const float offset = (r - ringRadius) / ringWidth;
+                light.add(x, y, mix(palette.body, palette.hot, 0.5f), 0.95f * std::exp(-offset * offset));
+            }
+        }
+    return light.picture();
+}
+
 Canvas repairOrb(const FlamePalette& palette) {
     Light light;
     constexpr float ringRadius = 0.62f, ringWidth = 0.045f;
