@@ -260,7 +260,7 @@ TEST(ImageGenerator, TwoRunsWriteTheSameBytes) {
     ASSERT_EQ(std::system(("\"" + generator + "\" \"" + second.path() + "\"").c_str()), 0);
     const std::vector<std::string> names = filesIn(first.path());
     ASSERT_EQ(names, filesIn(second.path()));
-    EXPECT_EQ(names.size(), 45u);
+    EXPECT_EQ(names.size(), 51u);
     for (const std::string& n : names) {
         SCOPED_TRACE(n);
         const std::string a = vctest::readFileBytes(first.file(n));
