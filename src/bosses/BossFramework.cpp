@@ -1,5 +1,6 @@
 #include "bosses/BossFramework.h"
 
+#include "bosses/Sinking.h"
 #include "math/MathLib.h"
 #include "shell/SoundEffects.h"
 #include "stage/Combat.h"
@@ -27,9 +28,11 @@ constexpr double swayAcceleration = 0.0003125; // velocity per ms
 constexpr double swayTopSpeed = 0.05;
 constexpr float swayTurnX = 3;
 
-const BossParameters battleshipParameters{0.1, 1, 20, 1.6f, 1, {&World::battleship}};
-const BossParameters destroyerParameters{0.12, 4, 20, 1.6f, 1, {&World::destroyer}};
-const BossParameters stationParameters{0.1, 1, 15, 1.8f, 3, {&World::station, &World::stationC1, &World::stationC2}};
+// The wreck blasts are larger than the fighters' (0.8) by more than twice; the destroyer sinks close
+// to the camera, so its last blast is smaller in the world and as large on screen.
+const BossParameters battleshipParameters{0.1, 1, 20, 2.2f, 5.0f, 1, {&World::battleship}};
+const BossParameters destroyerParameters{0.12, 4, 20, 2.2f, 3.5f, 1, {&World::destroyer}};
+const BossParameters stationParameters{0.1, 1, 15, 2.5f, 7.5f, 3, {&World::station, &World::stationC1, &World::stationC2}};
 
 bool isPlayerShot(const Bullet& bullet) { return bullet.kind == PlayerShot || bullet.kind == PowerShot; }
 
@@ -137,10 +140,14 @@ void destroyedStep(World& world, WreckPosition wreckPosition) {
         node->setRotation(rotation);
     }
     if ((world.*boss.nodes[0])->getPosition().Y < sunkBelowY) world.stageClear = true;
-    if (world.bossShotTimer > boss.wreckInterval) {
-        wreckBlast(world, wreckPosition(world));
+    vector3df blastAt;
+    const bool blasted = world.bossShotTimer > boss.wreckInterval;
+    if (blasted) {
+        blastAt = wreckPosition(world);
+        wreckBlast(world, blastAt);
         world.bossShotTimer = 0;
     }
+    sinkingStep(world, boss, blasted ? &blastAt : nullptr);
 }
 
 } // namespace vc

@@ -92,6 +92,13 @@ void createExplosions(World& world) {
         finishFlameSystem(explosion.node);
         explosion.node->setVisible(false);
     }
+    for (Explosion& fire : world.wreckFires) {
+        fire.node = addFlameSystem(world);
+        fire.life = 0;
+        scaleNode(fire.node, explosionScale);
+        finishFlameSystem(fire.node);
+        fire.node->setVisible(false);
+    }
 }
 
 // A boss's node is made showing nothing: its stage gives it its mesh (BossMeshes.h).
@@ -151,6 +158,7 @@ void lookUpPlayAssets(World& world) {
     world.powerShotTexture = driver->getTexture("resources/shot_power.png");
     world.repairTexture = driver->getTexture("resources/pickup_repair.png");
     world.fullRepairTexture = driver->getTexture("resources/pickup_full_repair.png");
+    world.debrisTexture = driver->getTexture("resources/debris.png");
     world.weaponPowerupTexture = driver->getTexture("resources/weapon_powerup.PNG");
     world.enemyLowMesh = loadCheckedMesh(world, "resources/enemyfighter/enemy_low.b3d");
     world.enemyMlowMesh = loadCheckedMesh(world, "resources/enemyfighter/enemy_mlow.b3d");

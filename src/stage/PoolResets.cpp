@@ -70,6 +70,9 @@ void resetPoolsForNextStage(World& world) {
     for (Bullet& bullet : world.bullets) releaseBullet(bullet);
     for (Explosion& explosion : world.explosions) releaseExplosion(explosion);
     for (Pickup& pickup : world.pickups) releasePickup(pickup);
+    for (Explosion& fire : world.wreckFires) releaseExplosion(fire);
+    world.wreckFireCount = 0;
+    world.wreckFinalBlast = false;
 }
 
 void resetPoolsForGameOver(World& world) {
@@ -78,6 +81,7 @@ void resetPoolsForGameOver(World& world) {
     for (Bullet& bullet : world.bullets) bullet.node->setVisible(false);
     for (Explosion& explosion : world.explosions) explosion.node->setVisible(false);
     for (Pickup& pickup : world.pickups) pickup.node->setVisible(false);
+    for (Explosion& fire : world.wreckFires) fire.node->setVisible(false);
 }
 
 } // namespace vc

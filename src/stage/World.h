@@ -40,6 +40,7 @@ enum PickupKind : std::uint8_t {
 constexpr int bulletPoolSize = 70;
 constexpr int pickupPoolSize = 5;
 constexpr int explosionPoolSize = 15;
+constexpr int wreckFirePoolSize = 12;
 constexpr int shipPoolSize = 40;
 constexpr int levelTableSize = 400;
 constexpr int stageCount = 5;
@@ -150,6 +151,7 @@ struct World {
     irr::video::ITexture* powerShotTexture = nullptr;   // "resources/shot_power.png"
     irr::video::ITexture* repairTexture = nullptr;      // "resources/pickup_repair.png"
     irr::video::ITexture* fullRepairTexture = nullptr;  // "resources/pickup_full_repair.png"
+    irr::video::ITexture* debrisTexture = nullptr;      // "resources/debris.png"
     irr::video::ITexture* weaponPowerupTexture = nullptr; // "resources/weapon_powerup.PNG"
     irr::scene::IAnimatedMesh* enemyLowMesh = nullptr;  // "resources/enemyfighter/enemy_low.b3d"
     irr::scene::IAnimatedMesh* enemyMlowMesh = nullptr; // "resources/enemyfighter/enemy_mlow.b3d"
@@ -232,6 +234,11 @@ struct World {
     double bossSwayVel = 0;
     std::int32_t bossCount = 0;
     double bossBarFade = 0;
+    // A sinking boss's own fires and flung debris, beside the explosion pool so that no hit burst or
+    // wreck blast of play ever finds a slot taken by them. Drawing only: play never reads them.
+    Explosion wreckFires[wreckFirePoolSize];
+    std::uint32_t wreckFireCount = 0; // fires lit in this sinking; picks each one's place
+    bool wreckFinalBlast = false;     // the wreck's last, largest blast has gone off
     // The explosion slot the destroyer's bow glow holds and renews during a charge; -1 for none.
     std::int32_t bossGlowSlot = -1;
 

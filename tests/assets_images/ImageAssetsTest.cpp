@@ -34,7 +34,7 @@ const std::vector<Expected> kPictures = {
     {"fire_orange.png", 64, 64},     {"fire_green.png", 64, 64},      {"fire_purple.png", 64, 64},
     {"fire_red.png", 64, 64},        {"shot_enemy.png", 64, 64},      {"shot_heavy.png", 64, 64},
     {"shot_player.png", 64, 64},     {"shot_power.png", 64, 64},      {"pickup_repair.png", 64, 64},
-    {"pickup_full_repair.png", 64, 64}, {"skybox_wtf.jpg", 512, 512},
+    {"pickup_full_repair.png", 64, 64}, {"debris.png", 64, 64},   {"skybox_wtf.jpg", 512, 512},
 };
 
 std::vector<Expected> allPictures() {
@@ -176,7 +176,7 @@ TEST_F(NullDevice, NameEntryCellsLieOnTheHighlightRectangles) {
 TEST_F(NullDevice, FlameSpritesFadeToNothingAtTheRim) {
     for (const char* name : {"fire.png", "fire_orange.png", "fire_green.png", "fire_purple.png", "fire_red.png",
                              "shot_enemy.png", "shot_heavy.png", "shot_player.png", "shot_power.png",
-                             "pickup_repair.png", "pickup_full_repair.png"}) {
+                             "pickup_repair.png", "pickup_full_repair.png", "debris.png"}) {
         SCOPED_TRACE(name);
         video::IImage* img = load(name);
         ASSERT_NE(img, nullptr);
@@ -260,7 +260,7 @@ TEST(ImageGenerator, TwoRunsWriteTheSameBytes) {
     ASSERT_EQ(std::system(("\"" + generator + "\" \"" + second.path() + "\"").c_str()), 0);
     const std::vector<std::string> names = filesIn(first.path());
     ASSERT_EQ(names, filesIn(second.path()));
-    EXPECT_EQ(names.size(), 51u);
+    EXPECT_EQ(names.size(), 52u);
     for (const std::string& n : names) {
         SCOPED_TRACE(n);
         const std::string a = vctest::readFileBytes(first.file(n));

@@ -150,6 +150,31 @@ Canvas shotSprite(const FlamePalette& palette, const ShotShape& shape) {
     return light.picture();
 }
 
+Canvas debrisSprite(const FlamePalette& palette, std::uint64_t seed) {
+    Light light;
+    Rng rng(seed);
+    constexpr int chunks = 4;
+    for (int i = 0; i < chunks; ++i) {
+        // The first chunk sits near the middle and is the biggest; the others lie around it.
+        const float angle = rng.range(0.0f, 2.0f * kPi);
+        const float r = i == 0 ? 0.0f : rng.range(0.30f, 0.55f);
+        const float cx = std::cos(angle) * r, cy = std::sin(angle) * r;
+        const float size = i == 0 ? 2.4f : rng.range(1.0f, 1.6f);
+        // A chunk is a few lumps along a slant, so it reads as a torn piece, not a round spark.
+        const float slant = rng.range(0.0f, kPi);
+        const int lumps = 4;
+        for (int lump = 0; lump < lumps; ++lump) {
+            const float along = (lump - 1.5f) * size * 0.035f;
+            const float jx = rng.range(-0.02f, 0.02f), jy = rng.range(-0.02f, 0.02f);
+            const float lx = cx + std::cos(slant) * along + jx, ly = cy + std::sin(slant) * along + jy;
+            dot(light, lx, ly, size * 1.3f, palette.ember, 0.9f);
+            dot(light, lx, ly, size * 0.8f, palette.body, 0.9f);
+            if (lump == 1 || lump == 2) dot(light, lx, ly, size * 0.4f, palette.hot, 1.0f);
+        }
+    }
+    return light.picture();
+}
+
 Canvas pickupSign(const FlamePalette& palette, bool ringed) {
     Light light;
     constexpr float ringRadius = 0.66f, ringWidth = 0.07f;

@@ -30,6 +30,10 @@ struct ShotShape {
 };
 Canvas shotSprite(const FlamePalette& palette, const ShotShape& shape);
 
+// Burning wreckage flung from a sinking boss: a few ragged chunks of hull, white-hot where they
+// broke and glowing down to dull red at their edges.
+Canvas debrisSprite(const FlamePalette& palette, std::uint64_t seed);
+
 // The sign of a pickup: a bold cross with a white-hot centre, ringed when ringed is set. Its
 // particles stay on top of each other at the pickup, so the sign is drawn sharp, not as a cloud.
 Canvas pickupSign(const FlamePalette& palette, bool ringed);

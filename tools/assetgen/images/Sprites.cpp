@@ -87,6 +87,7 @@ void addSprites(TextRenderer& tr, std::vector<Asset>& out) {
     out.push_back({"fire_green.png", burstFlame(green, 3)});
     out.push_back({"fire_purple.png", burstFlame(purple, 4)});
     out.push_back({"fire_red.png", repairOrb(red)});
+    out.push_back({"debris.png", debrisSprite(fire, 5)});
     // Shots that hurt the player: saturated halos, a hue no star has (stars run from pale orange
     // through white to pale blue), around cores that add up to white; the heavier the hit, the
     // bigger and brighter. The player's own are slimmer and dimmer, so they never drown them.

@@ -1,0 +1,101 @@
+#include "bosses/Sinking.h"
+
+#include "bosses/BossFramework.h"
+#include "shell/Particles.h"
+#include "shell/SoundEffects.h"
+#include "stage/Combat.h"
+#include "stage/PoolResets.h"
+
+namespace vc {
+
+namespace {
+
+using irr::core::vector3df;
+
+// Where the extra fires go off around a wreck blast, taken in turn: a fixed table, so the sinking
+// draws nothing from the game's random generator and a replay stays exact.
+const vector3df fireOffsets[] = {{1.6f, 0.6f, 0.8f},  {-1.9f, -0.4f, -0.6f}, {0.5f, 1.0f, -1.4f},
+                                 {-0.8f, 0.3f, 1.5f}, {2.2f, -0.6f, -0.2f},  {-1.2f, 0.9f, 0.4f},
+                                 {0.2f, -0.8f, 1.8f}, {-2.4f, 0.2f, -1.2f}};
+constexpr int fireOffsetCount = static_cast<int>(sizeof fireOffsets / sizeof fireOffsets[0]);
+
+constexpr float fireLife = 16;   // ticks of 16 ms
+constexpr float debrisLife = 5;
+constexpr float flashLife = 6;
+constexpr float lastFireLife = 24;
+constexpr double lastBlastShake = 60;
+
+// Chunks flung out fast in every direction, then falling away; they burn for a second or so.
+const vector3df debrisFall(0, -0.004f, 0);
+constexpr irr::u32 debrisFallMs = 1400;
+
+Explosion* freeFire(World& world) {
+    for (Explosion& fire : world.wreckFires)
+        if (fire.life <= 0) return &fire;
+    return nullptr;
+}
+
+void light(World& world, const vector3df& at, irr::video::ITexture* texture, const EmitterSettings& settings,
+           float life) {
+    Explosion* fire = freeFire(world);
+    if (!fire) return;
+    igniteExplosion(*fire, at, texture, settings, life, true);
+    ++world.wreckFireCount;
+}
+
+void flingDebris(World& world, const vector3df& at, float size, irr::u32 perSecond) {
+    Explosion* fire = freeFire(world);
+    if (!fire) return;
+    igniteExplosion(*fire, at, world.debrisTexture,
+                    EmitterSettings{vector3df(0, 0.12f, 0), perSecond, perSecond + 100, 900, 1400, 180, size},
+                    debrisLife, true);
+    irr::scene::IParticleAffector* fall = fire->node->createGravityAffector(debrisFall, debrisFallMs);
+    fire->node->addAffector(fall);
+    fall->drop();
+    ++world.wreckFireCount;
+}
+
+// Beside each wreck blast of play: a second fire a little way off in the hull, and debris.
+void besideWreckBlast(World& world, const BossParameters& boss, const vector3df& at) {
+    const vector3df offset = fireOffsets[world.wreckFireCount % fireOffsetCount];
+    light(world, at + offset, world.fireTexture,
+          EmitterSettings{vector3df(0, 0.008f, 0), 700, 800, 450, 650, 180, boss.blastSize * 0.8f}, fireLife);
+    flingDebris(world, at, 0.35f, 900);
+}
+
+// The wreck's last blast: a white flash, a fireball bigger than any other of its stage, a ring of
+// fires through the hull and a storm of debris, with a hard shake and a double boom.
+void lastBlast(World& world, const BossParameters& boss, const vector3df& centre) {
+    world.wreckFinalBlast = true;
+    const float size = boss.lastBlastSize;
+    light(world, centre, world.fireTexture, EmitterSettings{vector3df(0, 0.004f, 0), 400, 450, 150, 250, 180, size * 1.5f},
+          flashLife);
+    light(world, centre, world.fireTexture, EmitterSettings{vector3df(0, 0.012f, 0), 1400, 1600, 700, 1000, 180, size},
+          lastFireLife);
+    for (int i = 0; i < 4; ++i)
+        light(world, centre + fireOffsets[i] * 1.5f, world.fireTexture,
+              EmitterSettings{vector3df(0, 0.010f, 0), 700, 800, 500, 800, 180, size * 0.5f}, fireLife);
+    flingDebris(world, centre, 0.5f, 2400);
+    flingDebris(world, centre + vector3df(0, 1, 0), 0.4f, 2400);
+    world.shake = lastBlastShake;
+    world.shakeSmall = false;
+    playEffect(world, "resources/explo.wav");
+    playEffect(world, "resources/explo.wav");
+}
+
+} // namespace
+
+void sinkingStep(World& world, const BossParameters& boss, const irr::core::vector3df* wreckBlastAt) {
+    const float ticks = static_cast<float>(world.frameTime) / 16;
+    for (Explosion& fire : world.wreckFires) {
+        if (fire.life <= 0) continue;
+        fire.life -= ticks;
+        if (fire.life <= 0) releaseExplosion(fire);
+    }
+    if (world.wreckFinalBlast) return;
+    if (wreckBlastAt) besideWreckBlast(world, boss, *wreckBlastAt);
+    const vector3df centre = (world.*boss.nodes[0])->getPosition();
+    if (centre.Y < lastBlastBelowY) lastBlast(world, boss, centre);
+}
+
+} // namespace vc
