@@ -180,7 +180,9 @@ TEST_F(NullDevice, FlameSpritesFadeToNothingAtTheRim) {
         SCOPED_TRACE(name);
         video::IImage* img = load(name);
         ASSERT_NE(img, nullptr);
-        EXPECT_GT(alphaAt(img, 32, 32), 200u);
+        // A pickup's sign is some hundreds of particles on top of each other: each one is faint.
+        const bool stacked = std::string(name).rfind("pickup_", 0) == 0;
+        EXPECT_GT(alphaAt(img, 32, 32), stacked ? 5u : 200u);
         EXPECT_EQ(alphaAt(img, 0, 0), 0u);
         EXPECT_EQ(alphaAt(img, 0, 32), 0u);
         img->drop();

@@ -175,7 +175,7 @@ Canvas debrisSprite(const FlamePalette& palette, std::uint64_t seed) {
     return light.picture();
 }
 
-Canvas pickupSign(const FlamePalette& palette, bool ringed) {
+Canvas pickupSign(const FlamePalette& palette, bool ringed, float strength) {
     Light light;
     constexpr float ringRadius = 0.66f, ringWidth = 0.07f;
     const float armLength = ringed ? 0.50f : 0.62f, armWidth = 0.11f;
@@ -192,12 +192,12 @@ Canvas pickupSign(const FlamePalette& palette, bool ringed) {
             };
             const float cross = std::max(arm(p.x, p.y), arm(p.y, p.x));
             const float core = std::exp(-r * r / 0.02f);
-            light.add(x, y, mix(palette.body, palette.hot, 0.35f), 0.9f * cross);
-            light.add(x, y, palette.hot, 0.8f * core);
-            light.add(x, y, palette.ember, 0.18f * std::exp(-r * r / 0.25f));
+            light.add(x, y, palette.body, strength * cross);
+            light.add(x, y, palette.hot, strength * 1.5f * core);
+            light.add(x, y, palette.ember, strength * 0.1f * std::exp(-r * r / 0.25f));
             if (ringed) {
                 const float offset = (r - ringRadius) / ringWidth;
-                light.add(x, y, mix(palette.body, palette.hot, 0.5f), 0.95f * std::exp(-offset * offset));
+                light.add(x, y, palette.body, strength * std::exp(-offset * offset));
             }
         }
     return light.picture();

@@ -35,8 +35,9 @@ Canvas shotSprite(const FlamePalette& palette, const ShotShape& shape);
 Canvas debrisSprite(const FlamePalette& palette, std::uint64_t seed);
 
 // The sign of a pickup: a bold cross with a white-hot centre, ringed when ringed is set. Its
-// particles stay on top of each other at the pickup, so the sign is drawn sharp, not as a cloud.
-Canvas pickupSign(const FlamePalette& palette, bool ringed);
+// particles stay on top of each other at the pickup, so the sign is drawn sharp, not as a cloud;
+// some hundreds of them add up, so each carries only `strength` of the sign's light.
+Canvas pickupSign(const FlamePalette& palette, bool ringed, float strength);
 
 // The glow of a repair pickup: a small white-hot core, a plus across it and a thin clean ring.
 // Its young particles lie on top of each other and draw the ring and plus sharp; older ones

@@ -102,8 +102,9 @@ void addSprites(TextRenderer& tr, std::vector<Asset>& out) {
     // Pickups in cyan, a colour no enemy, shot or blast uses: a cross for a repair, a ringed one
     // for a full repair.
     const FlamePalette repair{{0.92f, 1.0f, 1.0f, 1}, {0.15f, 0.95f, 1.0f, 1}, {0.0f, 0.35f, 0.45f, 1}};
-    out.push_back({"pickup_repair.png", pickupSign(repair, false)});
-    out.push_back({"pickup_full_repair.png", pickupSign(repair, true)});
+    // A repair's glow holds some 150 particles, a full repair's some 400.
+    out.push_back({"pickup_repair.png", pickupSign(repair, false, 0.035f)});
+    out.push_back({"pickup_full_repair.png", pickupSign(repair, true, 0.014f)});
     out.push_back({"weapon.PNG", weaponIcon(tr, Color{0.70f, 0.35f, 1.0f, 1}, false)});
     out.push_back({"weapon_powerup.PNG", weaponIcon(tr, Color{0.45f, 1.0f, 0.25f, 1}, true)});
 }
