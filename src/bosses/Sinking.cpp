@@ -4,7 +4,6 @@
 #include "shell/Particles.h"
 #include "shell/SoundEffects.h"
 #include "stage/Combat.h"
-#include "stage/PoolResets.h"
 
 namespace vc {
 
@@ -29,30 +28,32 @@ constexpr double lastBlastShake = 60;
 const vector3df debrisFall(0, -0.004f, 0);
 constexpr irr::u32 debrisFallMs = 1400;
 
-Explosion* freeFire(World& world) {
-    for (Explosion& fire : world.wreckFires)
-        if (fire.life <= 0) return &fire;
-    return nullptr;
+// The first fire not burning, or -1 when all are.
+int freeFire(const World& world) {
+    for (int i = 0; i < wreckFirePoolSize; ++i)
+        if (world.wreckFireLife[i] <= 0) return i;
+    return -1;
 }
 
-void light(World& world, const vector3df& at, irr::video::ITexture* texture, const EmitterSettings& settings,
-           float life) {
-    Explosion* fire = freeFire(world);
-    if (!fire) return;
-    igniteExplosion(*fire, at, texture, settings, life, true);
+// Lights a free fire (none free: nothing happens); returns its node, or null.
+irr::scene::IParticleSystemSceneNode* light(World& world, const vector3df& at, irr::video::ITexture* texture,
+                                            const EmitterSettings& settings, float life) {
+    const int fire = freeFire(world);
+    if (fire < 0) return nullptr;
+    world.wreckFireLife[fire] = life;
+    igniteFlame(world.wreckFireNodes[fire], at, texture, settings, true);
     ++world.wreckFireCount;
+    return world.wreckFireNodes[fire];
 }
 
 void flingDebris(World& world, const vector3df& at, float size, irr::u32 perSecond) {
-    Explosion* fire = freeFire(world);
-    if (!fire) return;
-    igniteExplosion(*fire, at, world.debrisTexture,
-                    EmitterSettings{vector3df(0, 0.12f, 0), perSecond, perSecond + 100, 900, 1400, 180, size},
-                    debrisLife, true);
-    irr::scene::IParticleAffector* fall = fire->node->createGravityAffector(debrisFall, debrisFallMs);
-    fire->node->addAffector(fall);
+    irr::scene::IParticleSystemSceneNode* node =
+        light(world, at, world.debrisTexture,
+              EmitterSettings{vector3df(0, 0.12f, 0), perSecond, perSecond + 100, 900, 1400, 180, size}, debrisLife);
+    if (!node) return;
+    irr::scene::IParticleAffector* fall = node->createGravityAffector(debrisFall, debrisFallMs);
+    node->addAffector(fall);
     fall->drop();
-    ++world.wreckFireCount;
 }
 
 // Beside each wreck blast of play: a second fire a little way off in the hull, and debris.
@@ -87,10 +88,12 @@ void lastBlast(World& world, const BossParameters& boss, const vector3df& centre
 
 void sinkingStep(World& world, const BossParameters& boss, const irr::core::vector3df* wreckBlastAt) {
     const float ticks = static_cast<float>(world.frameTime) / 16;
-    for (Explosion& fire : world.wreckFires) {
-        if (fire.life <= 0) continue;
-        fire.life -= ticks;
-        if (fire.life <= 0) releaseExplosion(fire);
+    for (int i = 0; i < wreckFirePoolSize; ++i) {
+        if (world.wreckFireLife[i] <= 0) continue;
+        world.wreckFireLife[i] -= ticks;
+        if (world.wreckFireLife[i] > 0) continue;
+        world.wreckFireLife[i] = 0;
+        removeEmitter(world.wreckFireNodes[i]);
     }
     if (world.wreckFinalBlast) return;
     if (wreckBlastAt) besideWreckBlast(world, boss, *wreckBlastAt);

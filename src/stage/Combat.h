@@ -21,8 +21,12 @@ void shipBlast(World& world, const irr::core::vector3df& position);
 // Lights an explosion slot: texture, a full-rate burst emitter and a fresh fade-out, shown at the
 // position for life ticks of 16 ms. overHull draws it over any hull in front of it, for blasts
 // that go off inside a wreck.
-void igniteExplosion(Explosion& explosion, const irr::core::vector3df& position, irr::video::ITexture* texture,
+void igniteExplosion(World& world, Explosion& explosion, const irr::core::vector3df& position, irr::video::ITexture* texture,
                      const EmitterSettings& settings, float life, bool overHull = false);
+// What igniteExplosion does to the slot's node, for any flame system: texture, a full-rate burst
+// emitter, a fresh fade-out, shown at the position.
+void igniteFlame(irr::scene::IParticleSystemSceneNode* node, const irr::core::vector3df& position,
+                 irr::video::ITexture* texture, const EmitterSettings& settings, bool overHull = false);
 // A shot-down fighter starts its dying spin.
 void startDying(World& world, AIShip& ship);
 // Adds kill charge (at most 100); a full charge turns into power time.
@@ -39,7 +43,7 @@ struct ShotLook {
     irr::u32 minPerSecond;
     irr::u32 maxPerSecond;
 };
-void launchShot(Bullet& bullet, const irr::core::vector3df& position, const ShotLook& look);
+void launchShot(World& world, Bullet& bullet, const irr::core::vector3df& position, const ShotLook& look);
 // How each kind of shot looks, whoever fires it: the harder it hits the player, the bigger and
 // brighter; the player's own stay slim so they never hide what comes the other way.
 ShotLook shotLook(const World& world, BulletKind kind);

@@ -184,7 +184,7 @@ public:
 
     vc::Bullet* launch(vc::BulletKind kind, float x, float z) {
         vc::Bullet* bullet = vc::firstFreeBullet(w);
-        if (bullet) vc::launchShot(*bullet, vector3df(x, vc::fieldY, z), vc::shotLook(w, kind));
+        if (bullet) vc::launchShot(w, *bullet, vector3df(x, vc::fieldY, z), vc::shotLook(w, kind));
         return bullet;
     }
 
@@ -202,15 +202,15 @@ public:
     }
 
     irr::core::position2di onScreen(const vc::Bullet& bullet) {
-        return w.smgr->getSceneCollisionManager()->getScreenCoordinatesFrom3DPosition(bullet.node->getPosition(),
+        return w.smgr->getSceneCollisionManager()->getScreenCoordinatesFrom3DPosition(vc::nodeOf(w, bullet)->getPosition(),
                                                                                      w.camera);
     }
 
     // Every shot given back and its flame gone at once, so nothing of one measure shows in the next.
     void clear() {
         for (vc::Bullet& bullet : w.bullets) {
-            if (bullet.free == 0) vc::releaseBullet(bullet);
-            bullet.node->clearParticles();
+            if (bullet.free == 0) vc::releaseBullet(w, bullet);
+            vc::nodeOf(w, bullet)->clearParticles();
         }
     }
 
@@ -271,9 +271,9 @@ int main(int argc, char** argv) {
             bench.fly(flightFrames);
             const std::string name = shots.empty() ? "" : shots + "/stage" + std::to_string(stage) + "_" + kind.name + ".png";
             const Picture with = readBack(w, name);
-            for (vc::Bullet* b : flying) if (b) b->node->setVisible(false);
+            for (vc::Bullet* b : flying) if (b) vc::nodeOf(w, *b)->setVisible(false);
             const Picture without = readBack(w, "");
-            for (vc::Bullet* b : flying) if (b) b->node->setVisible(true);
+            for (vc::Bullet* b : flying) if (b) vc::nodeOf(w, *b)->setVisible(true);
             std::vector<double> contrasts, saturations;
             double weakest = 1e9;
             float weakestX = 0;
@@ -309,9 +309,9 @@ int main(int argc, char** argv) {
         });
         const std::string name = shots.empty() ? "" : shots + "/stage" + std::to_string(stage) + "_in_stream.png";
         const Picture with = readBack(w, name);
-        enemy->node->setVisible(false);
+        vc::nodeOf(w, *enemy)->setVisible(false);
         const Picture without = readBack(w, "");
-        enemy->node->setVisible(true);
+        vc::nodeOf(w, *enemy)->setVisible(true);
         const Measure inStream = measure(with, without, bench.onScreen(*enemy));
         std::printf("%-6d %-8s %9.2f %9.2f %9.1f %9.2f\n", stage, "instream", inStream.contrast, inStream.contrast, 0.0,
                     inStream.saturation);
