@@ -80,8 +80,7 @@ void lastBlast(World& world, const BossParameters& boss, const vector3df& centre
     flingDebris(world, centre + vector3df(0, 1, 0), 0.4f, 2400);
     world.shake = lastBlastShake;
     world.shakeSmall = false;
-    playEffect(world, "resources/explo.wav");
-    playEffect(world, "resources/explo.wav");
+    for (int i = 0; i < lastBlastBooms; ++i) playEffect(world, "resources/explo.wav");
 }
 
 } // namespace

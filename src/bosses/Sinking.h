@@ -14,7 +14,9 @@ struct BossParameters;
 // that went off this frame, if one did.
 void sinkingStep(World& world, const BossParameters& boss, const irr::core::vector3df* wreckBlastAt);
 
-// Where the wreck's last blast goes off: once its first node is below this height.
+// Where the wreck's last blast goes off: once its first node is below this height. It booms with
+// this many explosion sounds at once.
 constexpr float lastBlastBelowY = -9.0f;
+constexpr int lastBlastBooms = 2;
 
 } // namespace vc
