@@ -32,7 +32,7 @@ constexpr float swayTurnX = 3;
 // to the camera, so its last blast is smaller in the world and as large on screen.
 const BossParameters battleshipParameters{0.1, 1, 20, 2.2f, 5.0f, 1, {&World::battleship}};
 const BossParameters destroyerParameters{0.12, 4, 20, 2.2f, 3.5f, 1, {&World::destroyer}};
-const BossParameters stationParameters{0.1, 1, 15, 2.5f, 7.5f, 3, {&World::station, &World::stationC1, &World::stationC2}};
+const BossParameters stationParameters{0.1, 1, 15, 3.2f, 11.0f, 3, {&World::station, &World::stationC1, &World::stationC2}};
 
 bool isPlayerShot(const Bullet& bullet) { return bullet.kind == PlayerShot || bullet.kind == PowerShot; }
 

@@ -447,7 +447,7 @@ TEST_F(WreckTest, ABlastShakesOnlyAStillCameraAndBurnsWithTheBossSize) {
     const Case cases[] = {
         {1, 0, 20, true, 2.2f},
         {3, 0, 20, true, 2.2f},
-        {5, 0, 20, true, 2.5f},
+        {5, 0, 20, true, 3.2f},
         {1, 7, 7, false, 2.2f}, // a shake already running is left alone
     };
     for (const Case& c : cases) {
