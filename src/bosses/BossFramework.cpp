@@ -30,9 +30,9 @@ constexpr float swayTurnX = 3;
 
 // The wreck blasts are larger than the fighters' (0.8) by more than twice; the destroyer sinks close
 // to the camera, so its last blast is smaller in the world and as large on screen.
-const BossParameters battleshipParameters{0.1, 1, 20, 2.2f, 5.0f, 1, {&World::battleship}};
-const BossParameters destroyerParameters{0.12, 4, 20, 2.2f, 3.5f, 1, {&World::destroyer}};
-const BossParameters stationParameters{0.1, 1, 15, 3.2f, 11.0f, 3, {&World::station, &World::stationC1, &World::stationC2}};
+const BossParameters battleshipParameters{0.1, 1, 20, 2.0f, 5.0f, 1, {&World::battleship}};
+const BossParameters destroyerParameters{0.12, 4, 20, 2.0f, 3.5f, 1, {&World::destroyer}};
+const BossParameters stationParameters{0.1, 1, 15, 2.4f, 10.0f, 3, {&World::station, &World::stationC1, &World::stationC2}};
 
 bool isPlayerShot(const Bullet& bullet) { return bullet.kind == PlayerShot || bullet.kind == PowerShot; }
 

@@ -60,8 +60,8 @@ void flingDebris(World& world, const vector3df& at, float size, irr::u32 perSeco
 void besideWreckBlast(World& world, const BossParameters& boss, const vector3df& at) {
     const vector3df offset = fireOffsets[world.wreckFireCount % fireOffsetCount];
     light(world, at + offset, world.fireTexture,
-          EmitterSettings{vector3df(0, 0.008f, 0), 700, 800, 450, 650, 180, boss.blastSize * 0.8f}, fireLife);
-    flingDebris(world, at, 0.35f, 900);
+          EmitterSettings{vector3df(0, 0.008f, 0), 400, 450, 400, 600, 180, boss.blastSize * 0.6f}, fireLife);
+    flingDebris(world, at, 0.35f, 700);
 }
 
 // The wreck's last blast: a white flash, a fireball bigger than any other of its stage, a ring of
@@ -69,15 +69,15 @@ void besideWreckBlast(World& world, const BossParameters& boss, const vector3df&
 void lastBlast(World& world, const BossParameters& boss, const vector3df& centre) {
     world.wreckFinalBlast = true;
     const float size = boss.lastBlastSize;
-    light(world, centre, world.fireTexture, EmitterSettings{vector3df(0, 0.004f, 0), 400, 450, 150, 250, 180, size * 1.5f},
+    // Few, large particles: the frame's cost is in the pixels they cover.
+    light(world, centre, world.fireTexture, EmitterSettings{vector3df(0, 0.004f, 0), 150, 180, 150, 250, 180, size * 1.4f},
           flashLife);
-    light(world, centre, world.fireTexture, EmitterSettings{vector3df(0, 0.012f, 0), 1400, 1600, 700, 1000, 180, size},
+    light(world, centre, world.fireTexture, EmitterSettings{vector3df(0, 0.010f, 0), 700, 800, 600, 900, 180, size},
           lastFireLife);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 3; ++i)
         light(world, centre + fireOffsets[i] * 1.5f, world.fireTexture,
-              EmitterSettings{vector3df(0, 0.010f, 0), 700, 800, 500, 800, 180, size * 0.5f}, fireLife);
-    flingDebris(world, centre, 0.5f, 2400);
-    flingDebris(world, centre + vector3df(0, 1, 0), 0.4f, 2400);
+              EmitterSettings{vector3df(0, 0.010f, 0), 350, 400, 450, 700, 180, size * 0.45f}, fireLife);
+    flingDebris(world, centre, 0.5f, 1800);
     world.shake = lastBlastShake;
     world.shakeSmall = false;
     for (int i = 0; i < lastBlastBooms; ++i) playEffect(world, "resources/explo.wav");

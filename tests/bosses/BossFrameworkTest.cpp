@@ -445,10 +445,10 @@ TEST_F(WreckTest, ABlastShakesOnlyAStillCameraAndBurnsWithTheBossSize) {
         float size;
     };
     const Case cases[] = {
-        {1, 0, 20, true, 2.2f},
-        {3, 0, 20, true, 2.2f},
-        {5, 0, 20, true, 3.2f},
-        {1, 7, 7, false, 2.2f}, // a shake already running is left alone
+        {1, 0, 20, true, 2.0f},
+        {3, 0, 20, true, 2.0f},
+        {5, 0, 20, true, 2.4f},
+        {1, 7, 7, false, 2.0f}, // a shake already running is left alone
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "stage " << c.stage << ", shake " << c.shakeBefore);
