@@ -97,8 +97,8 @@ void addSprites(TextRenderer& tr, std::vector<Asset>& out) {
     const FlamePalette powerShot{mix({0.35f, 1.0f, 0.25f, 1}, white, 0.4f), {0.30f, 0.95f, 0.20f, 1}, {0.05f, 0.35f, 0.05f, 1}};
     out.push_back({"shot_enemy.png", shotSprite(enemyShot, {0.22f, 0.50f, 1.0f})});
     out.push_back({"shot_heavy.png", shotSprite(heavyShot, {0.26f, 0.74f, 1.0f})});
-    out.push_back({"shot_player.png", shotSprite(playerShot, {0.12f, 0.32f, 0.55f})});
-    out.push_back({"shot_power.png", shotSprite(powerShot, {0.12f, 0.32f, 0.55f})});
+    out.push_back({"shot_player.png", shotSprite(playerShot, {0.13f, 0.34f, 0.85f})});
+    out.push_back({"shot_power.png", shotSprite(powerShot, {0.13f, 0.34f, 0.85f})});
     // Pickups in cyan, a colour no enemy, shot or blast uses: a cross for a repair, a ringed one
     // for a full repair.
     const FlamePalette repair{{0.92f, 1.0f, 1.0f, 1}, {0.15f, 0.95f, 1.0f, 1}, {0.0f, 0.35f, 0.45f, 1}};
