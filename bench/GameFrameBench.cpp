@@ -120,11 +120,20 @@ void writeNodes(vc::World& w, irr::scene::ISceneNode* node, const Captures& capt
             if (affector->getType() == irr::scene::EPAT_FADE_OUT) {
                 auto* fade = static_cast<irr::scene::IParticleFadeOutAffector*>(affector);
                 out.fade(fade->getTargetColor(), fade->getFadeOutTime());
+            } else if (affector->getType() == irr::scene::EPAT_GRAVITY) {
+                // It only bends the particles' flight (the wreck's falling debris): with the clock
+                // held nothing flies, and the frame is the same without it.
             } else if (affector->getType() != irr::scene::EPAT_NONE) {
                 out.other(1000 + affector->getType());
             }
         }
-        for (const irr::scene::SParticle& p : particles) out.particle(p);
+        // A pickup's particles are held where the pickup is, not in the world: written as the
+        // world places them, as the bare program's particles are.
+        const bool local = std::find(std::begin(w.pickupNodes), std::end(w.pickupNodes), system) != std::end(w.pickupNodes);
+        for (irr::scene::SParticle p : particles) {
+            if (local) p.pos += system->getAbsolutePosition();
+            out.particle(p);
+        }
         break;
     }
     case irr::scene::ESNT_CAMERA:

@@ -1,5 +1,7 @@
 #include "shell/SdlSoundEngine.h"
 
+#include "shell/EffectVoices.h"
+#include "shell/MixLimiter.h"
 #include "shell/SdlLibrary.h"
 #include "shell/ThreadPriority.h"
 #include "stage/GameRules.h"
@@ -20,7 +22,7 @@ constexpr int outputChannels = 2;
 constexpr int outputBufferFrames = 1024;
 
 int mixerVolumeFrom(float volume) {
-    return static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f);
+    return busVolume(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME);
 }
 
 template <typename EffectList>
@@ -36,7 +38,10 @@ bool openAudio() {
     sdl().SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     sdl().Mix_Init(MIX_INIT_MP3);
-    if (sdl().Mix_OpenAudio(outputRate, AUDIO_S16SYS, outputChannels, outputBufferFrames) == 0) return true;
+    if (sdl().Mix_OpenAudio(outputRate, AUDIO_S16SYS, outputChannels, outputBufferFrames) == 0) {
+        installMixLimiter();
+        return true;
+    }
     sdl().Mix_Quit();
     sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
@@ -85,7 +90,7 @@ private:
 
 SdlSoundEngine::SdlSoundEngine() {
     sdl().Mix_AllocateChannels(channelCount);
-    for (int channel = 0; channel < channelCount; ++channel) sdl().Mix_Volume(channel, MIX_MAX_VOLUME);
+    for (int channel = 0; channel < channelCount; ++channel) sdl().Mix_Volume(channel, busVolume(MIX_MAX_VOLUME));
     silent = std::make_unique<TrackedSound>(*this, false);
     // Mix_LoadWAV only reads the opened output's format, so it may run beside the mixer. The
     // effects are first wanted at the menu's first key, seconds away: they decode at the lowest
@@ -141,7 +146,8 @@ Sound* SdlSoundEngine::play2D(const char* file, bool looped, bool startPaused, b
     if (!track) {
         if (!file || startPaused) return nullptr;
         // With every effect channel busy the effect is dropped; it never waits.
-        if (Mix_Chunk* chunk = effectFor(file)) sdl().Mix_PlayChannel(-1, chunk, loops);
+        Mix_Chunk* chunk = effectFor(file);
+        if (chunk && effectVoiceFree(chunk, channelCount)) sdl().Mix_PlayChannel(-1, chunk, loops);
         return nullptr;
     }
     Mix_Music* music = file ? trackFor(file) : nullptr;
@@ -151,7 +157,7 @@ Sound* SdlSoundEngine::play2D(const char* file, bool looped, bool startPaused, b
     TrackedSound* sound = handles.back().get();
     if (!startPaused) {
         // The mixer takes its music volume at the start of a play; a new handle starts at full.
-        sdl().Mix_VolumeMusic(MIX_MAX_VOLUME);
+        sdl().Mix_VolumeMusic(busVolume(MIX_MAX_VOLUME));
         // A loop count of -1 makes the decoder seek back to the start inside the same mix, so
         // the seam has no gap. A failed start leaves the handle without the slot.
         musicOwner = sdl().Mix_PlayMusic(music, loops) == 0 ? sound : nullptr;
@@ -192,7 +198,7 @@ bool SdlSoundEngine::isPlaying(const Sound* sound) const {
 float SdlSoundEngine::mixerVolume(const Sound* sound) const {
     const auto* handle = dynamic_cast<const TrackedSound*>(sound);
     if (!handle || !handle->ownsMusic()) return -1.0f;
-    return static_cast<float>(sdl().Mix_VolumeMusic(-1)) / MIX_MAX_VOLUME;
+    return heardVolume(sdl().Mix_VolumeMusic(-1)) / MIX_MAX_VOLUME;
 }
 
 std::future<void> openSdlInBackground() {
