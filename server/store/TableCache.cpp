@@ -12,27 +12,9 @@ TableCache::TableCache(ScoreStore& store, int rows, bool verifiedOnly)
 
 TableCache::~TableCache() = default;
 
-std::shared_ptr<const TableCache::Replies> TableCache::unchanged() {
-    std::shared_ptr<const Seen> seen;
-    {
-        std::lock_guard<std::mutex> lock(seenMutex_);
-        seen = seen_;
-    }
-    // Looked at after this request came: equal marks mean every commit before it is in the replies.
-    TableMark now;
-    if (!seen || !seen->watch->look(now) || now != seen->mark) return nullptr;
-    return seen->replies;
-}
-
-void TableCache::see(std::shared_ptr<const Seen> seen) {
-    std::lock_guard<std::mutex> lock(seenMutex_);
-    seen_.swap(seen);
-}
-
 std::shared_ptr<const TableCache::Replies> TableCache::current(std::string& error) {
-    if (auto replies = unchanged()) return replies;
     std::unique_lock<std::mutex> lock(mutex_);
-    // The first check to start after this request came; one in flight may have read too early.
+    // The first check to start after this request came; one in flight may have looked too early.
     const std::uint64_t wanted = checksStarted_ + 1;
     const std::uint64_t inFlight = checking_ ? checksStarted_ : 0;
     while (checksFinished_ < wanted) {
@@ -57,7 +39,6 @@ std::shared_ptr<const TableCache::Replies> TableCache::current(std::string& erro
             // Opened afresh next time: whatever went wrong may have been this connection's.
             reader_.reset();
             replies_.reset();
-            see(nullptr);
         }
         lock.lock();
         answer_ = std::move(answer);
@@ -79,40 +60,24 @@ bool TableCache::refresh(std::string& error) {
             reader_.reset();
             break;
         case TableReader::State::Failed:
-            reader_.reset();
             return false;
         }
     }
     if (!reader_) {
-        try {
-            reader_ = store_.openReader();
-        } catch (const std::exception& e) {
-            error = e.what();
-            return false;
-        }
-        versionKnown_ = false;
+        reader_ = store_.openReader(); // throws when it cannot
         replies_.reset();
     }
-    // The mark comes before the table is read: a commit between the two is in the replies, and
-    // only makes the next request check again.
-    auto seen = std::make_shared<Seen>();
-    seen->watch = reader_->watch();
-    if (seen->watch && !seen->watch->look(seen->mark)) seen->watch.reset();
     std::int64_t version = 0;
     if (!reader_->dataVersion(version, error)) return false;
-    if (!(replies_ && versionKnown_ && version == version_)) {
-        std::vector<ScoreRow> rows;
-        if (!reader_->top(rows_, false, rows, error)) return false;
-        auto replies = std::make_shared<Replies>();
-        replies->page = scorePage(rows);
-        if (verifiedOnly_ && !reader_->top(rows_, true, rows, error)) return false;
-        replies->body = tableBody(rows);
-        replies_ = std::move(replies);
-        version_ = version;
-        versionKnown_ = true;
-    }
-    seen->replies = replies_;
-    see(seen->watch ? std::move(seen) : nullptr);
+    if (replies_ && version == version_) return true;
+    std::vector<ScoreRow> rows;
+    if (!reader_->top(rows_, false, rows, error)) return false;
+    auto replies = std::make_shared<Replies>();
+    replies->page = scorePage(rows);
+    if (verifiedOnly_ && !reader_->top(rows_, true, rows, error)) return false;
+    replies->body = tableBody(rows);
+    replies_ = std::move(replies);
+    version_ = version;
     return true;
 }
 
