@@ -393,7 +393,11 @@ public:
               for (int i = 0; !stop_; ++i) {
                   char reply[scoreReplySize];
                   if (!ScoreService::read(reply, endpoint) || !std::strstr(reply, "@ann@")) ++failures_;
-                  if (!ScoreService::write("steady" + std::to_string(i % 5), std::to_string(i + 1), endpoint))
+                  // Signed with fixed padding: the game's client draws it from the game's one
+                  // generator, which is not the test's to share between threads.
+                  const std::string name = "steady" + std::to_string(i % 5), score = std::to_string(i + 1);
+                  if (rawGet(endpoint.port, submissionTarget(name, score, signatureFor(name, score, key)))
+                          .find(acceptedWord) == std::string::npos)
                       ++failures_;
                   ++rounds_;
                   std::this_thread::sleep_for(std::chrono::milliseconds(20));
