@@ -195,20 +195,17 @@ void PostgresScoreStore::addSubmissions(const std::vector<Submission*>& batch) {
     std::string error;
     const auto store = [&] {
         PostgresConnectionPool::Lease lease = writer_.lease(error);
-        if (!lease) return false;
-        // Three round trips for the whole batch: the submissions (their ids come back), each
-        // name's best, then the commit. The commit goes only once the rest has answered: sent
-        // along with statements that then time out, it would still commit after the 503.
-        std::vector<PgStatement> statements{{"BEGIN", {}, false}};
-        for (const Submission* s : batch)
-            statements.push_back({"insert_submission", {s->name, std::to_string(s->score), now, s->address}});
-        std::vector<PgResult> results;
-        if (!lease.pipeline(statements, results, error)) return false;
-        for (std::size_t i = 0; i < batch.size(); ++i) batch[i]->id = std::atoll(PQgetvalue(results[i + 1].get(), 0, 0));
-        statements.clear();
+        if (!lease || !lease.command("BEGIN", error)) return false;
+        // A failed statement drops the connection, which rolls the transaction back with it.
+        for (Submission* s : batch) {
+            PgResult inserted =
+                lease.prepared("insert_submission", {s->name, std::to_string(s->score), now, s->address}, error);
+            if (!inserted) return false;
+            s->id = std::atoll(PQgetvalue(inserted.get(), 0, 0));
+        }
         for (const Submission* s : byName)
-            statements.push_back({"keep_best", {s->name, std::to_string(s->score), std::to_string(s->id)}});
-        if (!lease.pipeline(statements, results, error)) return false;
+            if (!lease.prepared("keep_best", {s->name, std::to_string(s->score), std::to_string(s->id)}, error))
+                return false;
         PgResult committed = lease.command("COMMIT", error);
         if (!committed) return false;
         // A transaction that failed on the way would answer its COMMIT with ROLLBACK.
