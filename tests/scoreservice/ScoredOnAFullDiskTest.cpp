@@ -93,7 +93,7 @@ std::set<std::string> namesInFile(const std::filesystem::path& file) {
     return names;
 }
 
-TEST(FullDisk, SubmissionsGet503NothingConfirmedIsLostAndTheServiceHealsOnceThereIsSpace) {
+TEST(ScoredOnAFullDisk, SubmissionsGet503NothingConfirmedIsLostAndTheServiceHealsOnceThereIsSpace) {
     const TempDir dir;
     const auto mounted = dir.path() / "disk";
     SmallExt4 disk(dir.path() / "disk.img", mounted, 8);
