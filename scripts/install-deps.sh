@@ -24,6 +24,7 @@ xvfb xauth xdotool x11-utils imagemagick
 libgl1-mesa-dev mesa-utils
 chromium
 curl procps psmisc
+e2fsprogs mount
 desktop-file-utils appstream lintian file
 "
 
