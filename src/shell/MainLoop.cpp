@@ -4,6 +4,7 @@
 #include "persist/ReplayRecorder.h"
 #include "screens/HighscoreScreen.h"
 #include "screens/Hud.h"
+#include "shell/DisplayMode.h"
 #include "shell/FrameHold.h"
 #include "shell/GuiImages.h"
 #include "shell/LaterAssets.h"
@@ -113,6 +114,7 @@ void runFrame(World& world) {
 int runMainLoop(World& world) {
     catchQuitSignals();
     while (!quitSignalled() && world.device->run()) {
+        followWindow(world);
         runFrame(world);
         if (world.quitRequested) return world.exitStatus;
     }

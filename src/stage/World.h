@@ -4,6 +4,7 @@
 #include <irrlicht.h>
 
 #include "persist/PlayerOptions.h"
+#include "shell/WindowState.h"
 #include "stage/GameRules.h"
 
 #include <cstdint>
@@ -175,6 +176,7 @@ struct World {
     bool musicOn = true;
     bool soundOn = true;
     PlayerOptions playerOptions;
+    WindowState window;
     Sound* menuMusic = nullptr;
     Sound* stageMusic = nullptr;
     Sound* bossMusic = nullptr;
