@@ -83,4 +83,16 @@ void placePicture(World& world) {
                area.getWidth(), area.getHeight());
 }
 
+void alignLayout2D(World& world) {
+    const WindowState& win = world.window;
+    if (!win.scaled || win.picture.scale == 1 || !(win.picture.scale > 0)) return;
+    // An empty rectangle draws nothing but puts the driver in its 2D mode, with its own offset,
+    // which it keeps until the next 3D drawing.
+    world.driver->draw2DRectangle(irr::video::SColor(0, 0, 0, 0), irr::core::recti(0, 0, 0, 0), nullptr);
+    const GLfloat offset = static_cast<GLfloat>(0.375 / win.picture.scale);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(offset, offset, 0.0f);
+}
+
 } // namespace vc

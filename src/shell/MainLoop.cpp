@@ -56,6 +56,7 @@ void drawFrameLayers(World& world) {
     irr::video::IVideoDriver* driver = world.driver;
     driver->beginScene(true, true, irr::video::SColor(0, 0, 0, 0));
     world.smgr->drawAll();
+    alignLayout2D(world);
     if (world.gameState == GameState::Play) drawHud(world);
     if (world.paused) driver->draw2DRectangle(irr::video::SColor(255, 0, 0, 0), wholeScreen);
     world.guienv->drawAll();
