@@ -37,6 +37,28 @@ void showWindow(World& world, bool fullScreen) {
     else resizeNativeWindow(native, windowed);
 }
 
+void setViewport(const WindowState& win) {
+    const irr::core::recti& area = win.picture.area;
+    glViewport(area.UpperLeftCorner.X, static_cast<GLint>(win.size.Height) - area.LowerRightCorner.Y,
+               area.getWidth(), area.getHeight());
+}
+
+// Made again only when the picture's size changes, never in an ordinary frame.
+void fitSceneTarget(World& world) {
+    WindowState& win = world.window;
+    irr::video::IVideoDriver* driver = world.driver;
+    const irr::core::dimension2du scene = sceneSizeFor(win.picture);
+    const irr::core::dimension2du area(static_cast<irr::u32>(win.picture.area.getWidth()),
+                                       static_cast<irr::u32>(win.picture.area.getHeight()));
+    const bool needed = scene != area && scene.Width > 0 && scene.Height > 0 &&
+                        driver->queryFeature(irr::video::EVDF_RENDER_TO_TARGET);
+    if (win.sceneTarget && (!needed || win.sceneTarget->getOriginalSize() != scene)) {
+        driver->removeTexture(win.sceneTarget);
+        win.sceneTarget = nullptr;
+    }
+    if (needed && !win.sceneTarget) win.sceneTarget = driver->addRenderTargetTexture(scene, "velmor-scene");
+}
+
 } // namespace
 
 void applyDisplayOptions(World& world) {
@@ -78,9 +100,27 @@ void placePicture(World& world) {
     // and the GUI then keep the layout, and the viewport scales all of it into the picture. The
     // device tells the driver the window's real size again after each resize.
     if (world.driver->getScreenSize() != layoutSize()) world.driver->OnResize(layoutSize());
-    const irr::core::recti& area = win.picture.area;
-    glViewport(area.UpperLeftCorner.X, static_cast<GLint>(win.size.Height) - area.LowerRightCorner.Y,
-               area.getWidth(), area.getHeight());
+    fitSceneTarget(world);
+    setViewport(win);
+}
+
+void drawScene(World& world) {
+    irr::video::ITexture* target = world.window.sceneTarget;
+    if (!target) {
+        world.smgr->drawAll();
+        return;
+    }
+    irr::video::IVideoDriver* driver = world.driver;
+    driver->setRenderTarget(target, true, true, irr::video::SColor(0, 0, 0, 0));
+    world.smgr->drawAll();
+    // Back on the window, whose viewport the driver has just made its whole 640 by 480 screen.
+    driver->setRenderTarget(nullptr, false, false);
+    setViewport(world.window);
+    alignLayout2D(world);
+    const irr::core::dimension2du size = target->getOriginalSize();
+    driver->draw2DImage(target, irr::core::recti(0, 0, layoutWidth, layoutHeight),
+                        irr::core::recti(0, 0, static_cast<irr::s32>(size.Width), static_cast<irr::s32>(size.Height)),
+                        nullptr, nullptr, false);
 }
 
 void alignLayout2D(World& world) {

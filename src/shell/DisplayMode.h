@@ -19,6 +19,9 @@ void followWindow(World& world);
 // Puts the 4:3 picture into the window: the driver draws its 2D layers in the 640 by 480 layout,
 // and they and the 3D scene go into the picture's area at the window's own pixels.
 void placePicture(World& world);
+// Draws the 3D scene into the picture: straight, or, for a picture larger than the scene is drawn
+// at (sceneSizeFor), into a smaller target that is then drawn scaled over the picture.
+void drawScene(World& world);
 // Called once the 3D scene is drawn, before any 2D layer: the engine offsets its 2D drawing by
 // 0.375 of a layout pixel, which scaled would move every picture by a whole window pixel; the
 // offset is made 0.375 of a window pixel again, so each layout pixel covers exactly its own

@@ -55,7 +55,7 @@ void drawFrame(World& world) {
 void drawFrameLayers(World& world) {
     irr::video::IVideoDriver* driver = world.driver;
     driver->beginScene(true, true, irr::video::SColor(0, 0, 0, 0));
-    world.smgr->drawAll();
+    drawScene(world);
     alignLayout2D(world);
     if (world.gameState == GameState::Play) drawHud(world);
     if (world.paused) driver->draw2DRectangle(irr::video::SColor(255, 0, 0, 0), wholeScreen);

@@ -25,6 +25,14 @@ PictureFrame fitPicture(const irr::core::dimension2du& window) {
     return frame;
 }
 
+irr::core::dimension2du sceneSizeFor(const PictureFrame& picture) {
+    const irr::u64 w = static_cast<irr::u64>(std::max(0, picture.area.getWidth()));
+    const irr::u64 h = static_cast<irr::u64>(std::max(0, picture.area.getHeight()));
+    irr::u64 fraction = 1;
+    while (w * h > mostScenePixels * fraction * fraction) ++fraction;
+    return irr::core::dimension2du(static_cast<irr::u32>(w / fraction), static_cast<irr::u32>(h / fraction));
+}
+
 irr::core::dimension2du windowOfScale(int scale) {
     const irr::u32 s = static_cast<irr::u32>(std::clamp(scale, minWindowScale, maxWindowScale));
     return irr::core::dimension2du(layoutWidth * s, layoutHeight * s);

@@ -19,6 +19,15 @@ struct PictureFrame {
 // The largest 4:3 picture that fits the window, centred; an empty area for a window of no size.
 PictureFrame fitPicture(const irr::core::dimension2du& window);
 
+// The most pixels the 3D scene is drawn at. Measured on Mesa's software renderer: the heaviest
+// moments hold 60 frames a second at 1440 by 1080, the picture of a 1920 by 1080 desktop.
+constexpr irr::u64 mostScenePixels = 1440ull * 1080ull;
+
+// The size the 3D scene is drawn at in a picture: the picture's own, or, for a larger picture, the
+// largest whole fraction of it (a half, a third...) within mostScenePixels, so that each of its
+// pixels covers a square of 2 by 2 (3 by 3...) window pixels.
+irr::core::dimension2du sceneSizeFor(const PictureFrame& picture);
+
 // The window size of a window scale (times 640 by 480), the scale kept within 1 to 4.
 irr::core::dimension2du windowOfScale(int scale);
 

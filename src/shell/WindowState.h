@@ -12,6 +12,9 @@ struct WindowState {
     bool scaled = false;
     irr::core::dimension2du size = layoutSize();  // window pixels, as last read
     PictureFrame picture{irr::core::recti(0, 0, layoutWidth, layoutHeight), 1};
+    // Where the 3D scene is drawn when the picture has more pixels than it is drawn at; none when
+    // it is drawn straight into the picture.
+    irr::video::ITexture* sceneTarget = nullptr;
     // Where the window stood before full screen without a window manager, to go back there.
     irr::core::position2di windowedAt{0, 0};
 };

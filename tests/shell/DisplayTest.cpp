@@ -39,6 +39,24 @@ TEST(Display, PictureIsTheLargestCentredFourByThree) {
     }
 }
 
+TEST(Display, SceneIsDrawnAtTheWholeFractionThatFits) {
+    const std::pair<recti, dimension2du> cases[] = {
+        {{0, 0, 640, 480}, {640, 480}},
+        {{240, 0, 1680, 1080}, {1440, 1080}},  // a 1920x1080 desktop: the picture's own pixels
+        {{0, 0, 1600, 1200}, {800, 600}},
+        {{320, 0, 2240, 1440}, {960, 720}},    // a 2560x1440 desktop
+        {{0, 0, 2560, 1920}, {1280, 960}},     // the window at 4 times
+        {{480, 0, 3360, 2160}, {1440, 1080}},  // a 3840x2160 desktop
+        {{0, 0, 0, 0}, {0, 0}},
+    };
+    for (const auto& [area, scene] : cases) {
+        SCOPED_TRACE(testing::Message() << area.getWidth() << "x" << area.getHeight());
+        vc::PictureFrame picture;
+        picture.area = area;
+        EXPECT_EQ(vc::sceneSizeFor(picture), scene);
+    }
+}
+
 TEST(Display, WindowScaleStaysWithinOneToFour) {
     const std::pair<int, dimension2du> cases[] = {
         {-3, {640, 480}}, {0, {640, 480}}, {1, {640, 480}}, {2, {1280, 960}}, {4, {2560, 1920}}, {9, {2560, 1920}},
