@@ -19,7 +19,7 @@ TEST_PACKAGES="
 git ca-certificates
 googletest libgtest-dev libgmock-dev libbenchmark-dev
 sqlite3 postgresql
-xvfb xauth xdotool x11-utils imagemagick
+xvfb xauth xdotool x11-utils imagemagick openbox
 libgl1-mesa-dev mesa-utils
 chromium
 curl procps psmisc
