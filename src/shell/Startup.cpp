@@ -47,7 +47,8 @@ irr::IrrlichtDevice* createGameDevice(bool fullscreen, irr::IEventReceiver* rece
     for (irr::video::E_DRIVER_TYPE driver : drivers) {
         irr::SIrrlichtCreationParameters params;
         params.DriverType = driver;
-        params.WindowSize = size;
+        // Only OpenGL scales the picture (DisplayMode.h); the software renderer keeps 640 by 480.
+        params.WindowSize = driver == irr::video::EDT_OPENGL ? size : layoutSize();
         params.Bits = 32;
         params.Fullscreen = fullscreen;
         params.Stencilbuffer = false;
