@@ -154,6 +154,10 @@ struct World : GamePlay {
     // Highscore screen.
     bool onlineFetched = false;
     bool onlineOk = false;
+    // The visit's fetch found an online table set up (an address from the build, the environment
+    // or online.conf), and the page address to show when it cannot be reached.
+    bool onlineSetUp = false;
+    std::string onlinePage;
     char onlineReply[onlineReplySize] = {};
     std::vector<std::string> onlinePieces;
     std::int32_t onlineRows = 0;
