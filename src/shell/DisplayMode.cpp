@@ -14,6 +14,9 @@ namespace vc {
 
 namespace {
 
+// Full screen is the window manager's when one answers the request; with none, the window is
+// placed over the whole screen, and put back where it stood when full screen ends. Back in a
+// window, it takes the chosen scale's size.
 void showWindow(World& world, bool fullScreen) {
     WindowState& win = world.window;
     const NativeWindow native = nativeWindowOf(world.driver);
@@ -32,9 +35,12 @@ void showWindow(World& world, bool fullScreen) {
         }
         return;
     }
-    if (was && manager) askWindowManagerFullScreen(native, false);
-    if (was && !manager) placeNativeWindow(native, win.windowedAt, windowed);
-    else resizeNativeWindow(native, windowed);
+    if (was && !manager) {
+        placeNativeWindow(native, win.windowedAt, windowed);
+        return;
+    }
+    if (was) askWindowManagerFullScreen(native, false);
+    resizeNativeWindow(native, windowed);
 }
 
 void setViewport(const WindowState& win) {
