@@ -59,7 +59,8 @@ void ReplayRecorder::beforeLogic(const World& world) {
 }
 
 void ReplayRecorder::afterLogic(const World& world) {
-    if (!active || world.gameState != GameState::GameOver) return;
+    // The game is over once play is left: for the name entry, or first for a won game's ending.
+    if (!active || world.gameState == GameState::Play) return;
     writer.finish();
     active = false;
     ended = !overflowed;

@@ -4,8 +4,11 @@
 #include "persist/ReplayRecorder.h"
 #include "screens/HighscoreScreen.h"
 #include "screens/Hud.h"
+#include "screens/VictorySequence.h"
 #include "shell/DisplayMode.h"
 #include "shell/FrameHold.h"
+#include "shell/FrameCap.h"
+#include "shell/FrameRateCounter.h"
 #include "shell/GuiImages.h"
 #include "shell/LaterAssets.h"
 #include "shell/MenuScreen.h"
@@ -13,7 +16,10 @@
 #include "shell/QuitSignals.h"
 #include "stage/PlayFrame.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 namespace vc {
@@ -31,7 +37,7 @@ std::uint32_t nowMs() {
 
 void setCaption(World& world) {
     wchar_t caption[64];
-    swprintf(caption, sizeof caption / sizeof caption[0], L"Velmor Corvane - FPS:%d", world.driver->getFPS());
+    swprintf(caption, sizeof caption / sizeof caption[0], L"Velmor Corvane - FPS:%d", static_cast<int>(world.frameRate));
     world.device->setWindowCaption(caption);
 }
 
@@ -44,6 +50,7 @@ void runGameStateLogic(World& world) {
     case GameState::Settings: settingsStep(world); break;
     case GameState::Highscores: highscoresStep(world); break;
     case GameState::GameOver: gameOverStep(world); break;
+    case GameState::Victory: victoryStep(world); break;
     }
 }
 
@@ -63,6 +70,7 @@ void drawFrameLayers(World& world) {
     drawLogoBeforeItShows(world);
     if (world.gameState == GameState::Highscores) drawHighscores(world);
     if (world.gameState == GameState::GameOver) drawGameOver(world);
+    if (world.gameState == GameState::Victory) drawVictory(world);
     if (world.gameState == GameState::Play && world.fade > 0 && !world.paused) {
         const int alpha = 2 * static_cast<int>(world.fade);
         driver->draw2DRectangle(irr::video::SColor(static_cast<irr::u32>(alpha), 0, 0, 0), wholeScreen);
@@ -71,8 +79,9 @@ void drawFrameLayers(World& world) {
 }
 
 void runFrameSteps(World& world) {
-    world.frameRate = world.driver->getFPS();
+    world.frameRate = world.frameRateCounter.reading();
     runFrameStepsOnInputs(world);
+    world.frameRateCounter.countFrame(monotonicMs());
 }
 
 void takeOverEngineClock(World& world) {
@@ -86,6 +95,7 @@ void runFrameStepsOnInputs(World& world) {
     // is on screen before any of it.
     loadLaterAsset(world);
     if (world.gameState == GameState::Play) ++world.gameFrame;
+    countPlayTime(world);
     if (world.replayRecorder) world.replayRecorder->beforeLogic(world);
     runGameStateLogic(world);
     if (world.replayRecorder) world.replayRecorder->afterLogic(world);
@@ -101,15 +111,21 @@ void runFrameStepsOnInputs(World& world) {
 }
 
 void countPlayTime(World& world) {
-    if (world.gameState == GameState::Play) world.playTime += world.frameTime;
+    // Held at its largest rather than wrapping, however long the frames.
+    constexpr std::int64_t longest = std::numeric_limits<std::int32_t>::max();
+    if (world.gameState == GameState::Play)
+        world.playTime = static_cast<std::int32_t>(std::min(longest, std::int64_t{world.playTime} + world.frameTime));
 }
 
 void runFrame(World& world) {
     world.frameStart = nowMs();
     runFrameSteps(world);
     if (world.quitRequested) return;
-    world.frameTime = static_cast<std::int32_t>(nowMs() - world.frameStart);
-    countPlayTime(world);
+    // The wait for the next frame is part of this one, so the logic's step covers it.
+    waitForFrameCap(world);
+    // Any length a frame can take is a frame time, never a negative one.
+    constexpr std::uint32_t longest = std::numeric_limits<std::int32_t>::max();
+    world.frameTime = static_cast<std::int32_t>(std::min(longest, nowMs() - world.frameStart));
 }
 
 int runMainLoop(World& world) {

@@ -4,6 +4,8 @@
 #include <irrlicht.h>
 
 #include "persist/PlayerOptions.h"
+#include "shell/FramePacer.h"
+#include "shell/FrameRateCounter.h"
 #include "shell/WindowState.h"
 #include "stage/GamePlay.h"
 #include "stage/GameRules.h"
@@ -25,6 +27,8 @@ enum class GameState : std::uint8_t {
     Settings = 3,
     Highscores = 4,
     GameOver = 5,
+    // A won game's ending: the victory screen and the credits, then the name entry.
+    Victory = 6,
 };
 
 constexpr int nameSlotSize = 15;   // a name and its terminator
@@ -109,6 +113,16 @@ struct World : GamePlay {
     std::int32_t playTime = 0;
     // The frame-rate reading background traffic decides on, read once before the frame's logic.
     std::int32_t frameRate = 0;
+    FrameRateCounter frameRateCounter;
+    // Holds the frames to the cap of playerOptions.frameCap; the display's refresh rate (0 when
+    // unknown) is read again whenever the screen changes size.
+    FramePacer framePacer;
+    int displayRefreshHz = 0;
+    irr::core::dimension2du refreshReadForSize{0, 0};
+    // The swap interval last asked of the driver (VerticalSync.h), -1 before the first frame, and
+    // whether the driver took the request.
+    int swapInterval = -1;
+    bool swapIntervalTaken = false;
     // The engine's animation clock (particles): the frame times added up, so a replay, whatever
     // its pace, draws the same flames as the game it recorded.
     std::uint32_t engineClock = 0;
@@ -165,6 +179,22 @@ struct World : GamePlay {
 
     // Game over and name entry.
     std::int32_t nameCursor = 0;
+
+    // The ending of a won game (screens/VictorySequence.h).
+    struct Ending {
+        // The game being ended was won: its end leads through the ending to the name entry.
+        bool won = false;
+        std::uint8_t part = 0;   // a VictoryPart
+        double clock = 0;        // ms into the part
+        double creditsTop = 0;   // where the credits' top edge is on screen, in pixels
+        // The fire key seen up since the ending began: a key still held from the fight, or held
+        // down and repeating, skips nothing.
+        bool fireWasUp = false;
+        // The destroyed-ships statistic when the game began, for the game's own count.
+        std::int32_t killsAtGameStart = 0;
+        irr::video::ITexture* victoryPicture = nullptr;
+        irr::video::ITexture* creditsPicture = nullptr;
+    } ending;
 };
 
 // The scene node of a pool slot.

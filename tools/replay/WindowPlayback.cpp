@@ -1,6 +1,7 @@
 #include "WindowPlayback.h"
 
 #include "persist/ReplayPlayback.h"
+#include "screens/VictorySequence.h"
 #include "shell/GuiImages.h"
 #include "shell/MainLoop.h"
 #include "shell/MyEventReceiver.h"
@@ -71,6 +72,8 @@ void drawReplayEnd(vc::World& w, const vc::Replay& replay, bool reachedGameOver,
     w.driver->endScene();
 }
 
+constexpr int endingFrameMs = 16;
+
 } // namespace
 
 int playInWindow(const vc::Replay& replay, bool fast) {
@@ -110,6 +113,15 @@ int playInWindow(const vc::Replay& replay, bool fast) {
             vc::runReplayedFrame(w, frame);
             continue;
         }
+        // A won game's ending plays on after the recording, up to the credits' last line.
+        if (w.gameState == vc::GameState::Victory && w.ending.part != vc::EndingLeaving) {
+            recordedKeys.clear(); // the recording's last presses are no one's wish to skip
+            w.frameTime = endingFrameMs;
+            vc::victoryStep(w);
+            vc::drawFrame(w);
+            std::this_thread::sleep_for(std::chrono::milliseconds(endingFrameMs));
+            continue;
+        }
         // Past the last recorded frame the game would wait for a name that never comes: the
         // replay says it has ended instead, and the window closes by itself.
         if (!ended) {
@@ -119,7 +131,7 @@ int playInWindow(const vc::Replay& replay, bool fast) {
         }
         const auto shown = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - endedAt).count();
         if (shown >= endShownSeconds * 1000) break;
-        drawReplayEnd(w, replay, w.gameState == vc::GameState::GameOver,
+        drawReplayEnd(w, replay, w.gameState != vc::GameState::Play,
                       endShownSeconds - static_cast<int>(shown / 1000));
         std::this_thread::sleep_for(std::chrono::milliseconds(16));
     }
