@@ -9,6 +9,7 @@
 // emitters, ships and the live particles when the timing began and ended; with FRAMES 0 only the
 // ahead run, and the moment of the stage with the most fighters alive (densest_s).
 #include "bosses/StageProgress.h"
+#include "shell/DisplayMode.h"
 #include "shell/MainLoop.h"
 #include "screens/Hud.h"
 #include "shell/LaterAssets.h"
@@ -216,6 +217,7 @@ int main(int argc, char** argv) {
     std::vector<double> moving, held;
     int emitters = 0, ships = 0;
     for (int i = 0; i < frames / 2 && w.device->run(); ++i) {
+        vc::followWindow(w);
         w.health = 100;
         // A quarter in, the boss is at its last hit: the held fire destroys it, and its wreck
         // blasts burn with its bullets still flying.
@@ -234,6 +236,7 @@ int main(int argc, char** argv) {
     captures.attach(w.smgr->getRootSceneNode());
     auto heldFrame = [&w] {
         w.device->run();
+        vc::followWindow(w);
         w.health = 100;
         w.frameTime = 0;
         vc::runFrame(w);

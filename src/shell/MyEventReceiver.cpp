@@ -14,6 +14,7 @@ MyEventReceiver::MyEventReceiver() {
 }
 
 bool MyEventReceiver::OnEvent(const irr::SEvent& event) {
+    if (displayKeys.take(event)) return true;
     if (event.EventType != irr::EET_KEY_INPUT_EVENT) return false;
     const int key = static_cast<int>(event.KeyInput.Key);
     // KEY_KEY_CODES_COUNT (0xFF) has no slot; still a key event, so it counts as handled.

@@ -1,6 +1,8 @@
 #pragma once
 #include <irrlicht.h>
 
+#include "shell/DisplayKeys.h"
+
 namespace vc {
 
 // Engine key codes the game reacts to (the engine's codes equal the Windows virtual keys).
@@ -28,6 +30,8 @@ public:
     void clear();
     // Sets one key's entries in both tables, as a replay's recorded frame had them.
     void restoreKey(int key, bool down, bool pressed);
+
+    DisplayKeys displayKeys;
 
 private:
     bool keyDown[keyCount];

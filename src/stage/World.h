@@ -6,6 +6,7 @@
 #include "persist/PlayerOptions.h"
 #include "shell/FramePacer.h"
 #include "shell/FrameRateCounter.h"
+#include "shell/WindowState.h"
 #include "stage/GamePlay.h"
 #include "stage/GameRules.h"
 
@@ -156,6 +157,7 @@ struct World : GamePlay {
     bool musicOn = true;
     bool soundOn = true;
     PlayerOptions playerOptions;
+    WindowState window;
     Sound* menuMusic = nullptr;
     Sound* stageMusic = nullptr;
     Sound* bossMusic = nullptr;
