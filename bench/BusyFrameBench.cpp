@@ -114,7 +114,7 @@ void BM_BusyFrame(benchmark::State& state) {
     }
     // 40 when the game folder's meshes were found, so the scene nodes are moved as in play.
     state.counters["ship_nodes"] = static_cast<double>(
-        std::count_if(std::begin(w.ships), std::end(w.ships), [](const vc::AIShip& s) { return vc::nodeOf(w, s) != nullptr; }));
+        std::count_if(std::begin(w.ships), std::end(w.ships), [&w](const vc::AIShip& s) { return vc::nodeOf(w, s) != nullptr; }));
     state.counters["allocs/frame"] =
         benchmark::Counter(static_cast<double>(allocated) / static_cast<double>(state.iterations()));
 }

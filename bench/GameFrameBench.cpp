@@ -9,6 +9,7 @@
 // emitters, ships and the live particles when the timing began and ended; with FRAMES 0 only the
 // ahead run, and the moment of the stage with the most fighters alive (densest_s).
 #include "bosses/StageProgress.h"
+#include "shell/DisplayMode.h"
 #include "shell/MainLoop.h"
 #include "screens/Hud.h"
 #include "shell/LaterAssets.h"
@@ -120,11 +121,20 @@ void writeNodes(vc::World& w, irr::scene::ISceneNode* node, const Captures& capt
             if (affector->getType() == irr::scene::EPAT_FADE_OUT) {
                 auto* fade = static_cast<irr::scene::IParticleFadeOutAffector*>(affector);
                 out.fade(fade->getTargetColor(), fade->getFadeOutTime());
+            } else if (affector->getType() == irr::scene::EPAT_GRAVITY) {
+                // It only bends the particles' flight (the wreck's falling debris): with the clock
+                // held nothing flies, and the frame is the same without it.
             } else if (affector->getType() != irr::scene::EPAT_NONE) {
                 out.other(1000 + affector->getType());
             }
         }
-        for (const irr::scene::SParticle& p : particles) out.particle(p);
+        // A pickup's particles are held where the pickup is, not in the world: written as the
+        // world places them, as the bare program's particles are.
+        const bool local = std::find(std::begin(w.pickupNodes), std::end(w.pickupNodes), system) != std::end(w.pickupNodes);
+        for (irr::scene::SParticle p : particles) {
+            if (local) p.pos += system->getAbsolutePosition();
+            out.particle(p);
+        }
         break;
     }
     case irr::scene::ESNT_CAMERA:
@@ -207,6 +217,7 @@ int main(int argc, char** argv) {
     std::vector<double> moving, held;
     int emitters = 0, ships = 0;
     for (int i = 0; i < frames / 2 && w.device->run(); ++i) {
+        vc::followWindow(w);
         w.health = 100;
         // A quarter in, the boss is at its last hit: the held fire destroys it, and its wreck
         // blasts burn with its bullets still flying.
@@ -225,6 +236,7 @@ int main(int argc, char** argv) {
     captures.attach(w.smgr->getRootSceneNode());
     auto heldFrame = [&w] {
         w.device->run();
+        vc::followWindow(w);
         w.health = 100;
         w.frameTime = 0;
         vc::runFrame(w);

@@ -3,7 +3,9 @@
 // something else), with "n" answered to the full-screen question.
 #include "shell/Startup.h"
 
+#include <cstdlib>
 #include <sstream>
+#include <string>
 
 namespace bench {
 
@@ -13,9 +15,16 @@ inline vc::StartupOptions openGlOnly() {
     return options;
 }
 
+// BENCH_FULL_SCREEN=1: "y" answered instead, so the game fills the X screen as a player's full
+// screen does, its 3D scene at the picture's own pixels.
+inline bool fullScreenAsked() {
+    const char* asked = std::getenv("BENCH_FULL_SCREEN");
+    return asked && std::string(asked) == "1";
+}
+
 // False when the game could not start.
 inline bool startInWindow(vc::Game& game) {
-    std::istringstream console("n\n");
+    std::istringstream console(fullScreenAsked() ? "y\n" : "n\n");
     std::ostringstream out;
     return game.start(console, out);
 }

@@ -40,7 +40,7 @@ AS_PG=()
 [ "$(id -u)" -ne 0 ] || AS_PG=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 PG_BIN=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)
 cleanup() {
-    for pid in ${SERVER_PID:-} ${XVFB_PID:-}; do kill "$pid" 2>/dev/null || true; done
+    for pid in ${SERVER_PID:-} ${XVFB_PID:-} ${FULL_XVFB_PID:-}; do kill "$pid" 2>/dev/null || true; done
     wait 2>/dev/null || true
     if [ -n "${PG_STARTED:-}" ]; then "${AS_PG[@]}" "$PG_BIN/pg_ctl" -D "$WORK/pg/data" -m fast -w stop >/dev/null 2>&1 || true; fi
     rm -rf "$WORK"
@@ -110,6 +110,24 @@ for threads in $(for _ in $(seq "$ROUNDS"); do echo all 1; done); do
         record "frame.$threads.$name.same" "$same"
         record "memory.$name.game" "$(echo "$game" | field peak_kb)"
         record "memory.$name.bare" "$(echo "$bare" | field peak_kb)"
+    done
+done
+
+echo "frames full screen on a 1920x1080 screen, all threads" >&2
+# The same moments with the game full screen: its 3D scene at the picture's own 1440x1080 pixels,
+# the 2D layers scaled. The anchor is the same program in its 640x480 window, in the same round.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$WORK/display-full" >"$WORK/xvfb-full.log" 2>&1 &
+FULL_XVFB_PID=$!
+for _ in $(seq 50); do [ -s "$WORK/display-full" ] && break; sleep 0.1; done
+unset LP_NUM_THREADS
+for _ in $(seq "$ROUNDS"); do
+    for scene in "${SCENES[@]}"; do
+        read -r name stage ahead kind <<<"$scene"
+        full=$(DISPLAY=:$(cat "$WORK/display-full") BENCH_FULL_SCREEN=1 \
+            again_once "$B/velmor-bench-frame" "$stage" "$ahead" "$FRAMES" "$kind" "$WORK/$name.full.snapshot")
+        window=$(again_once "$B/velmor-bench-frame" "$stage" "$ahead" "$FRAMES" "$kind" "$WORK/$name.window.snapshot")
+        record "fullscreen.$name.game" "$(echo "$full" | field frame_ms)"
+        record "fullscreen.$name.window" "$(echo "$window" | field frame_ms)"
     done
 done
 unset LP_NUM_THREADS

@@ -48,6 +48,10 @@ for threads, label in (("all", "all threads"), ("1", "LP_NUM_THREADS=1")):
             number("frame.%s.%s.game" % (threads, scene)), number("frame.%s.%s.bare" % (threads, scene)),
             "≤ 1.05", " ms")
         row("  the game's frames before the hold, moving", number(key + "moving"), None, "—", " ms")
+for scene in scenes:
+    # Against the same frame in the 640x480 window; the goal is 60 frames a second full screen.
+    row("frame full screen 1920x1080 (3D at 1440x1080), %s, all threads; against the 640x480 window" % scene,
+        number("fullscreen.%s.game" % scene), number("fullscreen.%s.window" % scene), "≤ 16.7 ms", " ms")
 # Only the score service was measured (run.sh service): no frames, no start-up.
 if scenes:
     row("exec to first lit menu frame, 2 cores", number("startup.game"), number("startup.bare"), "≤ 2 (and < 1 s)", " s")

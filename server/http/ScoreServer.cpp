@@ -242,6 +242,9 @@ ScoreServer::ScoreServer(ScoreStore& store, RateLimiter& limiter, ServiceMetrics
         case ReplayTaken::QueueFull:
             refuse(response, 503, "refused: too many replays wait for their check, try again later\n");
             return;
+        case ReplayTaken::AddressFull:
+            refuse(response, 429, "refused: the replays from this address fill their share of the database\n");
+            return;
         case ReplayTaken::Failed:
             logDatabaseError(request, error);
             refuse(response, 503, "refused: the replay could not be stored, try again later\n");

@@ -15,22 +15,34 @@ struct FileIdentity {
 
     static FileIdentity of(const std::string& path) {
         struct stat status {};
-        return ::stat(path.c_str(), &status) == 0 ? of(status) : FileIdentity{};
-    }
-    // The file an open descriptor reads, wherever its path now leads.
-    static FileIdentity ofOpen(int fd) {
-        struct stat status {};
-        return ::fstat(fd, &status) == 0 ? of(status) : FileIdentity{};
-    }
-    static FileIdentity of(const struct stat& status) {
-        FileIdentity identity;
-        identity.exists = true;
-        identity.device = status.st_dev;
-        identity.inode = status.st_ino;
-        return identity;
+        if (::stat(path.c_str(), &status) != 0) return {};
+        return {true, status.st_dev, status.st_ino};
     }
     bool operator==(const FileIdentity& other) const {
         return exists == other.exists && device == other.device && inode == other.inode;
+    }
+};
+
+// The three files of an SQLite database in WAL mode, as a connection found them when it opened.
+struct DatabaseFiles {
+    FileIdentity database, wal, sharedMemory;
+
+    static DatabaseFiles at(const std::string& path) {
+        return {FileIdentity::of(path), FileIdentity::of(path + "-wal"), FileIdentity::of(path + "-shm")};
+    }
+    // Why these are no longer the files at path; empty when they are. The WAL and shared-memory
+    // files only count once they existed: SQLite makes them itself.
+    std::string movedFrom(const std::string& path) const {
+        const auto moved = [](const char* file, const FileIdentity& now) {
+            return std::string("the ") + file + (now.exists ? " was replaced" : " was deleted") +
+                   " while the service had it open";
+        };
+        const DatabaseFiles now = at(path);
+        if (!(now.database == database)) return moved("database file", now.database);
+        if (wal.exists && !(now.wal == wal)) return moved("database's WAL file", now.wal);
+        if (sharedMemory.exists && !(now.sharedMemory == sharedMemory))
+            return moved("database's shared-memory file", now.sharedMemory);
+        return {};
     }
 };
 

@@ -7,14 +7,11 @@
 namespace vc::scored {
 namespace {
 
-// SQLite flags the rows the table shows (leads = 1) and reads them through a partial index of
-// those alone, in place of an index over every name's best score: that one took a new random
-// page for nearly every new name, and every changed page goes whole through the WAL's sync
-// before a submission is confirmed. Triggers keep the flags right however a row changes (the
-// service, an operator's shell): a row that ranks into the table leads and pushes the last one
-// out; when a leader is deleted or falls, the best rows not leading are looked for, by a walk
-// over every row. Both stores also get an index of the verified rows, which the verified-only
-// table otherwise finds by walking down the ranks.
+// Version 4 of an SQLite file flagged the rows the table shows (leads = 1), kept right by
+// triggers, and read them through a partial index of those alone. Both stores also got an index
+// of the verified rows, which the verified-only table otherwise finds by walking down the ranks.
+// Version 5 takes the flags and triggers out again (they missed an operator's INSERT OR REPLACE)
+// for the plain ranking index of version 1.
 std::string sqliteLeadingRows() {
     const std::string rows = std::to_string(tableSize);
     const std::string fill = "UPDATE best_scores SET leads = 1 WHERE leads = 0 AND rowid IN (SELECT rowid FROM "
@@ -47,7 +44,7 @@ std::string sqliteLeadingRows() {
 // Each entry takes the schema from version i to i + 1, on SQLite and on PostgreSQL; append,
 // never edit a shipped one. The two texts make the same tables and columns, each in its
 // database's words (PostgreSQL's INTEGER is 32 bits, SQLite's holds 64), but for SQLite's flags
-// of the leading rows.
+// of the leading rows in version 4, gone in version 5.
 const std::vector<SchemaStep>& schemaSteps() {
     static const std::string leadingRows = sqliteLeadingRows();
     static const std::vector<SchemaStep> steps = {
@@ -136,6 +133,27 @@ const std::vector<SchemaStep>& schemaSteps() {
     // The table read from a small index: see sqliteLeadingRows.
         {leadingRows.c_str(),
          "CREATE INDEX best_scores_verified ON best_scores (score DESC, submission_id ASC) WHERE verified;"},
+    // The ranking index again in place of the flags. A refused replay keeps its verdict and its
+    // size as uploaded, not its bytes; the bytes one address stores are summed by address.
+        {R"sql(
+    DROP TRIGGER best_scores_new_leader;
+    DROP TRIGGER best_scores_risen_leader;
+    DROP TRIGGER best_scores_fallen_leader;
+    DROP TRIGGER best_scores_gone_leader;
+    DROP INDEX best_scores_leaders;
+    ALTER TABLE best_scores DROP COLUMN leads;
+    CREATE INDEX best_scores_rank ON best_scores (score DESC, submission_id ASC);
+    ALTER TABLE replays ADD COLUMN size INTEGER NOT NULL DEFAULT 0;
+    UPDATE replays SET size = length(bytes);
+    UPDATE replays SET bytes = x'' WHERE status = 'refused';
+    CREATE INDEX replays_by_address ON replays (address);
+    )sql",
+         R"sql(
+    ALTER TABLE replays ADD COLUMN size BIGINT NOT NULL DEFAULT 0;
+    UPDATE replays SET size = length(bytes);
+    UPDATE replays SET bytes = '' WHERE status = 'refused';
+    CREATE INDEX replays_by_address ON replays (address);
+    )sql"},
     };
     return steps;
 }

@@ -1,5 +1,4 @@
 #pragma once
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -8,9 +7,12 @@
 
 namespace vc::scored {
 
-// The rows the table shows. An SQLite file keeps this many flagged as leading, by triggers that
-// spell the number: a change needs a schema step that makes them anew.
+// The rows the table shows.
 constexpr int tableSize = 100;
+
+// What the replays uploaded from one address may hold in the database at most: some 800 whole
+// games. A refused replay keeps its verdict, not its bytes, and counts for nothing.
+constexpr std::int64_t replayBytesPerAddress = 64LL << 20;
 
 struct ScoreRow {
     std::string name;
@@ -45,7 +47,7 @@ struct ReplayUpload {
     std::string address;
 };
 
-enum class ReplayTaken { Queued, NoSubmission, AlreadyVerified, QueueFull, Failed };
+enum class ReplayTaken { Queued, NoSubmission, AlreadyVerified, QueueFull, AddressFull, Failed };
 
 // One replay on its way through a checking worker, and what the check found.
 struct QueuedReplay {
@@ -64,21 +66,7 @@ struct ReplayRecord {
     std::string name;
     std::int64_t score = 0;
     std::string status, reason, build;
-    std::int64_t size = 0;
-};
-
-// What a TableWatch reads. Two equal marks read through the same watch, one after the other,
-// mean nothing was committed between them.
-using TableMark = std::array<std::uint64_t, 6>;
-
-// Whether the table may have changed, told without a round trip to the database, by any number
-// of threads at once.
-class TableWatch {
-public:
-    virtual ~TableWatch() = default;
-    // The mark as of now; false when this watch cannot tell any more (its files moved, its time
-    // ran out): the reader's own check decides then.
-    virtual bool look(TableMark& mark) const = 0;
+    std::int64_t size = 0; // as uploaded, whether its bytes are still kept or not
 };
 
 // A connection (or a way to one) that reads the table, used by one request thread at a time.
@@ -97,9 +85,6 @@ public:
     // The best `limit` rows (at most tableSize), best first, ties to the earlier submission;
     // only verified rows when verifiedOnly.
     virtual bool top(int limit, bool verifiedOnly, std::vector<ScoreRow>& rows, std::string& error) = 0;
-    // A watch over what this reader reads, which outlives it; null when there is no cheap one.
-    // Asked for once state() has found the reader usable.
-    virtual std::shared_ptr<const TableWatch> watch() { return nullptr; }
 };
 
 // The service's database: every accepted submission, and each name's best one, under a
@@ -118,23 +103,6 @@ public:
     // committed; when anything fails, none is.
     virtual void addSubmissions(const std::vector<Submission*>& batch) = 0;
 
-    // addSubmissions in two steps, so that one batch's wait for the disk overlaps the writing of
-    // the next. writeSubmissions commits the batch; true means none of it is marked yet (a power
-    // cut could still lose the commit) and it awaits syncSubmissions with the value written
-    // gave. False means every submission is final already, stored or failed. syncSubmissions
-    // runs on any thread, on several at once; it takes one or more written batches together
-    // (all with the same value) and marks each submission stored once its commit is on disk, or
-    // failed.
-    virtual bool writeSubmissions(const std::vector<Submission*>& batch, std::uint64_t& written) {
-        addSubmissions(batch);
-        written = 0;
-        return false;
-    }
-    virtual void syncSubmissions(const std::vector<Submission*>& batch, std::uint64_t written) {
-        (void)batch;
-        (void)written;
-    }
-
     // A new reader of the table; throws std::runtime_error when none can be opened.
     virtual std::unique_ptr<TableReader> openReader() = 0;
 
@@ -151,11 +119,13 @@ public:
     virtual std::vector<std::string> blockedAddresses() = 0;
 
     // Replays. One is taken only for a stored submission of its name and score, and while fewer
-    // than queueLimit wait for their check; it replaces that submission's earlier unverified
+    // than queueLimit wait for their check, and while the replays of its address hold no more
+    // than replayBytesPerAddress with it; it replaces that submission's earlier unverified
     // replay. A worker claims the oldest waiting one (or one whose claim is older than
     // staleAfterSeconds: its worker is gone), and either finishes it or releases it to wait
     // again. finishReplay stores the check's result and, when it is verified, marks the name's
     // table row verified if the row still holds that score; a better score later clears the mark.
+    // A refused replay's bytes are dropped then.
     virtual ReplayTaken addReplay(const ReplayUpload& upload, std::size_t queueLimit, std::int64_t& id,
                                   std::string& error) = 0;
     // False when none waits, or with error when the database failed.

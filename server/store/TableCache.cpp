@@ -1,6 +1,5 @@
 #include "store/TableCache.h"
 
-#include "http/RunningWorkers.h"
 #include "scores/ScorePage.h"
 
 #include <exception>
@@ -13,110 +12,73 @@ TableCache::TableCache(ScoreStore& store, int rows, bool verifiedOnly)
 
 TableCache::~TableCache() = default;
 
-std::shared_ptr<const TableCache::Replies> TableCache::unchanged() {
-    std::shared_ptr<const Seen> seen;
-    {
-        std::lock_guard<AdaptiveMutex> lock(seenMutex_);
-        seen = seen_;
-    }
-    // Looked at after this request came: equal marks mean every commit before it is in the replies.
-    TableMark now;
-    if (!seen || !seen->watch->look(now) || now != seen->mark) return nullptr;
-    return seen->replies;
-}
-
-void TableCache::see(std::shared_ptr<const Seen> seen) {
-    std::lock_guard<AdaptiveMutex> lock(seenMutex_);
-    seen_.swap(seen);
-}
-
 std::shared_ptr<const TableCache::Replies> TableCache::current(std::string& error) {
-    if (auto replies = unchanged()) return replies;
-    // Waiting for a check, or running one against the database: not work for a place.
-    givePlaceUpToWait();
-    std::unique_lock<std::mutex> lock(mutex_);
-    // The first check to start after this request came; one in flight may have read too early.
-    const std::uint64_t wanted = checksStarted_ + 1;
-    const std::uint64_t inFlight = checking_ ? checksStarted_ : 0;
-    while (checksFinished_ < wanted) {
-        if (checking_) {
-            checked_.wait(lock);
-            // A failure is never stale: when the database does not answer, a request waits out
-            // one check's limit, not two.
-            if (inFlight != 0 && checksFinished_ == inFlight && !answer_) break;
-            continue;
-        }
-        checking_ = true;
-        const std::uint64_t mine = ++checksStarted_;
-        lock.unlock();
-        std::string checkError;
-        std::shared_ptr<const Replies> answer;
-        try {
-            if (refresh(checkError)) answer = replies_;
-        } catch (const std::exception& e) {
-            checkError = e.what();
-        }
-        if (!answer) {
-            // Opened afresh next time: whatever went wrong may have been this connection's.
-            reader_.reset();
-            replies_.reset();
-            see(nullptr);
-        }
-        lock.lock();
-        answer_ = std::move(answer);
-        answerError_ = std::move(checkError);
-        checksFinished_ = mine;
-        checking_ = false;
-        checked_.notify_all();
+    // A free slot, or else the next in turn.
+    const std::size_t first = next_++;
+    for (std::size_t i = 0; i < slots; ++i) {
+        Slot& slot = slots_[(first + i) % slots];
+        std::unique_lock<std::mutex> lock(slot.mutex, std::try_to_lock);
+        if (!lock) continue;
+        if (refresh(slot, error)) return slot.replies;
+        return nullptr;
     }
-    if (!answer_) error = answerError_;
-    return answer_;
+    Slot& slot = slots_[first % slots];
+    const std::uint64_t seen = slot.checks;
+    std::lock_guard<std::mutex> lock(slot.mutex);
+    // A failure is never stale: when the database does not answer, a request waits out one
+    // check's limit, not two.
+    if (slot.checks != seen && !slot.replies) {
+        error = slot.error;
+        return nullptr;
+    }
+    if (refresh(slot, error)) return slot.replies;
+    return nullptr;
 }
 
-bool TableCache::refresh(std::string& error) {
-    if (reader_) {
-        switch (reader_->state(error)) {
-        case TableReader::State::Usable:
-            break;
-        case TableReader::State::Stale:
-            reader_.reset();
-            break;
-        case TableReader::State::Failed:
-            reader_.reset();
-            return false;
+bool TableCache::refresh(Slot& slot, std::string& error) {
+    const auto read = [&] {
+        if (slot.reader) {
+            switch (slot.reader->state(error)) {
+            case TableReader::State::Usable:
+                break;
+            case TableReader::State::Stale:
+                slot.reader.reset();
+                break;
+            case TableReader::State::Failed:
+                return false;
+            }
         }
-    }
-    if (!reader_) {
-        try {
-            reader_ = store_.openReader();
-        } catch (const std::exception& e) {
-            error = e.what();
-            return false;
+        if (!slot.reader) {
+            slot.reader = store_.openReader(); // throws when it cannot
+            slot.replies.reset();
         }
-        versionKnown_ = false;
-        replies_.reset();
-    }
-    // The mark comes before the table is read: a commit between the two is in the replies, and
-    // only makes the next request check again.
-    auto seen = std::make_shared<Seen>();
-    seen->watch = reader_->watch();
-    if (seen->watch && !seen->watch->look(seen->mark)) seen->watch.reset();
-    std::int64_t version = 0;
-    if (!reader_->dataVersion(version, error)) return false;
-    if (!(replies_ && versionKnown_ && version == version_)) {
+        std::int64_t version = 0;
+        if (!slot.reader->dataVersion(version, error)) return false;
+        if (slot.replies && version == slot.version) return true;
         std::vector<ScoreRow> rows;
-        if (!reader_->top(rows_, false, rows, error)) return false;
+        if (!slot.reader->top(rows_, false, rows, error)) return false;
         auto replies = std::make_shared<Replies>();
         replies->page = scorePage(rows);
-        if (verifiedOnly_ && !reader_->top(rows_, true, rows, error)) return false;
+        if (verifiedOnly_ && !slot.reader->top(rows_, true, rows, error)) return false;
         replies->body = tableBody(rows);
-        replies_ = std::move(replies);
-        version_ = version;
-        versionKnown_ = true;
+        slot.replies = std::move(replies);
+        slot.version = version;
+        return true;
+    };
+    bool ok = false;
+    try {
+        ok = read();
+    } catch (const std::exception& e) {
+        error = e.what();
     }
-    seen->replies = replies_;
-    see(seen->watch ? std::move(seen) : nullptr);
-    return true;
+    if (!ok) {
+        // Opened afresh next time: whatever went wrong may have been this connection's.
+        slot.reader.reset();
+        slot.replies.reset();
+        slot.error = error;
+    }
+    ++slot.checks;
+    return ok;
 }
 
 } // namespace vc::scored

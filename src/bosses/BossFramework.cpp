@@ -1,5 +1,6 @@
 #include "bosses/BossFramework.h"
 
+#include "bosses/Sinking.h"
 #include "math/MathLib.h"
 #include "shell/SoundEffects.h"
 #include "stage/Combat.h"
@@ -27,15 +28,11 @@ constexpr double swayAcceleration = 0.0003125; // velocity per ms
 constexpr double swayTopSpeed = 0.05;
 constexpr float swayTurnX = 3;
 
-constexpr float heavyShotScale = 0.04f;
-constexpr float enemyShotSize = 0.2f;
-constexpr float heavyShotSize = 0.4f;
-constexpr irr::u32 bossShotMinPerSecond = 600;
-constexpr irr::u32 bossShotMaxPerSecond = 700;
-
-const BossParameters battleshipParameters{0.1, 1, 20, 1.6f, 1, {&World::battleship}};
-const BossParameters destroyerParameters{0.12, 4, 20, 1.6f, 1, {&World::destroyer}};
-const BossParameters stationParameters{0.1, 1, 15, 1.8f, 3, {&World::station, &World::stationC1, &World::stationC2}};
+// The wreck blasts are larger than the fighters' (0.8) by more than twice; the destroyer sinks close
+// to the camera, so its last blast is smaller in the world and as large on screen.
+const BossParameters battleshipParameters{0.1, 1, 20, 2.0f, 5.0f, 1, {&World::battleship}};
+const BossParameters destroyerParameters{0.12, 4, 20, 2.0f, 3.5f, 1, {&World::destroyer}};
+const BossParameters stationParameters{0.1, 1, 15, 2.4f, 10.0f, 3, {&World::station, &World::stationC1, &World::stationC2}};
 
 bool isPlayerShot(const Bullet& bullet) { return bullet.kind == PlayerShot || bullet.kind == PowerShot; }
 
@@ -92,15 +89,11 @@ void bossHit(World& world, Bullet& bullet) {
 }
 
 bool bossVolleyShot(World& world, float x, float z) {
-    return shootBossBullet(world, x, z,
-                           ShotLook{EnemyShot, world.fireOrangeTexture, shipScale, enemyShotSize, bossShotMinPerSecond,
-                                    bossShotMaxPerSecond});
+    return shootBossBullet(world, x, z, shotLook(world, EnemyShot));
 }
 
 bool heavyShot(World& world, float x, float z) {
-    return shootBossBullet(world, x, z,
-                           ShotLook{HeavyShot, world.fireRedTexture, heavyShotScale, heavyShotSize, bossShotMinPerSecond,
-                                    bossShotMaxPerSecond});
+    return shootBossBullet(world, x, z, shotLook(world, HeavyShot));
 }
 
 int bossVolley(World& world, const float* xs, int count, float z) {
@@ -147,10 +140,14 @@ void destroyedStep(World& world, WreckPosition wreckPosition) {
         node->setRotation(rotation);
     }
     if ((world.*boss.nodes[0])->getPosition().Y < sunkBelowY) world.stageClear = true;
-    if (world.bossShotTimer > boss.wreckInterval) {
-        wreckBlast(world, wreckPosition(world));
+    vector3df blastAt;
+    const bool blasted = world.bossShotTimer > boss.wreckInterval;
+    if (blasted) {
+        blastAt = wreckPosition(world);
+        wreckBlast(world, blastAt);
         world.bossShotTimer = 0;
     }
+    sinkingStep(world, boss, blasted ? &blastAt : nullptr);
 }
 
 } // namespace vc

@@ -19,6 +19,7 @@ struct BossParameters {
     double dropChance;      // a hit drops a pickup when this > random(100)
     double wreckInterval;   // a wreck blast when bossShotTimer passes this, in phase 6
     float blastSize;        // particle size of a wreck blast
+    float lastBlastSize;    // of the fireball as the wreck goes down: the station's the game's largest
     int nodeCount;
     irr::scene::IAnimatedMeshSceneNode* World::*nodes[bossNodeMax]; // the first one decides when it has sunk
 };

@@ -2,6 +2,7 @@
 
 #include "math/MathLib.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vc {
@@ -131,6 +132,16 @@ void scoreText(double score, wchar_t (&text)[32]) {
     text[n] = 0;
 }
 
+// The layout pixels a one-pixel line covers, both ends included, as a rectangle to fill. The HUD's
+// lines are all level or upright.
+recti linePixels(const recti& line) {
+    const int left = std::min(line.UpperLeftCorner.X, line.LowerRightCorner.X);
+    const int right = std::max(line.UpperLeftCorner.X, line.LowerRightCorner.X);
+    const int top = std::min(line.UpperLeftCorner.Y, line.LowerRightCorner.Y);
+    const int bottom = std::max(line.UpperLeftCorner.Y, line.LowerRightCorner.Y);
+    return recti(left, top, right + 1, bottom + 1);
+}
+
 } // namespace
 
 void layoutHud(World& world, HudLayout& layout) {
@@ -158,6 +169,9 @@ void drawHud(World& world) {
     layoutHud(world, layout);
     if (!layout.visible) return;
     irr::video::IVideoDriver* driver = world.driver;
+    // A line stays one pixel of the window however large the picture; scaled, the layout pixels it
+    // covers are filled instead, so the bars keep their rows.
+    const bool linesAsPixels = world.window.scaled && world.window.picture.scale != 1;
     if (layout.weaponPicture) world.weaponImage->setImage(layout.weaponPicture);
     for (int i = 0; i <= layout.count; ++i) {
         if (i == layout.shapesBeforeScore && world.font) {
@@ -166,7 +180,9 @@ void drawHud(World& world) {
         }
         if (i == layout.count) break;
         const HudShape& shape = layout.shapes[i];
-        if (shape.kind == HudShape::Kind::Line)
+        if (shape.kind == HudShape::Kind::Line && linesAsPixels)
+            driver->draw2DRectangle(shape.colour, linePixels(shape.area), nullptr);
+        else if (shape.kind == HudShape::Kind::Line)
             driver->draw2DLine(shape.area.UpperLeftCorner, shape.area.LowerRightCorner, shape.colour);
         else
             driver->draw2DRectangle(shape.colour, shape.area, nullptr);

@@ -5,6 +5,7 @@
 #include "screens/HighscoreScreen.h"
 #include "screens/Hud.h"
 #include "screens/VictorySequence.h"
+#include "shell/DisplayMode.h"
 #include "shell/FrameHold.h"
 #include "shell/FrameCap.h"
 #include "shell/FrameRateCounter.h"
@@ -64,7 +65,8 @@ void drawFrame(World& world) {
 void drawFrameLayers(World& world) {
     irr::video::IVideoDriver* driver = world.driver;
     driver->beginScene(true, true, irr::video::SColor(0, 0, 0, 0));
-    world.smgr->drawAll();
+    drawScene(world);
+    alignLayout2D(world);
     if (world.gameState == GameState::Play) drawHud(world);
     if (world.paused) driver->draw2DRectangle(irr::video::SColor(255, 0, 0, 0), wholeScreen);
     world.guienv->drawAll();
@@ -135,6 +137,7 @@ void runFrame(World& world) {
 int runMainLoop(World& world) {
     catchQuitSignals();
     while (!quitSignalled() && world.device->run()) {
+        followWindow(world);
         runFrame(world);
         if (world.quitRequested) return world.exitStatus;
     }

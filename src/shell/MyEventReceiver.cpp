@@ -58,6 +58,7 @@ bool MyEventReceiver::typeCharacter(int key, wchar_t character) {
 }
 
 bool MyEventReceiver::OnEvent(const irr::SEvent& event) {
+    if (displayKeys.take(event)) return true;
     if (event.EventType != irr::EET_KEY_INPUT_EVENT) return false;
     const int key = static_cast<int>(event.KeyInput.Key);
     const bool down = event.KeyInput.PressedDown;

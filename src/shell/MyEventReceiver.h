@@ -1,6 +1,7 @@
 #pragma once
 #include <irrlicht.h>
 
+#include "shell/DisplayKeys.h"
 #include "shell/GameActions.h"
 
 namespace vc {
@@ -28,6 +29,7 @@ public:
     // Sets one key's entries in both tables, as a replay's recorded frame had them.
     void restoreKey(int key, bool down, bool pressed);
 
+    DisplayKeys displayKeys;
     // The keyboard's keys for the actions, from the player's options.
     void setBindings(const KeyBindings& bindings);
     // A gamepad's input (a button, or the stick: `source`) standing for `key` went down or up.

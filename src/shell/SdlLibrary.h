@@ -13,7 +13,8 @@ namespace vc {
     X(SDL_SetHint) X(SDL_SetHintWithPriority) X(SDL_InitSubSystem) X(SDL_QuitSubSystem) X(Mix_Init) X(Mix_Quit) \
     X(Mix_OpenAudio) X(Mix_CloseAudio) X(Mix_AllocateChannels) X(Mix_Volume) X(Mix_VolumeMusic)              \
     X(Mix_LoadWAV) X(Mix_FreeChunk) X(Mix_LoadMUS) X(Mix_FreeMusic) X(Mix_PlayChannel) X(Mix_PlayMusic)      \
-    X(Mix_HaltChannel) X(Mix_HaltMusic) X(Mix_Playing) X(Mix_PlayingMusic) X(Mix_PausedMusic)
+    X(Mix_HaltChannel) X(Mix_HaltMusic) X(Mix_Playing) X(Mix_PlayingMusic) X(Mix_PausedMusic)      \
+    X(Mix_RegisterEffect) X(Mix_GetChunk)
 
 // The game-controller functions the gamepads use. Without them the sound layer still runs; only
 // the gamepads are off.

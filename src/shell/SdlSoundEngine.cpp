@@ -1,5 +1,7 @@
 #include "shell/SdlSoundEngine.h"
 
+#include "shell/EffectVoices.h"
+#include "shell/MixLimiter.h"
 #include "shell/QuietAudioLibraries.h"
 #include "shell/SdlLibrary.h"
 #include "shell/ThreadPriority.h"
@@ -21,7 +23,7 @@ constexpr int outputChannels = 2;
 constexpr int outputBufferFrames = 1024;
 
 int mixerVolumeFrom(float volume) {
-    return static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f);
+    return busVolume(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME);
 }
 
 template <typename EffectList>
@@ -38,7 +40,10 @@ bool openAudio() {
     silenceAudioLibraryMessages();
     if (sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     sdl().Mix_Init(MIX_INIT_MP3);
-    if (sdl().Mix_OpenAudio(outputRate, AUDIO_S16SYS, outputChannels, outputBufferFrames) == 0) return true;
+    if (sdl().Mix_OpenAudio(outputRate, AUDIO_S16SYS, outputChannels, outputBufferFrames) == 0) {
+        installMixLimiter();
+        return true;
+    }
     sdl().Mix_Quit();
     sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
@@ -144,7 +149,8 @@ Sound* SdlSoundEngine::play2D(const char* file, bool looped, bool startPaused, b
     if (!track) {
         if (!file || startPaused) return nullptr;
         // With every effect channel busy the effect is dropped; it never waits.
-        if (Mix_Chunk* chunk = effectFor(file)) sdl().Mix_PlayChannel(-1, chunk, loops);
+        Mix_Chunk* chunk = effectFor(file);
+        if (chunk && effectVoiceFree(chunk, channelCount)) sdl().Mix_PlayChannel(-1, chunk, loops);
         return nullptr;
     }
     Mix_Music* music = file ? trackFor(file) : nullptr;
@@ -202,7 +208,7 @@ bool SdlSoundEngine::isPlaying(const Sound* sound) const {
 float SdlSoundEngine::mixerVolume(const Sound* sound) const {
     const auto* handle = dynamic_cast<const TrackedSound*>(sound);
     if (!handle || !handle->ownsMusic()) return -1.0f;
-    return static_cast<float>(sdl().Mix_VolumeMusic(-1)) / MIX_MAX_VOLUME;
+    return heardVolume(sdl().Mix_VolumeMusic(-1)) / MIX_MAX_VOLUME;
 }
 
 std::future<void> openSdlInBackground() {

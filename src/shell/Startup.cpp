@@ -3,6 +3,7 @@
 #include "math/MathLib.h"
 #include "persist/PlayerOptions.h"
 #include "persist/SaveFiles.h"
+#include "shell/DisplayMode.h"
 #include "shell/GuiImages.h"
 #include "shell/LargeBlocks.h"
 #include "shell/LaterAssets.h"
@@ -26,24 +27,29 @@ const char* const fullscreenQuestion =
 
 namespace {
 constexpr const char* loadingImageFile = "resources/intro_screen.PNG";
-const irr::core::dimension2du windowSize(640, 480);
 constexpr int exitNoDevice = 1;
 } // namespace
 
-bool askFullscreen(std::istream& console, std::ostream& out) {
+std::optional<bool> askFullscreenOnConsole(std::istream& console, std::ostream& out) {
     out << fullscreenQuestion << std::flush;
     const std::istream::int_type answer = console.get();
-    if (answer == std::istream::traits_type::eof()) return false;
+    if (answer == std::istream::traits_type::eof()) return std::nullopt;
     if (answer != '\n') console.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
     return answer == 'Y' || answer == 'y';
 }
 
+bool askFullscreen(std::istream& console, std::ostream& out) {
+    return askFullscreenOnConsole(console, out).value_or(false);
+}
+
 irr::IrrlichtDevice* createGameDevice(bool fullscreen, irr::IEventReceiver* receiver,
-                                      const std::vector<irr::video::E_DRIVER_TYPE>& drivers) {
+                                      const std::vector<irr::video::E_DRIVER_TYPE>& drivers,
+                                      irr::core::dimension2du size) {
     for (irr::video::E_DRIVER_TYPE driver : drivers) {
         irr::SIrrlichtCreationParameters params;
         params.DriverType = driver;
-        params.WindowSize = windowSize;
+        // Only OpenGL scales the picture (DisplayMode.h); the software renderer keeps 640 by 480.
+        params.WindowSize = driver == irr::video::EDT_OPENGL ? size : layoutSize();
         params.Bits = 32;
         params.Fullscreen = fullscreen;
         params.Stencilbuffer = false;
@@ -105,11 +111,14 @@ bool Game::start(std::istream& console, std::ostream& out) {
     // waits and the window opens; the sound engine itself is made only once there is a window.
     firstPictures = std::make_unique<FirstPictures>(std::vector<std::string>{loadingImageFile, logoPictureFile});
     const std::future<void> soundLibraries = sdlSound ? openSdlInBackground() : std::future<void>();
-    // The player's options before the window opens: they hold its size and full screen.
+    const std::optional<bool> answer = askFullscreenOnConsole(console, out);
+    // The window's size and full screen come from the options, so they are read before it opens.
+    // A console's answer holds for this run; without a console the saved choice opens the game.
     loadPlayerOptions(w);
     applyKeyBindings(w);
-    const bool fullscreen = askFullscreen(console, out);
-    w.device = createGameDevice(fullscreen, &keys, options.drivers);
+    const bool fullscreen = answer.value_or(w.playerOptions.fullScreen);
+    // Always a window: full screen is then the desktop's own, never a video mode switch.
+    w.device = createGameDevice(false, &keys, options.drivers, windowOfScale(w.playerOptions.windowScale));
     if (!w.device) {
         status = exitNoDevice;
         return false;
@@ -117,6 +126,7 @@ bool Game::start(std::istream& console, std::ostream& out) {
     w.driver = w.device->getVideoDriver();
     w.smgr = w.device->getSceneManager();
     w.guienv = w.device->getGUIEnvironment();
+    openDisplay(w, fullscreen);
     takeOverEngineClock(w);
 
     // The sound engine starts on a thread of its own while the loading picture is drawn.

@@ -5,12 +5,14 @@
 #include "shell/FirstPictures.h"
 #include "shell/Gamepads.h"
 #include "shell/MyEventReceiver.h"
+#include "shell/PictureFrame.h"
 #include "shell/SoundEngine.h"
 #include "stage/World.h"
 
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vc {
@@ -28,13 +30,17 @@ struct StartupOptions {
 };
 
 // Asks the full-screen question and reads the answer: one character, then the rest of the line
-// is dropped. "Y" or "y" means full screen; anything else, or no console at all, a window.
+// is dropped. "Y" or "y" means full screen, anything else a window; nothing when there is no
+// console to answer (the end of input at once).
+std::optional<bool> askFullscreenOnConsole(std::istream& console, std::ostream& out);
+// The same question; no console at all means a window.
 bool askFullscreen(std::istream& console, std::ostream& out);
 
-// The game's window: 640 by 480, 32 bits, no stencil, no vertical sync, the engine silent.
-// nullptr when none of the drivers gives a device.
+// The game's window: 640 by 480 unless asked otherwise, 32 bits, no stencil, no vertical sync,
+// the engine silent. nullptr when none of the drivers gives a device.
 irr::IrrlichtDevice* createGameDevice(bool fullscreen, irr::IEventReceiver* receiver,
-                                      const std::vector<irr::video::E_DRIVER_TYPE>& drivers);
+                                      const std::vector<irr::video::E_DRIVER_TYPE>& drivers,
+                                      irr::core::dimension2du size = layoutSize());
 
 // Shows "resources/intro_screen.PNG" once; it stays on screen while the rest of start-up runs.
 void showLoadingImage(World& world);

@@ -54,6 +54,9 @@ void createBullets(World& world) {
 void createPickups(World& world) {
     for (irr::scene::IParticleSystemSceneNode*& node : world.pickupNodes) {
         node = addFlameSystem(world);
+        // The glow moves with its pickup: left behind in the world as it drifts, it drew a trail
+        // of flame like a burning wreck's, not a sign.
+        node->setParticlesAreGlobal(false);
         addFadeOut(node);
         finishFlameSystem(node);
     }
@@ -81,6 +84,12 @@ void createShips(World& world) {
 
 void createExplosions(World& world) {
     for (irr::scene::IParticleSystemSceneNode*& node : world.explosionNodes) {
+        node = addFlameSystem(world);
+        scaleNode(node, explosionScale);
+        finishFlameSystem(node);
+        node->setVisible(false);
+    }
+    for (irr::scene::IParticleSystemSceneNode*& node : world.wreckFireNodes) {
         node = addFlameSystem(world);
         scaleNode(node, explosionScale);
         finishFlameSystem(node);
@@ -139,6 +148,13 @@ void lookUpPlayAssets(World& world) {
     world.firePurpleTexture = driver->getTexture("resources/fire_purple.png");
     world.fireRedTexture = driver->getTexture("resources/fire_red.png");
     world.weaponTexture = driver->getTexture("resources/weapon.PNG");
+    world.enemyShotTexture = driver->getTexture("resources/shot_enemy.png");
+    world.heavyShotTexture = driver->getTexture("resources/shot_heavy.png");
+    world.playerShotTexture = driver->getTexture("resources/shot_player.png");
+    world.powerShotTexture = driver->getTexture("resources/shot_power.png");
+    world.repairTexture = driver->getTexture("resources/pickup_repair.png");
+    world.fullRepairTexture = driver->getTexture("resources/pickup_full_repair.png");
+    world.debrisTexture = driver->getTexture("resources/debris.png");
     world.weaponPowerupTexture = driver->getTexture("resources/weapon_powerup.PNG");
     world.enemyLowMesh = loadCheckedMesh(world, "resources/enemyfighter/enemy_low.b3d");
     world.enemyMlowMesh = loadCheckedMesh(world, "resources/enemyfighter/enemy_mlow.b3d");

@@ -14,7 +14,17 @@ namespace {
 
 using irr::core::vector3df;
 
-constexpr float shotSize = 0.2f;
+// Particle sizes and flame rates of each kind's streak.
+constexpr float playerShotSize = 0.2f;
+constexpr float enemyShotSize = 0.28f;
+constexpr float heavyShotSize = 0.6f;
+constexpr float heavyShotScale = 0.04f;
+constexpr irr::u32 playerShotMinPerSecond = 500;
+constexpr irr::u32 playerShotMaxPerSecond = 600;
+constexpr irr::u32 enemyShotMinPerSecond = 600;
+constexpr irr::u32 enemyShotMaxPerSecond = 700;
+constexpr irr::u32 heavyShotMinPerSecond = 900;
+constexpr irr::u32 heavyShotMaxPerSecond = 1000;
 // Offsets are doubles: a shot's position is worked out in full precision and rounded once into its slot.
 constexpr double volleyHalfSpread = 0.18;
 constexpr double volleySpread = 0.36;
@@ -93,6 +103,21 @@ void launchShot(World& world, Bullet& bullet, const vector3df& position, const S
 }
 
 
+ShotLook shotLook(const World& world, BulletKind kind) {
+    switch (kind) {
+    case PowerShot:
+        return {kind, world.powerShotTexture, shipScale, playerShotSize, playerShotMinPerSecond, playerShotMaxPerSecond};
+    case EnemyShot:
+        return {kind, world.enemyShotTexture, shipScale, enemyShotSize, enemyShotMinPerSecond, enemyShotMaxPerSecond};
+    case HeavyShot:
+        return {kind, world.heavyShotTexture, heavyShotScale, heavyShotSize, heavyShotMinPerSecond,
+                heavyShotMaxPerSecond};
+    case PlayerShot: break;
+    }
+    return {PlayerShot, world.playerShotTexture, shipScale, playerShotSize, playerShotMinPerSecond,
+            playerShotMaxPerSecond};
+}
+
 void chargePower(World& world, int amount) {
     world.powerCharge = static_cast<std::int32_t>(min(2, fullCharge, world.powerCharge + amount));
     if (world.powerCharge != fullCharge) return;
@@ -105,8 +130,7 @@ void fireVolley(World& world) {
     if (!world.receiver || !world.receiver->isKeyDown(KeyX)) return;
     if (world.playerReload != 0 || world.stageAdvance) return;
     const bool power = world.powerTime > 0;
-    const ShotLook look{power ? PowerShot : PlayerShot, power ? world.fireGreenTexture : world.firePurpleTexture,
-                        shipScale, shotSize, 500, 600};
+    const ShotLook look = shotLook(world, power ? PowerShot : PlayerShot);
     world.volleyN = 0;
     for (Bullet& bullet : world.bullets) {
         if (bullet.free != 1) continue;

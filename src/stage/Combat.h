@@ -23,6 +23,10 @@ void shipBlast(World& world, const irr::core::vector3df& position);
 // that go off inside a wreck.
 void igniteExplosion(World& world, Explosion& explosion, const irr::core::vector3df& position, irr::video::ITexture* texture,
                      const EmitterSettings& settings, float life, bool overHull = false);
+// What igniteExplosion does to the slot's node, for any flame system: texture, a full-rate burst
+// emitter, a fresh fade-out, shown at the position.
+void igniteFlame(irr::scene::IParticleSystemSceneNode* node, const irr::core::vector3df& position,
+                 irr::video::ITexture* texture, const EmitterSettings& settings, bool overHull = false);
 // A shot-down fighter starts its dying spin.
 void startDying(World& world, AIShip& ship);
 // Adds kill charge (at most 100); a full charge turns into power time.
@@ -40,6 +44,9 @@ struct ShotLook {
     irr::u32 maxPerSecond;
 };
 void launchShot(World& world, Bullet& bullet, const irr::core::vector3df& position, const ShotLook& look);
+// How each kind of shot looks, whoever fires it: the harder it hits the player, the bigger and
+// brighter; the player's own stay slim so they never hide what comes the other way.
+ShotLook shotLook(const World& world, BulletKind kind);
 
 // Pickup drops. A pickup drops at (x, z) when chance > random(100); it is a Repair when a second
 // random(100) > repairAbove, otherwise a FullRepair. A full pickup pool drops nothing.

@@ -126,8 +126,7 @@ float shotX(const AIShip& ship, int n) {
 void fireShipVolley(World& world, AIShip& ship) {
     const int shots = volleySize(ship);
     const bool ownSide = friendly(ship);
-    const ShotLook look{ownSide ? PlayerShot : EnemyShot, ownSide ? world.firePurpleTexture : world.fireOrangeTexture,
-                        shipScale, 0.2f, 600, 700};
+    const ShotLook look = shotLook(world, ownSide ? PlayerShot : EnemyShot);
     // Fighters face the player and fire from their nose; friendly traffic fires ahead.
     const float shotZ = static_cast<float>(ownSide ? ship.z - 0.2 : ship.z - 0.2 + 0.4);
     world.volleyN = 0;

@@ -19,7 +19,11 @@ constexpr double blastShake = 20;
 void igniteExplosion(World& world, Explosion& explosion, const vector3df& position, irr::video::ITexture* texture,
                      const EmitterSettings& settings, float life, bool overHull) {
     explosion.life = life;
-    irr::scene::IParticleSystemSceneNode* node = nodeOf(world, explosion);
+    igniteFlame(nodeOf(world, explosion), position, texture, settings, overHull);
+}
+
+void igniteFlame(irr::scene::IParticleSystemSceneNode* node, const vector3df& position, irr::video::ITexture* texture,
+                 const EmitterSettings& settings, bool overHull) {
     node->setMaterialTexture(0, texture);
     node->setMaterialFlag(irr::video::EMF_ZBUFFER, !overHull);
     node->setPosition(position);

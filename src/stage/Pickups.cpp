@@ -22,8 +22,11 @@ struct PickupLook {
     float scale;
     EmitterSettings glow;
 };
-const PickupLook repairLook{0.025f, EmitterSettings{vector3df(0, 0.001f, 0), 200, 300, 600, 800, 180, 0.25f}};
-const PickupLook fullRepairLook{0.04f, EmitterSettings{vector3df(0, 0.002f, 0), 400, 500, 800, 1000, 180, 0.4f}};
+// The particles stand still on their pickup, on top of each other, so its sign is drawn sharp: the
+// engine moves particles at their emitter's speed unscaled by the node, and any speed at all spread
+// them into a cloud of signs a unit or two wide.
+const PickupLook repairLook{0.025f, EmitterSettings{vector3df(0, 0, 0), 200, 300, 600, 800, 180, 0.25f}};
+const PickupLook fullRepairLook{0.04f, EmitterSettings{vector3df(0, 0, 0), 400, 500, 800, 1000, 180, 0.4f}};
 
 
 void collect(World& world, Pickup& pickup) {
@@ -54,8 +57,8 @@ void dropPickup(World& world, float x, float z, double chance, double repairAbov
     pickup->z = z;
     pickup->free = 0;
     nodeOf(world, *pickup)->setPosition(vector3df(x, fieldY, z));
-    nodeOf(world, *pickup)->setMaterialTexture(0, world.fireRedTexture);
     const bool repair = random(100) > repairAbove;
+    nodeOf(world, *pickup)->setMaterialTexture(0, repair ? world.repairTexture : world.fullRepairTexture);
     pickup->kind = repair ? Repair : FullRepair;
     const PickupLook& look = repair ? repairLook : fullRepairLook;
     if (!nodeOf(world, *pickup)) return;

@@ -70,6 +70,12 @@ void resetPoolsForNextStage(World& world) {
     for (Bullet& bullet : world.bullets) releaseBullet(world, bullet);
     for (Explosion& explosion : world.explosions) releaseExplosion(world, explosion);
     for (Pickup& pickup : world.pickups) releasePickup(world, pickup);
+    for (int i = 0; i < wreckFirePoolSize; ++i) {
+        world.wreckFireLife[i] = 0;
+        removeEmitter(world.wreckFireNodes[i]);
+    }
+    world.wreckFireCount = 0;
+    world.wreckFinalBlast = false;
 }
 
 void resetPoolsForGameOver(World& world) {
@@ -78,6 +84,7 @@ void resetPoolsForGameOver(World& world) {
     for (irr::scene::ISceneNode* node : world.bulletNodes) node->setVisible(false);
     for (irr::scene::ISceneNode* node : world.explosionNodes) node->setVisible(false);
     for (irr::scene::ISceneNode* node : world.pickupNodes) node->setVisible(false);
+    for (irr::scene::ISceneNode* node : world.wreckFireNodes) node->setVisible(false);
 }
 
 } // namespace vc

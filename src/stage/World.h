@@ -6,6 +6,7 @@
 #include "persist/PlayerOptions.h"
 #include "shell/FramePacer.h"
 #include "shell/FrameRateCounter.h"
+#include "shell/WindowState.h"
 #include "stage/GamePlay.h"
 #include "stage/GameRules.h"
 
@@ -32,6 +33,7 @@ enum class GameState : std::uint8_t {
     Options = 7,
 };
 
+constexpr int wreckFirePoolSize = 12;
 constexpr int nameSlotSize = 15;   // a name and its terminator
 constexpr int topTableSize = 5;
 constexpr int onlineReplySize = 10000;
@@ -86,6 +88,13 @@ struct World : GamePlay {
     irr::scene::IAnimatedMeshSceneNode* shipNodes[shipPoolSize] = {};
     irr::scene::IParticleSystemSceneNode* shipExhausts[shipPoolSize] = {};
     irr::scene::IParticleSystemSceneNode* explosionNodes[explosionPoolSize] = {};
+    // A sinking boss's own fires and flung debris, beside the explosion pool so that no hit burst or
+    // wreck blast of play ever finds a slot taken by them. Drawing only: play never reads them, and
+    // they are not among the game's values.
+    irr::scene::IParticleSystemSceneNode* wreckFireNodes[wreckFirePoolSize] = {};
+    float wreckFireLife[wreckFirePoolSize] = {}; // ticks of 16 ms left; 0 for a free one
+    std::uint32_t wreckFireCount = 0;             // fires lit in this sinking; picks each one's place
+    bool wreckFinalBlast = false;                 // the wreck's last, largest blast has gone off
     irr::scene::IAnimatedMeshSceneNode* battleship = nullptr;
     irr::scene::IAnimatedMeshSceneNode* destroyer = nullptr;
     irr::scene::IAnimatedMeshSceneNode* station = nullptr;
@@ -104,6 +113,14 @@ struct World : GamePlay {
     irr::video::ITexture* firePurpleTexture = nullptr;  // "resources/fire_purple.png"
     irr::video::ITexture* fireRedTexture = nullptr;     // "resources/fire_red.png"
     irr::video::ITexture* weaponTexture = nullptr;      // "resources/weapon.PNG"
+    // What danger and reward look like: each kind of shot and pickup has a sprite of its own.
+    irr::video::ITexture* enemyShotTexture = nullptr;   // "resources/shot_enemy.png"
+    irr::video::ITexture* heavyShotTexture = nullptr;   // "resources/shot_heavy.png"
+    irr::video::ITexture* playerShotTexture = nullptr;  // "resources/shot_player.png"
+    irr::video::ITexture* powerShotTexture = nullptr;   // "resources/shot_power.png"
+    irr::video::ITexture* repairTexture = nullptr;      // "resources/pickup_repair.png"
+    irr::video::ITexture* fullRepairTexture = nullptr;  // "resources/pickup_full_repair.png"
+    irr::video::ITexture* debrisTexture = nullptr;      // "resources/debris.png"
     irr::video::ITexture* weaponPowerupTexture = nullptr; // "resources/weapon_powerup.PNG"
     irr::scene::IAnimatedMesh* enemyLowMesh = nullptr;  // "resources/enemyfighter/enemy_low.b3d"
     irr::scene::IAnimatedMesh* enemyMlowMesh = nullptr; // "resources/enemyfighter/enemy_mlow.b3d"
@@ -152,6 +169,7 @@ struct World : GamePlay {
     std::uint8_t optionsMessage = 0;
     std::int8_t optionsMessageAction = -1;
     std::int32_t optionsMessageInput = 0;
+    WindowState window;
     Sound* menuMusic = nullptr;
     Sound* stageMusic = nullptr;
     Sound* bossMusic = nullptr;

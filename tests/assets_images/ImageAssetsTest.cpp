@@ -32,8 +32,10 @@ const std::vector<Expected> kPictures = {
     {"stage5.png", 408, 130},        {"stageend.png", 640, 128},      {"paused.png", 478, 176},
     {"weapon.PNG", 70, 70},          {"weapon_powerup.PNG", 70, 70},  {"fire.png", 64, 64},
     {"fire_orange.png", 64, 64},     {"fire_green.png", 64, 64},      {"fire_purple.png", 64, 64},
-    {"fire_red.png", 64, 64},        {"skybox_wtf.jpg", 512, 512},    {"game_won.png", 640, 480},
-    {"victory.png", 640, 480},       {"credits.png", 640, 760},
+    {"fire_red.png", 64, 64},        {"shot_enemy.png", 64, 64},      {"shot_heavy.png", 64, 64},
+    {"shot_player.png", 64, 64},     {"shot_power.png", 64, 64},      {"pickup_repair.png", 64, 64},
+    {"pickup_full_repair.png", 64, 64}, {"debris.png", 64, 64},   {"skybox_wtf.jpg", 512, 512},
+    {"game_won.png", 640, 480},      {"victory.png", 640, 480},       {"credits.png", 640, 760},
 };
 
 std::vector<Expected> allPictures() {
@@ -177,11 +179,15 @@ TEST_F(NullDevice, NameEntryCellsLieOnTheHighlightRectangles) {
 }
 
 TEST_F(NullDevice, FlameSpritesFadeToNothingAtTheRim) {
-    for (const char* name : {"fire.png", "fire_orange.png", "fire_green.png", "fire_purple.png", "fire_red.png"}) {
+    for (const char* name : {"fire.png", "fire_orange.png", "fire_green.png", "fire_purple.png", "fire_red.png",
+                             "shot_enemy.png", "shot_heavy.png", "shot_player.png", "shot_power.png",
+                             "pickup_repair.png", "pickup_full_repair.png", "debris.png"}) {
         SCOPED_TRACE(name);
         video::IImage* img = load(name);
         ASSERT_NE(img, nullptr);
-        EXPECT_GT(alphaAt(img, 32, 32), 200u);
+        // A pickup's sign is some hundreds of particles on top of each other: each one is faint.
+        const bool stacked = std::string(name).rfind("pickup_", 0) == 0;
+        EXPECT_GT(alphaAt(img, 32, 32), stacked ? 5u : 200u);
         EXPECT_EQ(alphaAt(img, 0, 0), 0u);
         EXPECT_EQ(alphaAt(img, 0, 32), 0u);
         img->drop();
@@ -261,7 +267,7 @@ TEST(ImageGenerator, TwoRunsWriteTheSameBytes) {
     ASSERT_EQ(std::system(("\"" + generator + "\" \"" + second.path() + "\"").c_str()), 0);
     const std::vector<std::string> names = filesIn(first.path());
     ASSERT_EQ(names, filesIn(second.path()));
-    EXPECT_EQ(names.size(), 48u);
+    EXPECT_EQ(names.size(), 55u);
     for (const std::string& n : names) {
         SCOPED_TRACE(n);
         const std::string a = vctest::readFileBytes(first.file(n));

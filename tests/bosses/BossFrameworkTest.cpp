@@ -294,10 +294,12 @@ TEST_F(BossFight, BossBulletsTakeTheirKindAndLook) {
         float scale;
         float size;
         irr::video::ITexture* texture;
+        irr::u32 minPerSecond, maxPerSecond;
     };
+    // The heavy shot is the bigger, denser streak: it hits eight times as hard.
     const Case cases[] = {
-        {"volley shot", vc::bossVolleyShot, vc::EnemyShot, 0.02f, 0.2f, w.fireOrangeTexture},
-        {"heavy shot", vc::heavyShot, vc::HeavyShot, 0.04f, 0.4f, w.fireRedTexture},
+        {"volley shot", vc::bossVolleyShot, vc::EnemyShot, 0.02f, 0.28f, w.enemyShotTexture, 600, 700},
+        {"heavy shot", vc::heavyShot, vc::HeavyShot, 0.04f, 0.6f, w.heavyShotTexture, 900, 1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -318,8 +320,8 @@ TEST_F(BossFight, BossBulletsTakeTheirKindAndLook) {
         EXPECT_EQ(static_cast<irr::scene::IParticleBoxEmitter*>(emitter)->getBox(),
                   irr::core::aabbox3df(-0.2f, 0, -50, 0.2f, 1, 0));
         EXPECT_EQ(emitter->getMinStartSize(), irr::core::dimension2df(c.size, c.size));
-        EXPECT_EQ(emitter->getMinParticlesPerSecond(), 600u);
-        EXPECT_EQ(emitter->getMaxParticlesPerSecond(), 700u);
+        EXPECT_EQ(emitter->getMinParticlesPerSecond(), c.minPerSecond);
+        EXPECT_EQ(emitter->getMaxParticlesPerSecond(), c.maxPerSecond);
         EXPECT_EQ(played("resources/shoot.wav"), 0) << "a single shot is silent; the volley sounds";
     }
     for (vc::Bullet& b : w.bullets) b.free = 0;
@@ -443,10 +445,10 @@ TEST_F(WreckTest, ABlastShakesOnlyAStillCameraAndBurnsWithTheBossSize) {
         float size;
     };
     const Case cases[] = {
-        {1, 0, 20, true, 1.6f},
-        {3, 0, 20, true, 1.6f},
-        {5, 0, 20, true, 1.8f},
-        {1, 7, 7, false, 1.6f}, // a shake already running is left alone
+        {1, 0, 20, true, 2.0f},
+        {3, 0, 20, true, 2.0f},
+        {5, 0, 20, true, 2.4f},
+        {1, 7, 7, false, 2.0f}, // a shake already running is left alone
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "stage " << c.stage << ", shake " << c.shakeBefore);

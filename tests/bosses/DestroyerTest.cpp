@@ -2,6 +2,7 @@
 #include "BossFixture.h"
 
 #include "bosses/Destroyer.h"
+#include "bosses/Sinking.h"
 #include "stage/Combat.h"
 #include "stage/GameRules.h"
 #include "stage/PlayerShip.h"
@@ -271,11 +272,11 @@ TEST_F(DestroyerFight, WreckSinksExplodingUntilTheStageIsClear) {
         const int blastsBefore = played("resources/explo.wav");
         const double seconds = secondsUntil([&] { return w.stageClear; }, ms, 6);
         EXPECT_NEAR(seconds, 4.48, 2 * ms / 1000.0);
-        // One blast each time the clock passes 20 units.
+        // One blast each time the clock passes 20 units, and the last one's booms.
         const double units = ms / 16.0;
         const int framesPerBlast = static_cast<int>(20 / units) + 1;
         const int frames = static_cast<int>(std::lround(seconds * 1000 / ms));
-        EXPECT_EQ(played("resources/explo.wav") - blastsBefore, frames / framesPerBlast);
+        EXPECT_EQ(played("resources/explo.wav") - blastsBefore, frames / framesPerBlast + vc::lastBlastBooms);
     }
 
     // Blasts scatter over the wreck, z drawn first: random(4) of 4 and then of 0.

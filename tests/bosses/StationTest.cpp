@@ -2,6 +2,7 @@
 #include "BossFixture.h"
 
 #include "bosses/BossNodes.h"
+#include "bosses/Sinking.h"
 #include "bosses/Station.h"
 #include "stage/PoolResets.h"
 
@@ -409,8 +410,8 @@ TEST_F(StationFight, DestroyedStationSinksSpinningAndClearsTheStage) {
     EXPECT_NEAR(seconds, 28 / 0.00625 / 1000, 0.04);
     for (auto* node : {w.station, w.stationC1, w.stationC2}) EXPECT_LT(node->getPosition().Y, -30);
     EXPECT_NEAR(w.station->getRotation().Y - rc, frames, 0.01);
-    // One blast each time the clock passes 15 units: every 16th frame.
-    EXPECT_NEAR(played("resources/explo.wav") - blastsBefore, frames / 16.0, 1.0);
+    // One blast each time the clock passes 15 units: every 16th frame; and the last one's booms.
+    EXPECT_NEAR(played("resources/explo.wav") - blastsBefore - vc::lastBlastBooms, frames / 16.0, 1.0);
 }
 
 TEST_F(StationFight, WreckBlastsGoOffInABoxAroundTheCore) {

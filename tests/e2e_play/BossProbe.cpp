@@ -12,6 +12,7 @@
 #include "ProbeGame.h"
 
 #include "bosses/StageProgress.h"
+#include "shell/DisplayMode.h"
 #include "shell/MainLoop.h"
 #include "shell/MyEventReceiver.h"
 
@@ -55,6 +56,7 @@ void holdForScreenshot(vc::World& w, int number) {
     std::fflush(stdout);
     const auto until = std::chrono::steady_clock::now() + longestHold;
     while (std::ifstream(shotWaitFile) && std::chrono::steady_clock::now() < until && w.device->run()) {
+        vc::followWindow(w);
         vc::drawFrame(w);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -94,6 +96,7 @@ int main(int argc, char** argv) {
     for (irr::u32 now = 0; now < drawnMs && w.device->run(); now += frameMs) {
         if (wearDownMs >= 0 && now >= static_cast<irr::u32>(wearDownMs) && w.bossHealth > lastHit)
             w.bossHealth = lastHit;
+        vc::followWindow(w);
         w.health = 100;
         w.frameTime = frameMs;
         vc::runFrameSteps(w);

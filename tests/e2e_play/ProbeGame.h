@@ -9,7 +9,9 @@
 #include "stage/StageScene.h"
 #include "stage/StageStart.h"
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <sstream>
 
 namespace probe {
@@ -21,10 +23,11 @@ inline vc::StartupOptions openGlWithRecordedSound() {
     return options;
 }
 
-// Start-up answered "n", and what the menu's frames would load loaded now, as a menu choice
-// does; false when it failed (no window).
+// Start-up answered "n" (or "y" with VELMOR_PROBE_FULL_SCREEN=1), and what the menu's frames
+// would load loaded now, as a menu choice does; false when it failed (no window).
 inline bool startInWindow(vc::Game& game) {
-    std::istringstream console("n\n");
+    const char* fullScreen = std::getenv("VELMOR_PROBE_FULL_SCREEN");
+    std::istringstream console(fullScreen && std::string(fullScreen) == "1" ? "y\n" : "n\n");
     std::ostringstream out;
     if (!game.start(console, out)) return false;
     vc::finishLoading(game.world());

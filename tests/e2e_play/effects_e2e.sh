@@ -36,13 +36,14 @@ done
 FIELD="640 400 0 80"
 # Just ahead of the ship, where the bursts go off.
 AHEAD="240 160 200 220"
-# Red orbs: saturated red, and the white-hot cores at their centres.
+# The pickups' signs: cyan, a colour nothing else in the field has, with white-hot centres.
+CYAN='g>0.55 && b>0.55 && r<0.45'
 WHITE_HOT='r>0.95 && g>0.88 && b>0.7'
 check "the probe flew into the full repair" '[ "$status" -eq 0 ]' 'cat "$E2E_SHOTS/effects.summary"'
-check "the pickups glow red on their way in" '[ "$(count pickups_near $FIELD "$RED")" -gt 30 ]' 'count pickups_near $FIELD "$RED"'
+check "the pickups glow cyan on their way in" '[ "$(count pickups_near $FIELD "$CYAN")" -gt 30 ]' 'count pickups_near $FIELD "$CYAN"'
 check "the pickups have white-hot cores" '[ "$(count pickups_near $FIELD "$WHITE_HOT")" -gt 3 ]' 'count pickups_near $FIELD "$WHITE_HOT"'
-# What the collected full repair leaves over the ship fades: no red blob stays.
-check "the collected repair's glow fades over the ship" '[ "$(count collected_3 $FIELD "$RED")" -lt $(( $(count pickups_near $FIELD "$RED") / 2 + 10 )) ]' 'echo $(count collected_3 $FIELD "$RED") against $(count pickups_near $FIELD "$RED") on the way in'
+# What the collected full repair leaves over the ship fades: no cyan blob stays.
+check "the collected repair's glow fades over the ship" '[ "$(count collected_3 $FIELD "$CYAN")" -lt $(( $(count pickups_near $FIELD "$CYAN") / 2 + 10 )) ]' 'echo $(count collected_3 $FIELD "$CYAN") against $(count pickups_near $FIELD "$CYAN") on the way in'
 check "the bursts light up the space ahead of the ship" 'above "$(mean bursts_1 $AHEAD)" "$(awk -v m="$(mean collected_3 $AHEAD)" "BEGIN { print m + 0.04 }")"' 'echo $(mean bursts_1 $AHEAD) $(mean collected_3 $AHEAD)'
 check "the bursts burn white-hot" '[ "$(count bursts_0 $FIELD "$WHITE_HOT")" -gt 30 ]' 'count bursts_0 $FIELD "$WHITE_HOT"'
 check "the bursts die down" 'below "$(mean bursts_3 $AHEAD)" "$(mean bursts_1 $AHEAD)"' 'echo $(mean bursts_3 $AHEAD) $(mean bursts_1 $AHEAD)'

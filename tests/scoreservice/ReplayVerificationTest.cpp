@@ -4,6 +4,7 @@
 #include "RecordedGames.h"
 #include "replays/ReplayVerifier.h"
 #include "store/ScoreSchema.h"
+#include "store/ScoreStore.h"
 #include "ScoreServiceSettings.h"
 #include "ScoreServiceTestSupport.h"
 
@@ -359,6 +360,48 @@ TEST_P(ReplayVerification, ReplaysWaitWhileTheToolCannotRunAndAreCheckedAfterARe
     EXPECT_EQ(checked(*service, "ann", score).status, "verified");
 }
 
+TEST_P(ReplayVerification, RefusedReplaysKeepTheirVerdictNotTheirBytesAndOneAddressStoresABoundedShare) {
+    const std::string junk(maxReplayUpload, 'J');
+    const auto uploadFrom = [&](const ScoredProcess& service, const char* from, const std::string& name) {
+        return statusOf(rawExchange(service.port(),
+                                    ScoreService::replayUploadHead("127.0.0.1", name, "1", junk.size()) + junk, from));
+    };
+    // What the replays hold in the database just now.
+    const auto storedBytes = [&] {
+        const char* sum = "SELECT coalesce(sum(length(bytes)), 0) FROM replays";
+        if (GetParam() == Store::Postgres) return sqlRows(db(), sum).at(0);
+        sqlite3* file = nullptr;
+        EXPECT_EQ(sqlite3_open(database().c_str(), &file), SQLITE_OK);
+        const std::string value = sqliteValue(file, sum);
+        sqlite3_close(file);
+        return value;
+    };
+    constexpr int share = static_cast<int>(scored::replayBytesPerAddress / maxReplayUpload);
+    const std::vector<std::string> limits = {"--replay-queue", "1000", "--submit-burst", "1000",
+                                             "--submit-per-minute", "100000"};
+    {
+        // No tool: every upload waits for its check, and its bytes with it.
+        auto service = start(limits, (dir.path() / "no-such-tool").string());
+        for (int i = 0; i <= share + 1; ++i) ASSERT_TRUE(ScoreService::write("j" + std::to_string(i), "1", service->endpoint()));
+        for (int i = 0; i < share; ++i) ASSERT_EQ(uploadFrom(*service, "127.0.0.1", "j" + std::to_string(i)), 202) << i;
+        // The address's share is full; another address has a share of its own.
+        EXPECT_EQ(uploadFrom(*service, "127.0.0.1", "j" + std::to_string(share)), 429);
+        EXPECT_EQ(uploadFrom(*service, "127.0.0.2", "j" + std::to_string(share + 1)), 202);
+        EXPECT_EQ(storedBytes(), std::to_string((share + 1) * junk.size()));
+        EXPECT_EQ(service->stop(), 0);
+    }
+    auto service = start(limits);
+    for (int i = 0; i <= share + 1; ++i) {
+        if (i == share) continue;
+        const Check check = checked(*service, "j" + std::to_string(i), "1");
+        ASSERT_EQ(check.status, "refused") << i;
+        EXPECT_EQ(check.size, std::to_string(junk.size()));
+    }
+    EXPECT_EQ(storedBytes(), "0");
+    // With its refused replays holding nothing, the address may upload again.
+    EXPECT_EQ(uploadFrom(*service, "127.0.0.1", "j" + std::to_string(share)), 202);
+}
+
 // Reads and submissions made while the service is busy with hostile uploads: each must be
 // answered as usual. Returns how many went wrong.
 class SteadyClient {
@@ -368,7 +411,11 @@ public:
               for (int i = 0; !stop_; ++i) {
                   char reply[scoreReplySize];
                   if (!ScoreService::read(reply, endpoint) || !std::strstr(reply, "@ann@")) ++failures_;
-                  if (!ScoreService::write("steady" + std::to_string(i % 5), std::to_string(i + 1), endpoint))
+                  // Signed with fixed padding: the game's client draws it from the game's one
+                  // generator, which is not the test's to share between threads.
+                  const std::string name = "steady" + std::to_string(i % 5), score = std::to_string(i + 1);
+                  if (rawGet(endpoint.port, submissionTarget(name, score, signatureFor(name, score, key)))
+                          .find(acceptedWord) == std::string::npos)
                       ++failures_;
                   ++rounds_;
                   std::this_thread::sleep_for(std::chrono::milliseconds(20));

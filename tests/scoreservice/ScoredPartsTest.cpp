@@ -3,7 +3,6 @@
 #include "scores/RateLimiter.h"
 #include "replays/ReplayVerifier.h"
 #include "replays/ReplayWorker.h"
-#include "store/ScoreReader.h"
 #include "store/ScoreSchema.h"
 #include "scores/ScorePage.h"
 #include "ops/ServerOptions.h"
@@ -395,15 +394,17 @@ TEST(ReplayReport, AVerifiedReplayOfAnotherSubmissionIsAMismatchAndItsTextsAreKe
     EXPECT_EQ(judgeReplay(silent, "ann", 307).reason, silent.failure);
 }
 
-// Checkpoints run beside the writer, and the WAL starts over only when the writer finds it all
-// copied: a long run of commits must still keep the WAL within its bound, and every score.
+// SQLite's own checkpoints copy the WAL into the file every thousand pages or so, and it starts
+// over once no reader is in it: a reader of the table kept between reads, as the service keeps
+// one, must not hold it, or the WAL would grow for as long as the service runs.
 TEST(SqliteScoreStore, LongRunOfCommitsKeepsTheWalBoundedAndEveryScore) {
     const vc::testing::TempDir dir;
     const std::string path = (dir.path() / "scores.sqlite3").string();
-    constexpr int batches = 5000, perBatch = 16; // long enough for the WAL to start over
+    constexpr int batches = 1500, perBatch = 16; // long enough for the WAL to start over many times
     std::uintmax_t longestWal = 0;
     {
         SqliteScoreStore store(path);
+        const std::unique_ptr<TableReader> reader = store.openReader();
         std::vector<Submission> submissions(perBatch);
         std::vector<Submission*> batch;
         for (Submission& submission : submissions) batch.push_back(&submission);
@@ -419,18 +420,19 @@ TEST(SqliteScoreStore, LongRunOfCommitsKeepsTheWalBoundedAndEveryScore) {
             }
             store.addSubmissions(batch);
             for (const Submission& submission : submissions) ASSERT_TRUE(submission.stored) << submission.error;
+            std::int64_t version = 0;
+            std::vector<ScoreRow> rows;
+            std::string error;
+            ASSERT_TRUE(reader->dataVersion(version, error) && reader->top(tableSize, false, rows, error)) << error;
             std::error_code missing;
             longestWal = std::max(longestWal, std::filesystem::file_size(path + "-wal", missing));
         }
     }
-    // Past the backstop the writer copies at each commit that the checkpoint thread is not
-    // copying at; twice that is room for however slowly that thread copies on a loaded machine.
-    constexpr std::uintmax_t frame = 24 + smallestPageSize;
-    EXPECT_LE(longestWal,
-              32 + 2 * static_cast<std::uintmax_t>(WalCheckpointer::lengthsFor(smallestPageSize).backstop) * frame);
-
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    // The checkpoint's thousand pages, and as many again for the commit that crosses it.
+    const std::uintmax_t frame = 24 + std::stoul(vc::testing::sqliteValue(db, "PRAGMA page_size"));
+    EXPECT_LE(longestWal, 32 + 2 * 1000 * frame);
     EXPECT_EQ(vc::testing::sqliteValue(db, "PRAGMA integrity_check"), "ok");
     EXPECT_EQ(vc::testing::sqliteValue(db, "SELECT count(*) FROM submissions"), std::to_string(batches * perBatch));
     EXPECT_EQ(vc::testing::sqliteValue(db, "SELECT count(*) FROM best_scores"), std::to_string(batches * perBatch));
@@ -442,18 +444,22 @@ class SqliteTableRows : public ::testing::Test {
 protected:
     using Rows = std::vector<std::pair<std::string, std::int64_t>>;
 
-    void SetUp() override {
+    void SetUp() override { use("scores.sqlite3"); }
+    void TearDown() override { sqlite3_close(db); }
+
+    // The test's own connection to a file of the folder, the one path names from now on.
+    void use(const std::string& file) {
+        sqlite3_close(db);
+        path = (dir.path() / file).string();
         ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
         sqlite3_busy_timeout(db, 5000);
     }
-    void TearDown() override { sqlite3_close(db); }
 
     void sql(const std::string& statement) { EXPECT_EQ(vc::testing::sqliteError(db, statement), "") << statement; }
-    Rows shown() {
-        ScoreReader reader(path);
+    Rows shown(SqliteScoreStore& store) {
         std::vector<ScoreRow> rows;
         std::string error;
-        EXPECT_TRUE(reader.top(tableSize, false, rows, error)) << error;
+        EXPECT_TRUE(store.openReader()->top(tableSize, false, rows, error)) << error;
         Rows named;
         for (const ScoreRow& row : rows) named.emplace_back(row.name, row.score);
         return named;
@@ -488,7 +494,7 @@ protected:
         "SELECT name, score FROM best_scores NOT INDEXED ORDER BY score DESC, submission_id ASC";
 
     vc::testing::TempDir dir;
-    const std::string path = (dir.path() / "scores.sqlite3").string();
+    std::string path;
     sqlite3* db = nullptr;
 };
 
@@ -529,6 +535,10 @@ TEST_F(SqliteTableRows, TheTableIsTheBestRowsAfterEveryKindOfChange) {
         {"an operator deletes a leader", [&] { sql("DELETE FROM best_scores WHERE name = '" + ranked(50) + "'"); }},
         {"an operator deletes a row below the table",
          [&] { sql("DELETE FROM best_scores WHERE name = '" + ranked(200) + "'"); }},
+        // REPLACE deletes the old row without its delete triggers, then inserts the new one.
+        {"an operator replaces a leader's row with a low score",
+         [&] { sql("INSERT OR REPLACE INTO best_scores (name, score, submission_id) SELECT name, 5, submission_id "
+                   "FROM best_scores WHERE name = '" + ranked(5) + "'"); }},
         {"the remove command on the best name",
          [&] {
              const std::string name = ranked(1);
@@ -537,7 +547,6 @@ TEST_F(SqliteTableRows, TheTableIsTheBestRowsAfterEveryKindOfChange) {
              int removed = 0;
              std::string error;
              ASSERT_TRUE(store.removeName(name, removed, error)) << error;
-             // Its rows alone: what the triggers change is not counted.
              EXPECT_EQ(std::to_string(removed), submitted);
          }},
         {"an operator deletes most rows at once", [&] { sql("DELETE FROM best_scores WHERE rowid % 8 <> 0"); }},
@@ -546,27 +555,49 @@ TEST_F(SqliteTableRows, TheTableIsTheBestRowsAfterEveryKindOfChange) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         c.change();
-        const Rows expected = best();
-        EXPECT_EQ(shown(), expected);
-        EXPECT_EQ(vc::testing::sqliteValue(db, "SELECT count(*) FROM best_scores WHERE leads = 1"),
-                  std::to_string(expected.size()));
+        EXPECT_EQ(shown(store), best());
     }
 }
 
-TEST_F(SqliteTableRows, AFileOfTheLastVersionShowsItsBestRowsOnceUpgraded) {
-    for (std::size_t step = 0; step < 3; ++step) sql(schemaSteps()[step].sqlite);
-    sql("PRAGMA user_version = 3");
-    for (int i = 1; i <= 250; ++i)
-        sql("INSERT INTO submissions (id, name, score, submitted_at) VALUES (" + std::to_string(i) + ", 'n" +
-            std::to_string(i) + "', " + std::to_string(i * 7919 % 120) + ", 0);"
-            "INSERT INTO best_scores (name, score, submission_id) SELECT name, score, id FROM submissions WHERE id = " +
-            std::to_string(i));
-    SqliteScoreStore store(path);
-    EXPECT_EQ(shown(), best());
-    // And it keeps them so.
-    submitOne(store, "newcomer", 100);
-    EXPECT_EQ(shown(), best());
-    EXPECT_EQ(shown().size(), static_cast<std::size_t>(tableSize));
+// A file of each older version, rows and replays in it as that version's service left them.
+TEST_F(SqliteTableRows, AFileOfEachOlderVersionIsUpgradedInPlaceAndShowsItsBestRows) {
+    for (int version = 1; version < schemaVersion(); ++version) {
+        SCOPED_TRACE("from version " + std::to_string(version));
+        use("v" + std::to_string(version) + ".sqlite3");
+        for (int step = 0; step < version; ++step) sql(schemaSteps()[static_cast<std::size_t>(step)].sqlite);
+        sql("PRAGMA user_version = " + std::to_string(version));
+        for (int i = 1; i <= 250; ++i)
+            sql("INSERT INTO submissions (id, name, score, submitted_at) VALUES (" + std::to_string(i) + ", 'n" +
+                std::to_string(i) + "', " + std::to_string(i * 7919 % 120) + ", 0);"
+                "INSERT INTO best_scores (name, score, submission_id) SELECT name, score, id FROM submissions "
+                "WHERE id = " + std::to_string(i));
+        const bool replays = version >= 3;
+        if (replays)
+            sql("INSERT INTO replays (name, score, bytes, address, received_at, status) VALUES "
+                "('n1', 7919, zeroblob(1000), '10.0.0.1', 0, 'refused'), "
+                "('n2', 38, zeroblob(500), '10.0.0.1', 0, 'verified')");
+
+        SqliteScoreStore store(path);
+        EXPECT_EQ(vc::testing::sqliteValue(db, "PRAGMA user_version"), std::to_string(schemaVersion()));
+        EXPECT_EQ(vc::testing::sqliteValue(db, "SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"), "0");
+        EXPECT_EQ(vc::testing::sqliteValue(db, "SELECT count(*) FROM pragma_table_info('best_scores') "
+                                               "WHERE name = 'leads'"), "0");
+        EXPECT_EQ(vc::testing::sqliteValue(db, "PRAGMA integrity_check"), "ok");
+        EXPECT_EQ(shown(store), best());
+        EXPECT_EQ(shown(store).size(), static_cast<std::size_t>(tableSize));
+        if (replays) {
+            // The refused replay keeps its verdict and size, not its bytes.
+            EXPECT_EQ(vc::testing::sqliteValue(db, "SELECT group_concat(name || ' ' || status || ' ' || size || ' ' "
+                                                   "|| length(bytes), ', ') FROM replays ORDER BY id"),
+                      "n1 refused 1000 0, n2 verified 500 500");
+        }
+        // And it keeps them so, whatever changes them.
+        submitOne(store, "newcomer", 100);
+        EXPECT_EQ(shown(store), best());
+        sql("INSERT OR REPLACE INTO best_scores (name, score, submission_id) SELECT name, 5, submission_id "
+            "FROM best_scores WHERE name = '" + ranked(1) + "'");
+        EXPECT_EQ(shown(store), best());
+    }
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "shell/EffectVoices.h"
 #include "shell/SdlSoundEngine.h"
 
 #include "stage/GameRules.h"
@@ -343,6 +344,13 @@ TEST_F(SdlSoundEngineTest, StopAllSilencesEverythingAndOldHandlesLeaveNewTracksA
 TEST_F(SdlSoundEngineTest, BurstOfEffectsDropsTheExcessAndLeavesTheMusicPlaying) {
     vc::Sound* music = engine->play2D(loudTrack.c_str(), true, false, true);
     for (int i = 0; i < 200; ++i) engine->play2D(shortClip.c_str(), true, false, false);
+    EXPECT_EQ(engine->playingEffects(), vc::voicesPerEffect) << "one effect holds only its own few channels";
+    // Many effects at once fill every channel, and the rest is dropped.
+    for (int clip = 0; clip * vc::voicesPerEffect < 2 * vc::SdlSoundEngine::channelCount; ++clip) {
+        const std::string file = (dir / ("clip" + std::to_string(clip) + ".wav")).string();
+        writeSineWav(file, rate / 10, 3000);
+        for (int i = 0; i < 10; ++i) engine->play2D(file.c_str(), true, false, false);
+    }
     EXPECT_EQ(engine->playingEffects(), vc::SdlSoundEngine::channelCount);
     EXPECT_TRUE(engine->isPlaying(music));
 }

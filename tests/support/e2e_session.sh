@@ -83,12 +83,13 @@ fail() {
     exit 1
 }
 
-# e2e_start_x SECONDS: a 640x480 X server on a free display of its own; exports DISPLAY.
+# e2e_start_x SECONDS [WIDTHxHEIGHT]: an X server (640x480 unless asked) on a free display of its
+# own; exports DISPLAY.
 # -noreset: without it the server resets each time its last client leaves, as every xdotool call
 # does before the game has connected, and a game connecting during a reset finds no display.
 e2e_start_x() {
-    local seconds=$1 display="$E2E_WORK/display"
-    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$display" >"$E2E_WORK/xvfb.log" 2>&1 &
+    local seconds=$1 size=${2:-640x480} display="$E2E_WORK/display"
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$display" >"$E2E_WORK/xvfb.log" 2>&1 &
     E2E_XVFB_PID=$!
     local _
     for _ in $(seq 1 $((seconds * 10))); do

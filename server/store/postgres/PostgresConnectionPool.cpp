@@ -166,7 +166,6 @@ bool PostgresConnectionPool::Lease::readable(Clock::time_point deadline, std::st
 
 PgResult PostgresConnectionPool::Lease::failed(pg_result* result, std::string& error) {
     error = result ? PQresultErrorMessage(result) : connectionError(connection_);
-    if (result && PQresultStatus(result) == PGRES_PIPELINE_ABORTED) error = "an earlier statement failed";
     while (!error.empty() && (error.back() == '\n' || error.back() == ' ')) error.pop_back();
     PQclear(result);
     // Whatever failed, a fresh connection is the safe one: no half-open transaction, no plan
@@ -191,53 +190,6 @@ PgResult PostgresConnectionPool::Lease::await(bool sent, std::string& error) {
     const ExecStatusType status = last ? PQresultStatus(last.get()) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return last;
     return failed(last.release(), error);
-}
-
-bool PostgresConnectionPool::Lease::pipeline(const std::vector<PgStatement>& statements,
-                                             std::vector<PgResult>& results, std::string& error) {
-    results.clear();
-    bool sent = PQenterPipelineMode(connection_) == 1;
-    std::vector<const char*> values;
-    for (const PgStatement& s : statements) {
-        values.clear();
-        for (const std::string& p : s.parameters) values.push_back(p.c_str());
-        const int count = static_cast<int>(values.size());
-        sent = sent && (s.prepared ? PQsendQueryPrepared(connection_, s.statement, count, values.data(), nullptr,
-                                                         nullptr, 0)
-                                   : PQsendQueryParams(connection_, s.statement, count, nullptr, values.data(),
-                                                       nullptr, nullptr, 0)) == 1;
-    }
-    sent = sent && PQpipelineSync(connection_) == 1 && PQflush(connection_) == 0;
-    if (!sent) {
-        failed(nullptr, error);
-        return false;
-    }
-    const auto deadline = Clock::now() + answerWait;
-    for (std::size_t i = 0; i < statements.size(); ++i) {
-        if (!readable(deadline, error)) return false;
-        PgResult result(PQgetResult(connection_), PQclear);
-        const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-            failed(result.release(), error);
-            return false;
-        }
-        // Each statement's results end with a null.
-        if (!readable(deadline, error)) return false;
-        if (pg_result* extra = PQgetResult(connection_)) {
-            PQclear(extra);
-            failed(nullptr, error);
-            error = "the database answered a statement twice";
-            return false;
-        }
-        results.push_back(std::move(result));
-    }
-    if (!readable(deadline, error)) return false;
-    PgResult sync(PQgetResult(connection_), PQclear);
-    if (!sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC || PQexitPipelineMode(connection_) != 1) {
-        failed(nullptr, error);
-        return false;
-    }
-    return true;
 }
 
 } // namespace vc::scored

@@ -16,13 +16,6 @@ namespace vc::scored {
 // A query's result, cleared when it goes.
 using PgResult = std::unique_ptr<pg_result, void (*)(pg_result*)>;
 
-// One statement of a pipeline: a prepared one by its name, or a command of our own text.
-struct PgStatement {
-    const char* statement;
-    std::vector<std::string> parameters;
-    bool prepared = true;
-};
-
 // A few libpq connections shared by the request threads and the writer. Connections are opened
 // when first wanted and dropped after any failure, so a database that went away, refused or
 // hung is reached again by the next lease once it is back: no restart needed. Every wait is
@@ -55,12 +48,6 @@ public:
         PgResult prepared(const char* statement, const std::vector<std::string>& parameters, std::string& error);
         // Runs a command of our own text without parameters (BEGIN, COMMIT, the schema steps).
         PgResult command(const char* sql, std::string& error);
-        // Sends the statements at once and reads their results in order: one round trip for
-        // them all. False with error when any fails (later ones are then not run) or no answer
-        // comes in time; the connection is dropped, and with it any transaction it had open.
-        bool pipeline(const std::vector<PgStatement>& statements, std::vector<PgResult>& results,
-                      std::string& error);
-
     private:
         friend class PostgresConnectionPool;
         PgResult await(bool sent, std::string& error);

@@ -1,6 +1,5 @@
 #include "store/postgres/PostgresScoreStore.h"
 
-#include "http/RunningWorkers.h"
 #include "store/ScoreSchema.h"
 
 #include <libpq-fe.h>
@@ -41,10 +40,12 @@ const struct {
      "SELECT 1 FROM replays WHERE name = $1 AND score = $2::bigint AND status = 'verified' LIMIT 1"},
     {"replay_waiting",
      "SELECT count(*) FROM replays WHERE status = 'queued' AND NOT (name = $1 AND score = $2::bigint)"},
+    {"replay_held",
+     "SELECT coalesce(sum(length(bytes)), 0) FROM replays WHERE address = $3 AND NOT (name = $1 AND score = $2::bigint)"},
     {"replay_replace", "DELETE FROM replays WHERE name = $1 AND score = $2::bigint"},
     {"replay_insert",
-     "INSERT INTO replays (name, score, bytes, address, received_at) "
-     "VALUES ($1, $2::bigint, decode($3, 'hex'), $4, $5::bigint) RETURNING id"},
+     "INSERT INTO replays (name, score, bytes, size, address, received_at) "
+     "VALUES ($1, $2::bigint, decode($3, 'hex'), length(decode($3, 'hex')), $4, $5::bigint) RETURNING id"},
     // Skipping the rows another instance holds: each replay is claimed by one worker.
     {"replay_claim",
      "UPDATE replays SET claimed_at = $1::bigint WHERE id = (SELECT id FROM replays WHERE status = 'queued' "
@@ -52,12 +53,13 @@ const struct {
      "RETURNING id, name, score, encode(bytes, 'hex')"},
     {"replay_release", "UPDATE replays SET claimed_at = NULL WHERE id = $1::bigint"},
     {"replay_finish",
-     "UPDATE replays SET status = $2, reason = $3, build = $4, checked_at = $5::bigint WHERE id = $1::bigint"},
+     "UPDATE replays SET status = $2, reason = $3, build = $4, checked_at = $5::bigint, "
+     "bytes = CASE WHEN $2 = 'refused' THEN ''::bytea ELSE bytes END WHERE id = $1::bigint"},
     {"replay_mark",
      "UPDATE best_scores SET verified = TRUE FROM replays "
      "WHERE replays.id = $1::bigint AND best_scores.name = replays.name AND best_scores.score = replays.score"},
     {"replay_recent",
-     "SELECT id, name, score, status, reason, build, length(bytes) FROM replays ORDER BY id DESC LIMIT $1"},
+     "SELECT id, name, score, status, reason, build, size FROM replays ORDER BY id DESC LIMIT $1"},
     {"block", "INSERT INTO blocked_addresses (address, blocked_at) VALUES ($1, $2) ON CONFLICT DO NOTHING"},
     {"unblock", "DELETE FROM blocked_addresses WHERE address = $1"},
     {"blocked", "SELECT address FROM blocked_addresses"},
@@ -111,37 +113,15 @@ std::string bytesOf(const char* hex) {
 
 std::string now() { return std::to_string(static_cast<long long>(std::time(nullptr))); }
 
-// Whether a reader opened then still sees the other instances' changes soon enough.
-bool freshSince(std::chrono::steady_clock::time_point opened) {
-    return std::chrono::steady_clock::now() - opened < PostgresScoreStore::sharedFreshness;
-}
-
-// This instance's own changes, counted, for as long as the reader it watches is fresh.
-class PostgresTableWatch final : public TableWatch {
-public:
-    PostgresTableWatch(const PostgresScoreStore& store, std::chrono::steady_clock::time_point opened)
-        : store_(store), opened_(opened) {}
-    bool look(TableMark& mark) const override {
-        if (!freshSince(opened_)) return false;
-        mark = {};
-        mark[0] = static_cast<std::uint64_t>(store_.changes());
-        return true;
-    }
-
-private:
-    const PostgresScoreStore& store_;
-    const std::chrono::steady_clock::time_point opened_;
-};
-
-// Our own TableReader: this instance's changes show at once, the others' after a fresh read.
+// Our own TableReader: this instance's changes show at once, the others' after a fresh read,
+// once the reader is older than sharedFreshness.
 class PostgresTableReader final : public TableReader {
 public:
-    explicit PostgresTableReader(PostgresScoreStore& store)
-        : store_(store), opened_(std::chrono::steady_clock::now()),
-          watch_(std::make_shared<PostgresTableWatch>(store, opened_)) {}
+    explicit PostgresTableReader(PostgresScoreStore& store) : store_(store), opened_(std::chrono::steady_clock::now()) {}
 
     State state(std::string&) override {
-        return freshSince(opened_) ? State::Usable : State::Stale;
+        const bool fresh = std::chrono::steady_clock::now() - opened_ < PostgresScoreStore::sharedFreshness;
+        return fresh ? State::Usable : State::Stale;
     }
     bool dataVersion(std::int64_t& version, std::string&) override {
         version = store_.changes();
@@ -150,12 +130,10 @@ public:
     bool top(int limit, bool verifiedOnly, std::vector<ScoreRow>& rows, std::string& error) override {
         return store_.top(limit, verifiedOnly, rows, error);
     }
-    std::shared_ptr<const TableWatch> watch() override { return watch_; }
 
 private:
     PostgresScoreStore& store_;
     const std::chrono::steady_clock::time_point opened_;
-    const std::shared_ptr<const TableWatch> watch_;
 };
 
 } // namespace
@@ -217,20 +195,17 @@ void PostgresScoreStore::addSubmissions(const std::vector<Submission*>& batch) {
     std::string error;
     const auto store = [&] {
         PostgresConnectionPool::Lease lease = writer_.lease(error);
-        if (!lease) return false;
-        // Three round trips for the whole batch: the submissions (their ids come back), each
-        // name's best, then the commit. The commit goes only once the rest has answered: sent
-        // along with statements that then time out, it would still commit after the 503.
-        std::vector<PgStatement> statements{{"BEGIN", {}, false}};
-        for (const Submission* s : batch)
-            statements.push_back({"insert_submission", {s->name, std::to_string(s->score), now, s->address}});
-        std::vector<PgResult> results;
-        if (!lease.pipeline(statements, results, error)) return false;
-        for (std::size_t i = 0; i < batch.size(); ++i) batch[i]->id = std::atoll(PQgetvalue(results[i + 1].get(), 0, 0));
-        statements.clear();
+        if (!lease || !lease.command("BEGIN", error)) return false;
+        // A failed statement drops the connection, which rolls the transaction back with it.
+        for (Submission* s : batch) {
+            PgResult inserted =
+                lease.prepared("insert_submission", {s->name, std::to_string(s->score), now, s->address}, error);
+            if (!inserted) return false;
+            s->id = std::atoll(PQgetvalue(inserted.get(), 0, 0));
+        }
         for (const Submission* s : byName)
-            statements.push_back({"keep_best", {s->name, std::to_string(s->score), std::to_string(s->id)}});
-        if (!lease.pipeline(statements, results, error)) return false;
+            if (!lease.prepared("keep_best", {s->name, std::to_string(s->score), std::to_string(s->id)}, error))
+                return false;
         PgResult committed = lease.command("COMMIT", error);
         if (!committed) return false;
         // A transaction that failed on the way would answer its COMMIT with ROLLBACK.
@@ -343,8 +318,6 @@ void PostgresScoreStore::refreshBlocked() {
     }
     std::unique_lock<std::mutex> reloading(blockedReload_, std::try_to_lock);
     if (!reloading) return;
-    // A query that may wait for the database: a request worker gives its place up meanwhile.
-    givePlaceUpToWait();
     // Another instance's operator may have blocked an address. When the database cannot be
     // read, the list read last stands; the submission itself then fails on the database.
     std::string error;
@@ -396,6 +369,11 @@ ReplayTaken PostgresScoreStore::addReplay(const ReplayUpload& upload, std::size_
             if (static_cast<std::size_t>(std::atoll(PQgetvalue(waiting.get(), 0, 0))) >= queueLimit) {
                 return refuse(ReplayTaken::QueueFull);
             }
+            PgResult held = lease.prepared("replay_held", {upload.name, score, upload.address}, why);
+            if (!held) return false;
+            if (std::atoll(PQgetvalue(held.get(), 0, 0)) + static_cast<std::int64_t>(upload.bytes.size()) >
+                replayBytesPerAddress)
+                return refuse(ReplayTaken::AddressFull);
             if (!lease.prepared("replay_replace", {upload.name, score}, why)) return false;
             PgResult inserted =
                 lease.prepared("replay_insert", {upload.name, score, hexOf(upload.bytes), upload.address, now()}, why);

@@ -135,6 +135,74 @@ Canvas burstFlame(const FlamePalette& palette, std::uint64_t seed) {
     return light.picture();
 }
 
+Canvas shotSprite(const FlamePalette& palette, const ShotShape& shape) {
+    Light light;
+    for (int y = 0; y < kFlameSize; ++y)
+        for (int x = 0; x < kFlameSize; ++x) {
+            const Point p = spritePoint(x, y);
+            const float rr = p.x * p.x + p.y * p.y;
+            const float core = std::exp(-rr / (shape.core * shape.core));
+            const float halo = std::exp(-rr / (shape.halo * shape.halo));
+            light.add(x, y, palette.hot, shape.strength * core);
+            light.add(x, y, palette.body, shape.strength * 0.55f * halo);
+            light.add(x, y, palette.ember, shape.strength * 0.25f * std::exp(-rr / (2.2f * shape.halo * shape.halo)));
+        }
+    return light.picture();
+}
+
+Canvas debrisSprite(const FlamePalette& palette, std::uint64_t seed) {
+    Light light;
+    Rng rng(seed);
+    constexpr int chunks = 4;
+    for (int i = 0; i < chunks; ++i) {
+        // The first chunk sits near the middle and is the biggest; the others lie around it.
+        const float angle = rng.range(0.0f, 2.0f * kPi);
+        const float r = i == 0 ? 0.0f : rng.range(0.30f, 0.55f);
+        const float cx = std::cos(angle) * r, cy = std::sin(angle) * r;
+        const float size = i == 0 ? 2.4f : rng.range(1.0f, 1.6f);
+        // A chunk is a few lumps along a slant, so it reads as a torn piece, not a round spark.
+        const float slant = rng.range(0.0f, kPi);
+        const int lumps = 4;
+        for (int lump = 0; lump < lumps; ++lump) {
+            const float along = (lump - 1.5f) * size * 0.035f;
+            const float jx = rng.range(-0.02f, 0.02f), jy = rng.range(-0.02f, 0.02f);
+            const float lx = cx + std::cos(slant) * along + jx, ly = cy + std::sin(slant) * along + jy;
+            dot(light, lx, ly, size * 1.3f, palette.ember, 0.9f);
+            dot(light, lx, ly, size * 0.8f, palette.body, 0.9f);
+            if (lump == 1 || lump == 2) dot(light, lx, ly, size * 0.4f, palette.hot, 1.0f);
+        }
+    }
+    return light.picture();
+}
+
+Canvas pickupSign(const FlamePalette& palette, bool ringed, float strength) {
+    Light light;
+    constexpr float ringRadius = 0.66f, ringWidth = 0.07f;
+    const float armLength = ringed ? 0.50f : 0.62f, armWidth = 0.11f;
+    for (int y = 0; y < kFlameSize; ++y)
+        for (int x = 0; x < kFlameSize; ++x) {
+            const Point p = spritePoint(x, y);
+            const float r = std::sqrt(p.x * p.x + p.y * p.y);
+            // A bar with square-cut ends, soft only at its edges: a medical cross, not a star's flare,
+            // which thins out toward its tips.
+            auto arm = [&](float along, float across) {
+                const float side = smoothstep(armWidth, armWidth * 0.55f, std::fabs(across));
+                const float end = smoothstep(armLength, armLength - 0.06f, std::fabs(along));
+                return side * end;
+            };
+            const float cross = std::max(arm(p.x, p.y), arm(p.y, p.x));
+            const float core = std::exp(-r * r / 0.02f);
+            light.add(x, y, palette.body, strength * cross);
+            light.add(x, y, palette.hot, strength * 1.5f * core);
+            light.add(x, y, palette.ember, strength * 0.1f * std::exp(-r * r / 0.25f));
+            if (ringed) {
+                const float offset = (r - ringRadius) / ringWidth;
+                light.add(x, y, palette.body, strength * std::exp(-offset * offset));
+            }
+        }
+    return light.picture();
+}
+
 Canvas repairOrb(const FlamePalette& palette) {
     Light light;
     constexpr float ringRadius = 0.62f, ringWidth = 0.045f;

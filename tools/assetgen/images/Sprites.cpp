@@ -87,6 +87,24 @@ void addSprites(TextRenderer& tr, std::vector<Asset>& out) {
     out.push_back({"fire_green.png", burstFlame(green, 3)});
     out.push_back({"fire_purple.png", burstFlame(purple, 4)});
     out.push_back({"fire_red.png", repairOrb(red)});
+    out.push_back({"debris.png", debrisSprite(fire, 5)});
+    // Shots that hurt the player: saturated halos, a hue no star has (stars run from pale orange
+    // through white to pale blue), around cores that add up to white; the heavier the hit, the
+    // bigger and brighter. The player's own are slimmer and dimmer, so they never drown them.
+    const FlamePalette enemyShot{{1.0f, 0.95f, 0.80f, 1}, {1.0f, 0.36f, 0.02f, 1}, {0.85f, 0.10f, 0.0f, 1}};
+    const FlamePalette heavyShot{{1.0f, 0.78f, 0.86f, 1}, {1.0f, 0.04f, 0.30f, 1}, {0.85f, 0.0f, 0.16f, 1}};
+    const FlamePalette playerShot{mix({0.72f, 0.30f, 1.0f, 1}, white, 0.4f), {0.60f, 0.22f, 1.0f, 1}, {0.25f, 0.05f, 0.45f, 1}};
+    const FlamePalette powerShot{mix({0.35f, 1.0f, 0.25f, 1}, white, 0.4f), {0.30f, 0.95f, 0.20f, 1}, {0.05f, 0.35f, 0.05f, 1}};
+    out.push_back({"shot_enemy.png", shotSprite(enemyShot, {0.22f, 0.50f, 1.0f})});
+    out.push_back({"shot_heavy.png", shotSprite(heavyShot, {0.26f, 0.74f, 1.0f})});
+    out.push_back({"shot_player.png", shotSprite(playerShot, {0.13f, 0.34f, 0.85f})});
+    out.push_back({"shot_power.png", shotSprite(powerShot, {0.13f, 0.34f, 0.85f})});
+    // Pickups in cyan, a colour no enemy, shot or blast uses: a cross for a repair, a ringed one
+    // for a full repair.
+    const FlamePalette repair{{0.92f, 1.0f, 1.0f, 1}, {0.15f, 0.95f, 1.0f, 1}, {0.0f, 0.35f, 0.45f, 1}};
+    // A repair's glow holds some 150 particles, a full repair's some 400.
+    out.push_back({"pickup_repair.png", pickupSign(repair, false, 0.035f)});
+    out.push_back({"pickup_full_repair.png", pickupSign(repair, true, 0.014f)});
     out.push_back({"weapon.PNG", weaponIcon(tr, Color{0.70f, 0.35f, 1.0f, 1}, false)});
     out.push_back({"weapon_powerup.PNG", weaponIcon(tr, Color{0.45f, 1.0f, 0.25f, 1}, true)});
 }
