@@ -37,8 +37,9 @@ protected:
         for (int i = 0; i < times; ++i) press(key);
     }
     void toRow(int row) {
-        while (w.optionsCursor < row) press(KeyDown);
-        while (w.optionsCursor > row) press(KeyUp);
+        for (int i = 0; i < optionsRowCount && w.optionsCursor < row; ++i) press(KeyDown);
+        for (int i = 0; i < optionsRowCount && w.optionsCursor > row; ++i) press(KeyUp);
+        ASSERT_EQ(w.optionsCursor, row);
     }
     std::wstring message() {
         wchar_t text[96];
@@ -118,8 +119,8 @@ TEST_F(OptionsScreen, KeysAreBoundRefusedWhenTakenAndRestored) {
     EXPECT_EQ(w.playerOptions.keys.keyboard[Fire], keySpace);
     EXPECT_EQ(w.optionsCapture, NoCapture);
 
-    // Space now chooses and X does nothing; Escape (give up's key) is taken, F11 and Enter keep
-    // their own meanings.
+    // Space now chooses and X does nothing; Escape (give up's key) is taken, Enter keeps its own
+    // meaning. (F11 never comes this far: the display keys take it before any screen.)
     const struct {
         int action;
         int key;
@@ -127,7 +128,6 @@ TEST_F(OptionsScreen, KeysAreBoundRefusedWhenTakenAndRestored) {
     } refusals[] = {
         {MoveLeft, KeyEscape, L"ESCAPE IS ALREADY USED FOR GIVE UP"},
         {Pause, keySpace, L"SPACE IS ALREADY USED FOR FIRE"},
-        {MoveUp, keyF11, L"F11 KEEPS ITS OWN MEANING: CHOOSE ANOTHER KEY"},
         {MoveUp, keyReturn, L"ENTER KEEPS ITS OWN MEANING: CHOOSE ANOTHER KEY"},
     };
     for (const auto& r : refusals) {
@@ -141,6 +141,16 @@ TEST_F(OptionsScreen, KeysAreBoundRefusedWhenTakenAndRestored) {
         EXPECT_EQ(message(), r.said);
         EXPECT_TRUE(validBindings(w.playerOptions.keys));
     }
+    // F11 switches the display while a key is awaited; the action's own key then keeps it.
+    toRow(FirstBindingRow + MoveUp);
+    press(keySpace);
+    press(keyF11);
+    EXPECT_EQ(w.optionsCapture, CapturingKey);
+    press(KeyUp);
+    EXPECT_EQ(w.optionsCapture, NoCapture);
+    EXPECT_EQ(w.optionsMessage, NoMessage);
+    EXPECT_EQ(w.playerOptions.keys.keyboard[MoveUp], KeyUp);
+
     toRow(FirstBindingRow + MoveLeft);
     press(keySpace);
     press(keyA);
