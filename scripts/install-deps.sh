@@ -11,7 +11,7 @@ libirrlicht-dev
 libsdl2-dev libsdl2-mixer-dev
 libfreetype-dev fonts-dejavu-core fonts-dejavu-extra libpng-dev libjpeg-dev zlib1g-dev
 libmp3lame-dev
-libsqlite3-dev libpq-dev libcpp-httplib-dev libssl-dev
+libsqlite3-dev libpq-dev libmicrohttpd-dev libcpp-httplib-dev libssl-dev
 libgl1-mesa-dri libglx-mesa0
 "
 

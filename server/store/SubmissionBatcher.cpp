@@ -1,7 +1,5 @@
 #include "store/SubmissionBatcher.h"
 
-#include "http/RunningWorkers.h"
-
 #include <algorithm>
 
 namespace vc::scored {
@@ -35,7 +33,6 @@ void SubmissionBatcher::submit(Submission& submission) {
         queue_.push_back({&submission, &waiter});
     }
     pending_.notify_one();
-    givePlaceUpToWait();
     std::unique_lock<std::mutex> lock(waiter.mutex);
     waiter.answered.wait(lock, [] { return waiter.done; });
 }

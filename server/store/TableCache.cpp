@@ -1,6 +1,5 @@
 #include "store/TableCache.h"
 
-#include "http/RunningWorkers.h"
 #include "scores/ScorePage.h"
 
 #include <exception>
@@ -16,7 +15,7 @@ TableCache::~TableCache() = default;
 std::shared_ptr<const TableCache::Replies> TableCache::unchanged() {
     std::shared_ptr<const Seen> seen;
     {
-        std::lock_guard<AdaptiveMutex> lock(seenMutex_);
+        std::lock_guard<std::mutex> lock(seenMutex_);
         seen = seen_;
     }
     // Looked at after this request came: equal marks mean every commit before it is in the replies.
@@ -26,14 +25,12 @@ std::shared_ptr<const TableCache::Replies> TableCache::unchanged() {
 }
 
 void TableCache::see(std::shared_ptr<const Seen> seen) {
-    std::lock_guard<AdaptiveMutex> lock(seenMutex_);
+    std::lock_guard<std::mutex> lock(seenMutex_);
     seen_.swap(seen);
 }
 
 std::shared_ptr<const TableCache::Replies> TableCache::current(std::string& error) {
     if (auto replies = unchanged()) return replies;
-    // Waiting for a check, or running one against the database: not work for a place.
-    givePlaceUpToWait();
     std::unique_lock<std::mutex> lock(mutex_);
     // The first check to start after this request came; one in flight may have read too early.
     const std::uint64_t wanted = checksStarted_ + 1;

@@ -1,5 +1,4 @@
 #pragma once
-#include "http/AdaptiveMutex.h"
 #include "store/ScoreStore.h"
 
 #include <condition_variable>
@@ -70,7 +69,7 @@ private:
     std::shared_ptr<const Replies> answer_; // the last finished check's answer; null when it failed
     std::string answerError_;
 
-    AdaptiveMutex seenMutex_; // held only to copy or replace the pointer
+    std::mutex seenMutex_; // held only to copy or replace the pointer
     std::shared_ptr<const Seen> seen_;
 };
 

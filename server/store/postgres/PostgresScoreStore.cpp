@@ -1,6 +1,5 @@
 #include "store/postgres/PostgresScoreStore.h"
 
-#include "http/RunningWorkers.h"
 #include "store/ScoreSchema.h"
 
 #include <libpq-fe.h>
@@ -343,8 +342,6 @@ void PostgresScoreStore::refreshBlocked() {
     }
     std::unique_lock<std::mutex> reloading(blockedReload_, std::try_to_lock);
     if (!reloading) return;
-    // A query that may wait for the database: a request worker gives its place up meanwhile.
-    givePlaceUpToWait();
     // Another instance's operator may have blocked an address. When the database cannot be
     // read, the list read last stands; the submission itself then fails on the database.
     std::string error;
