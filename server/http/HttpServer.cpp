@@ -196,23 +196,22 @@ struct Callbacks {
         return nullptr;
     }
 
-    static MHD_Result answer(HttpServer& server, MHD_Connection* c, Exchange& exchange) {
-        auto* connection =
-            static_cast<Connection*>(MHD_get_connection_info(c, MHD_CONNECTION_INFO_SOCKET_CONTEXT)->socket_context);
+    // The request is in whole (or refused from its head): no deadline runs on it from here, and
+    // a stop waits for its answer to go.
+    static std::size_t startAnswering(HttpServer& server, Connection* connection, Exchange& exchange) {
+        std::lock_guard<std::mutex> lock(server.mutex_);
+        exchange.answered = true;
+        ++server.answering_;
+        if (!connection) return 0;
+        connection->state = Connection::State::Answering;
+        return ++connection->answered;
+    }
+
+    static MHD_Result answer(HttpServer& server, MHD_Connection* c, Exchange& exchange, std::size_t answered) {
         const HttpResponse& out = exchange.response;
         MHD_Response* response =
             MHD_create_response_from_buffer(out.body.size(), const_cast<char*>(out.body.data()), MHD_RESPMEM_MUST_COPY);
         if (!response) return MHD_NO;
-        std::size_t answered = 0;
-        {
-            std::lock_guard<std::mutex> lock(server.mutex_);
-            if (connection) {
-                connection->state = Connection::State::Answering;
-                answered = ++connection->answered;
-            }
-            ++server.answering_;
-        }
-        exchange.answered = true;
         const bool keep = !exchange.refused && answered < server.limits_.keepAliveRequests &&
                           hasToken(exchange.request.header("Connection"), "keep-alive");
         // "Connection" goes first: the library insists.
@@ -248,7 +247,7 @@ struct Callbacks {
                 MHD_get_connection_values_n(c, MHD_GET_ARGUMENT_KIND, collect, &request.params);
                 exchange->response.set(400, std::string("refused: the request's framing is in doubt: ") + fault + "\n");
                 exchange->refused = true;
-                return answer(server, c, *exchange);
+                return answer(server, c, *exchange, startAnswering(server, connection, *exchange));
             }
             const std::string length = request.header("Content-Length");
             if (!length.empty() && declaredLength(length) > bodyBytes) {
@@ -257,7 +256,7 @@ struct Callbacks {
                 exchange->response.set(413, "refused: the request's body is larger than " +
                                                 std::to_string(bodyBytes / 1024) + " KiB\n");
                 exchange->refused = true;
-                return answer(server, c, *exchange);
+                return answer(server, c, *exchange, startAnswering(server, connection, *exchange));
             }
             if (connection) {
                 std::lock_guard<std::mutex> lock(server.mutex_);
@@ -284,6 +283,7 @@ struct Callbacks {
         if (exchange->answered) return MHD_YES;
         // The whole request is in.
         exchange->arrived = Clock::now();
+        const std::size_t answered = startAnswering(server, connection, *exchange);
         MHD_get_connection_values_n(c, MHD_GET_ARGUMENT_KIND, collect, &exchange->request.params);
         try {
             server.handler_(exchange->request, exchange->response);
@@ -291,13 +291,17 @@ struct Callbacks {
             exchange->response = HttpResponse{};
             exchange->response.set(500, "internal error\n");
         }
-        return answer(server, c, *exchange);
+        return answer(server, c, *exchange, answered);
     }
 
     static void message(void* self, const char* format, va_list arguments) {
         char text[512];
         std::vsnprintf(text, sizeof text, format, arguments);
         std::string line(text);
+        // A head beyond its memory is logged as dropped, with the client's address.
+        if (line.rfind("Error processing request (HTTP response code is 414", 0) == 0 ||
+            line.rfind("Error processing request (HTTP response code is 431", 0) == 0)
+            return;
         while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
         logLine(static_cast<HttpServer*>(self)->limits_.name + ": " + line);
     }
@@ -356,7 +360,9 @@ bool HttpServer::run() {
         MHD_OPTION_THREAD_POOL_SIZE, limits_.threads,                                              //
         MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(limits_.total),                         //
         MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<unsigned>(limits_.perAddress),             //
-        MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(limits_.requestTime.count()),         //
+        // Idle and dripping clients are the reaper's, at their deadline; this is for a client that
+        // does not read its answer.
+        MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(limits_.requestTime.count() + 2),     //
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, limits_.headBytes,                                     //
         MHD_OPTION_NOTIFY_CONNECTION, &Callbacks::connection, this,                                //
         MHD_OPTION_NOTIFY_COMPLETED, &Callbacks::completed, this,                                  //
