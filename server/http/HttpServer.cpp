@@ -50,6 +50,10 @@ std::uint64_t bytesReceived(int fd) {
     return info.tcpi_bytes_received;
 }
 
+// Room enough for SQLite and libpq below a handler; a thousand connections stay a few hundred
+// MiB of address space, mostly never touched.
+constexpr std::size_t threadStack = 512 * 1024;
+
 // A Content-Length the library has checked for digits; beyond any bound when too long to read.
 std::uint64_t declaredLength(std::string_view text) {
     text = trimmed(text);
@@ -158,8 +162,10 @@ struct Callbacks {
                 connection->bytesAtStart = bytesReceived(connection->fd);
             }
             if (exchange->answered) --server.answering_;
+            // Only a stop waits for the last answer.
+            if (!server.stopping_ || server.answering_ > 0) exchange->answered = false;
         }
-        server.changed_.notify_all();
+        if (exchange->answered) server.changed_.notify_all();
         delete exchange;
     }
 
@@ -351,13 +357,16 @@ bool HttpServer::run() {
         if (stopping_) return true;
         if (listenFd_ < 0) return false;
     }
-    const unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ITC | MHD_USE_ERROR_LOG |
-                           MHD_USE_SUPPRESS_DATE_NO_CLOCK | MHD_USE_TURBO;
+    // A thread per connection, started by the one accepting thread: a request that waits (a
+    // commit on its way to the disk, a locked database) holds no other client up, and no pool of
+    // loops races for each accept. The connection limits bound the threads.
+    const unsigned flags = MHD_USE_THREAD_PER_CONNECTION | MHD_USE_POLL | MHD_USE_INTERNAL_POLLING_THREAD |
+                           MHD_USE_ITC | MHD_USE_ERROR_LOG | MHD_USE_SUPPRESS_DATE_NO_CLOCK | MHD_USE_TURBO;
     MHD_Daemon* daemon = MHD_start_daemon(
         flags, 0, nullptr, nullptr, &Callbacks::request, this,                                    //
         MHD_OPTION_EXTERNAL_LOGGER, &Callbacks::message, this,                                     //
         MHD_OPTION_LISTEN_SOCKET, listenFd_,                                                       //
-        MHD_OPTION_THREAD_POOL_SIZE, limits_.threads,                                              //
+        MHD_OPTION_THREAD_STACK_SIZE, threadStack,                                                 //                                             //
         MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(limits_.total),                         //
         MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<unsigned>(limits_.perAddress),             //
         // Idle and dripping clients are the reaper's, at their deadline; this is for a client that

@@ -26,9 +26,6 @@ constexpr std::size_t defaultConnectionsPerAddress = 64;
 struct HttpLimits {
     std::size_t perAddress = defaultConnectionsPerAddress;
     std::size_t total = 1024;
-    // Event loops, each with its own epoll set. A handler that waits (a commit on its way to the
-    // disk) holds its loop's other connections, so there are enough for a burst of submitters.
-    unsigned threads = 64;
     std::size_t headBytes = 32 * 1024;     // request line and headers; the game sends about 200
     std::size_t bodyBytes = 1024;          // the body of any request but an upload
     std::chrono::seconds requestTime{5};   // the game sends its request at once

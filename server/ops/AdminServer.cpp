@@ -25,7 +25,6 @@ bool loopbackHost(const std::string& host) {
 HttpLimits adminLimits() {
     HttpLimits limits;
     limits.perAddress = limits.total = 256;
-    limits.threads = 2;
     limits.headBytes = 8 * 1024;
     limits.bodyBytes = 1024;
     limits.keepAliveRequests = 1;
