@@ -18,7 +18,7 @@ libgl1-mesa-dri libglx-mesa0
 TEST_PACKAGES="
 git ca-certificates
 googletest libgtest-dev libgmock-dev libbenchmark-dev
-sqlite3 postgresql
+sqlite3 postgresql nginx-light
 xvfb xauth xdotool x11-utils imagemagick
 libgl1-mesa-dev mesa-utils
 chromium

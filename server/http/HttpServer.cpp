@@ -152,6 +152,7 @@ struct Callbacks {
         if (exchange->answered && server.logger_)
             server.logger_(exchange->request, exchange->response,
                            std::chrono::duration<double>(Clock::now() - exchange->arrived).count());
+        bool lastForAStop = false;
         {
             std::lock_guard<std::mutex> lock(server.mutex_);
             if (connection) {
@@ -161,11 +162,10 @@ struct Callbacks {
                 connection->late = server.notInTime_.c_str();
                 connection->bytesAtStart = bytesReceived(connection->fd);
             }
-            if (exchange->answered) --server.answering_;
-            // Only a stop waits for the last answer.
-            if (!server.stopping_ || server.answering_ > 0) exchange->answered = false;
+            if (exchange->answered) lastForAStop = --server.answering_ == 0 && server.stopping_;
         }
-        if (exchange->answered) server.changed_.notify_all();
+        // Only a stop waits for answers: a wake-up per request would cost every request.
+        if (lastForAStop) server.changed_.notify_all();
         delete exchange;
     }
 
@@ -407,10 +407,12 @@ void HttpServer::stop() {
 }
 
 void HttpServer::reap() {
+    std::vector<std::pair<std::string, const char*>> cut; // logged outside the lock
     std::unique_lock<std::mutex> lock(mutex_);
     while (!stopping_) {
         changed_.wait_for(lock, std::chrono::milliseconds(100));
         const Clock::time_point now = Clock::now();
+        cut.clear();
         for (Connection* connection : connections_) {
             if (connection->cut || connection->state == Connection::State::Answering || now < connection->deadline)
                 continue;
@@ -420,8 +422,12 @@ void HttpServer::reap() {
                               bytesReceived(connection->fd) == connection->bytesAtStart;
             // Shut down, not closed: the number stays the library's until it closes it.
             ::shutdown(connection->fd, SHUT_RDWR);
-            if (!idle) dropped(connection->address, connection->late);
+            if (!idle) cut.emplace_back(connection->address, connection->late);
         }
+        if (cut.empty()) continue;
+        lock.unlock();
+        for (const auto& [address, reason] : cut) dropped(address, reason);
+        lock.lock();
     }
 }
 
