@@ -79,7 +79,7 @@ void fillField(vc::World& w, bool withHits) {
         const float x = withHits ? target.x : -1.8f + static_cast<float>(i % 4) * 1.2f;
         const float z = withHits ? target.z : -38.0f + static_cast<float>(i) * 0.5f;
         const float y = playerShot || withHits ? target.y : -1.0f; // enemy shots pass above the player
-        vc::launchShot(w.bullets[i], vector3df(x, y, z),
+        vc::launchShot(w, w.bullets[i], vector3df(x, y, z),
                        vc::ShotLook{playerShot ? vc::PlayerShot : vc::EnemyShot, w.fireTexture, vc::shipScale, 0.2f, 500, 600});
     }
 }
@@ -114,7 +114,7 @@ void BM_BusyFrame(benchmark::State& state) {
     }
     // 40 when the game folder's meshes were found, so the scene nodes are moved as in play.
     state.counters["ship_nodes"] = static_cast<double>(
-        std::count_if(std::begin(w.ships), std::end(w.ships), [](const vc::AIShip& s) { return s.node != nullptr; }));
+        std::count_if(std::begin(w.ships), std::end(w.ships), [](const vc::AIShip& s) { return vc::nodeOf(w, s) != nullptr; }));
     state.counters["allocs/frame"] =
         benchmark::Counter(static_cast<double>(allocated) / static_cast<double>(state.iterations()));
 }

@@ -47,7 +47,7 @@ bool inSphere(const Bullet& bullet, const HitSphere& sphere) {
 bool shootBossBullet(World& world, float x, float z, const ShotLook& look) {
     Bullet* bullet = firstFreeBullet(world);
     if (!bullet) return false;
-    launchShot(*bullet, vector3df(x, fieldY, z), look);
+    launchShot(world, *bullet, vector3df(x, fieldY, z), look);
     return true;
 }
 
@@ -75,7 +75,7 @@ void bossHit(World& world, Bullet& bullet) {
     // The slot is given back first, so what the rest needs of the shot is read now.
     const bool power = bullet.kind == PowerShot;
     const vector3df at(bullet.x, bullet.y, bullet.z);
-    releaseBullet(bullet);
+    releaseBullet(world, bullet);
     world.bossHealth = max(2, 0.0, world.bossHealth - boss.damage);
     world.score += bossHitScore;
     // Adds the charge; a full charge turns into power time at once.

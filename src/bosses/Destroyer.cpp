@@ -133,7 +133,7 @@ void bowGlow(World& world, const vector3df& at) {
     if (world.bossGlowSlot >= 0 && world.explosions[world.bossGlowSlot].life > 0) {
         Explosion& glow = world.explosions[world.bossGlowSlot];
         glow.life = glowLife;
-        if (glow.node) glow.node->setPosition(bow);
+        if (nodeOf(world, glow)) nodeOf(world, glow)->setPosition(bow);
         return;
     }
     Explosion* glow = firstFreeExplosion(world);
@@ -142,7 +142,7 @@ void bowGlow(World& world, const vector3df& at) {
         return;
     }
     world.bossGlowSlot = static_cast<std::int32_t>(glow - world.explosions);
-    igniteExplosion(*glow, bow, world.fireRedTexture, glowEmitter, glowLife);
+    igniteExplosion(world, *glow, bow, world.fireRedTexture, glowEmitter, glowLife);
 }
 
 void fireball(World& world, const vector3df& at) {

@@ -1,45 +1,64 @@
 #include "math/MathLib.h"
 
 #include <cmath>
+#ifdef VELMOR_TEST_HOOKS
 #include <deque>
+#endif
 
 namespace vc {
 
 namespace {
 
 // xorshift32: fast, allocation-free, and its top 15 bits are evenly spread.
-std::uint32_t generatorState = 1;
+RandomGenerator libraryGenerator;
+RandomGenerator* drawnFrom = &libraryGenerator;
+#ifdef VELMOR_TEST_HOOKS
 std::deque<int>& forcedValues() {
     static std::deque<int> values;
     return values;
 }
+#endif
 
 // Selection of the count-first functions is limited to a small local list, as callers pass few values.
 constexpr int maxListLength = 127;
 
 } // namespace
 
-void seedRandom(std::uint32_t seed) { generatorState = seed != 0 ? seed : 0x9E3779B9u; }
+RandomGenerator* drawRandomFrom(RandomGenerator& generator) {
+    RandomGenerator* previous = drawnFrom;
+    drawnFrom = &generator;
+    return previous;
+}
 
-std::uint32_t randomState() { return generatorState; }
+void stopDrawingRandomFrom(const RandomGenerator& generator, RandomGenerator* previous) {
+    if (drawnFrom == &generator) drawnFrom = previous ? previous : &libraryGenerator;
+}
+
+void seedRandom(std::uint32_t seed) { drawnFrom->state = seed != 0 ? seed : 0x9E3779B9u; }
+
+std::uint32_t randomState() { return drawnFrom->state; }
 
 int nextRandom15() {
+#ifdef VELMOR_TEST_HOOKS
     auto& forced = forcedValues();
     if (!forced.empty()) {
         const int value = forced.front();
         forced.pop_front();
         return value;
     }
-    std::uint32_t s = generatorState;
+#endif
+    std::uint32_t s = drawnFrom->state;
     s ^= s << 13;
     s ^= s >> 17;
     s ^= s << 5;
-    generatorState = s;
+    drawnFrom->state = s;
     return static_cast<int>(s >> 17); // 0..32767
 }
 
+#ifdef VELMOR_TEST_HOOKS
 void queueRandomForTest(int value) { forcedValues().push_back(value); }
 void clearRandomQueueForTest() { forcedValues().clear(); }
+#endif
 
 double random(double x) { return static_cast<double>(nextRandom15()) / 32767.0 * x; }
 double abs(double x) { return x < 0 ? -x : x; }

@@ -7,14 +7,26 @@ namespace vc {
 
 constexpr double pi = 3.141592653589793;
 
-// The one pseudo-random generator: integers 0..32767 with equal chance.
+// A pseudo-random generator's whole state: integers 0..32767 with equal chance.
+struct RandomGenerator {
+    std::uint32_t state = 1;
+};
+
+// The generator the game's random numbers come from: the newest living world's own (its state is
+// one of a game's values), before any world one of the library's. Returns the one drawn from until
+// now, which stopDrawingRandomFrom brings back when that world goes.
+RandomGenerator* drawRandomFrom(RandomGenerator& generator);
+void stopDrawingRandomFrom(const RandomGenerator& generator, RandomGenerator* previous);
+
 void seedRandom(std::uint32_t seed);
 int nextRandom15();
 // The generator's whole state (never 0): seedRandom(randomState()) later goes on from here.
 std::uint32_t randomState();
-// Tests force the generator's next values; an empty queue goes back to the generator.
+#ifdef VELMOR_TEST_HOOKS
+// Test builds only: tests force the generator's next values; an empty queue goes back to it.
 void queueRandomForTest(int value);
 void clearRandomQueueForTest();
+#endif
 
 double random(double x);
 double abs(double x);

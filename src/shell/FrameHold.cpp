@@ -1,5 +1,7 @@
 #include "shell/FrameHold.h"
 
+#ifdef VELMOR_TEST_HOOKS
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -62,3 +64,11 @@ void holdAskedFrame(World& world) {
 }
 
 } // namespace vc
+
+#else
+
+namespace vc {
+void holdAskedFrame(World&) {}
+} // namespace vc
+
+#endif

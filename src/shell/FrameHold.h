@@ -5,7 +5,7 @@
 // Once that frame is on screen the program makes the file and waits, the frame still showing,
 // until the file is gone (the test has taken its screenshot) or a minute has passed. The frame is
 // chosen by number, never by time, so the game and its replay hold on the same one; the long
-// frame that follows is recorded like any other.
+// frame that follows is recorded like any other. Only test builds hold; elsewhere it does nothing.
 #include "stage/World.h"
 
 namespace vc {

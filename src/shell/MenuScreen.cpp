@@ -108,10 +108,6 @@ void startFirstStage(World& world) {
     }
     world.playTime = 0;
     world.statTimesPlayed += 1;
-    world.bannerShown = false;
-    // A game that ended while its banner showed leaves the banner's level behind: without this the
-    // new stage 1 banner would show through the fade-in before its time.
-    world.bannerFade = 0;
     loadLevel(world, 1);
 }
 

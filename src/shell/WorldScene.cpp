@@ -43,51 +43,48 @@ IAnimatedMeshSceneNode* addMeshNode(World& world, const char* file) {
 void scaleNode(irr::scene::ISceneNode* node, float scale) { node->setScale(vector3df(scale, scale, scale)); }
 
 void createBullets(World& world) {
-    for (Bullet& bullet : world.bullets) {
-        bullet.node = addFlameSystem(world);
-        bullet.free = 1;
-        scaleNode(bullet.node, shipScale);
-        addFadeOut(bullet.node);
-        finishFlameSystem(bullet.node);
+    for (irr::scene::IParticleSystemSceneNode*& node : world.bulletNodes) {
+        node = addFlameSystem(world);
+        scaleNode(node, shipScale);
+        addFadeOut(node);
+        finishFlameSystem(node);
     }
 }
 
 void createPickups(World& world) {
-    for (Pickup& pickup : world.pickups) {
-        pickup.node = addFlameSystem(world);
-        pickup.free = 1;
-        addFadeOut(pickup.node);
-        finishFlameSystem(pickup.node);
+    for (irr::scene::IParticleSystemSceneNode*& node : world.pickupNodes) {
+        node = addFlameSystem(world);
+        addFadeOut(node);
+        finishFlameSystem(node);
     }
 }
 
 void createShips(World& world) {
     // Each node goes through all three ship meshes so every one is in the mesh cache before play.
-    for (AIShip& ship : world.ships) {
-        ship.node = addMeshNode(world, "resources/vlowspaceship/SHIP_VLOW.b3d");
-        ship.node->setMesh(world.enemyMlowMesh); // the engine ignores a null mesh
-        ship.node->setMesh(world.enemyLowMesh);
-        ship.node->setVisible(false);
-        ship.node->setMaterialFlag(irr::video::EMF_LIGHTING, false);
-        ship.free = 1;
-
-        ship.exhaust = addFlameSystem(world);
-        ship.exhaust->setVisible(false);
-        scaleNode(ship.exhaust, shipScale);
-        addFadeOut(ship.exhaust);
-        ship.exhaust->setMaterialFlag(irr::video::EMF_LIGHTING, false);
-        for (const char* texture : flameTextures) setFlameTexture(ship.exhaust, world.driver, texture);
-        ship.exhaust->setMaterialType(flameMaterial);
+    for (IAnimatedMeshSceneNode*& node : world.shipNodes) {
+        node = addMeshNode(world, "resources/vlowspaceship/SHIP_VLOW.b3d");
+        node->setMesh(world.enemyMlowMesh); // the engine ignores a null mesh
+        node->setMesh(world.enemyLowMesh);
+        node->setVisible(false);
+        node->setMaterialFlag(irr::video::EMF_LIGHTING, false);
+    }
+    for (irr::scene::IParticleSystemSceneNode*& exhaust : world.shipExhausts) {
+        exhaust = addFlameSystem(world);
+        exhaust->setVisible(false);
+        scaleNode(exhaust, shipScale);
+        addFadeOut(exhaust);
+        exhaust->setMaterialFlag(irr::video::EMF_LIGHTING, false);
+        for (const char* texture : flameTextures) setFlameTexture(exhaust, world.driver, texture);
+        exhaust->setMaterialType(flameMaterial);
     }
 }
 
 void createExplosions(World& world) {
-    for (Explosion& explosion : world.explosions) {
-        explosion.node = addFlameSystem(world);
-        explosion.life = 0;
-        scaleNode(explosion.node, explosionScale);
-        finishFlameSystem(explosion.node);
-        explosion.node->setVisible(false);
+    for (irr::scene::IParticleSystemSceneNode*& node : world.explosionNodes) {
+        node = addFlameSystem(world);
+        scaleNode(node, explosionScale);
+        finishFlameSystem(node);
+        node->setVisible(false);
     }
 }
 

@@ -51,7 +51,7 @@ AIShip* fighterInRange(World& world, const vector3df& p) {
 
 void hitFighter(World& world, Bullet& shot, AIShip& ship, const vector3df& p) {
     const bool power = shot.kind == PowerShot;
-    releaseBullet(shot);
+    releaseBullet(world, shot);
     if (ship.hp > 0) {
         ship.hp -= 1;
         if (ship.hp > 0 && power) ship.hp -= 1;
@@ -69,7 +69,7 @@ void hitFighter(World& world, Bullet& shot, AIShip& ship, const vector3df& p) {
 
 void hitPlayer(World& world, Bullet& shot, const vector3df& p) {
     const bool enemyShot = shot.kind == EnemyShot;
-    releaseBullet(shot);
+    releaseBullet(world, shot);
     world.health = max(2, 0, world.health - (enemyShot ? enemyShotDamage : heavyShotDamage));
     world.powerTime = 0;
     hitBurst(world, p, enemyShot ? world.fireOrangeTexture : world.fireRedTexture);
@@ -77,13 +77,13 @@ void hitPlayer(World& world, Bullet& shot, const vector3df& p) {
 
 } // namespace
 
-void launchShot(Bullet& bullet, const vector3df& position, const ShotLook& look) {
+void launchShot(World& world, Bullet& bullet, const vector3df& position, const ShotLook& look) {
     bullet.x = position.X;
     bullet.y = position.Y;
     bullet.z = position.Z;
     bullet.free = 0;
     bullet.kind = look.kind;
-    irr::scene::IParticleSystemSceneNode* node = bullet.node;
+    irr::scene::IParticleSystemSceneNode* node = nodeOf(world, bullet);
     node->setScale(vector3df(look.scale, look.scale, look.scale));
     node->setMaterialTexture(0, look.texture);
     node->setPosition(position);
@@ -112,7 +112,7 @@ void fireVolley(World& world) {
         if (bullet.free != 1) continue;
         const double x = world.shipPos.X - volleyHalfSpread + world.volleyN * volleySpread;
         const double z = world.shipPos.Z - muzzleAhead;
-        launchShot(bullet, vector3df(static_cast<float>(x), fieldY, static_cast<float>(z)), look);
+        launchShot(world, bullet, vector3df(static_cast<float>(x), fieldY, static_cast<float>(z)), look);
         world.playerReload = playerReloadTicks;
         world.volleyN += 1;
         world.statBulletsShot += 1;
@@ -132,10 +132,10 @@ void bulletStep(World& world) {
         const bool playerSide = isPlayerSide(shot.kind);
         shot.z = static_cast<float>(shot.z + t * shotSpeed);
         if (playerSide) shot.z = static_cast<float>(shot.z - t * 2 * shotSpeed);
-        shot.node->setPosition(p);
+        nodeOf(world, shot)->setPosition(p);
 
         if ((playerSide && shot.z < playerShotGone) || (!playerSide && shot.z > enemyShotGone)) {
-            releaseBullet(shot);
+            releaseBullet(world, shot);
             continue;
         }
         if (shot.z <= shotRange) continue;

@@ -21,7 +21,7 @@ void shipBlast(World& world, const irr::core::vector3df& position);
 // Lights an explosion slot: texture, a full-rate burst emitter and a fresh fade-out, shown at the
 // position for life ticks of 16 ms. overHull draws it over any hull in front of it, for blasts
 // that go off inside a wreck.
-void igniteExplosion(Explosion& explosion, const irr::core::vector3df& position, irr::video::ITexture* texture,
+void igniteExplosion(World& world, Explosion& explosion, const irr::core::vector3df& position, irr::video::ITexture* texture,
                      const EmitterSettings& settings, float life, bool overHull = false);
 // A shot-down fighter starts its dying spin.
 void startDying(World& world, AIShip& ship);
@@ -39,7 +39,7 @@ struct ShotLook {
     irr::u32 minPerSecond;
     irr::u32 maxPerSecond;
 };
-void launchShot(Bullet& bullet, const irr::core::vector3df& position, const ShotLook& look);
+void launchShot(World& world, Bullet& bullet, const irr::core::vector3df& position, const ShotLook& look);
 
 // Pickup drops. A pickup drops at (x, z) when chance > random(100); it is a Repair when a second
 // random(100) > repairAbove, otherwise a FullRepair. A full pickup pool drops nothing.

@@ -67,21 +67,21 @@ float toward(double value, double target, double step) {
 }
 
 // Switching a node's mesh also brings back the mesh's own materials, so the node's settings follow it.
-void setShipMesh(AIShip& ship, irr::scene::IAnimatedMesh* mesh) {
-    if (!mesh || ship.node->getMesh() == mesh) return;
-    ship.node->setMesh(mesh);
-    ship.node->setMaterialFlag(irr::video::EMF_LIGHTING, false);
-    ship.node->setMaterialFlag(irr::video::EMF_NORMALIZE_NORMALS, true);
+void setShipMesh(World& world, AIShip& ship, irr::scene::IAnimatedMesh* mesh) {
+    if (!mesh || nodeOf(world, ship)->getMesh() == mesh) return;
+    nodeOf(world, ship)->setMesh(mesh);
+    nodeOf(world, ship)->setMaterialFlag(irr::video::EMF_LIGHTING, false);
+    nodeOf(world, ship)->setMaterialFlag(irr::video::EMF_NORMALIZE_NORMALS, true);
 }
 
-void showShipNode(AIShip& ship, irr::scene::IAnimatedMesh* mesh, const vector3df& rotation) {
-    setShipMesh(ship, mesh);
-    ship.node->setScale(vector3df(shipScale, shipScale, shipScale));
-    ship.node->setMaterialFlag(irr::video::EMF_LIGHTING, false);
-    ship.node->setMaterialFlag(irr::video::EMF_NORMALIZE_NORMALS, true);
-    ship.node->setRotation(rotation);
-    ship.node->setPosition(vector3df(ship.x, ship.y, ship.z));
-    ship.node->setVisible(true);
+void showShipNode(World& world, AIShip& ship, irr::scene::IAnimatedMesh* mesh, const vector3df& rotation) {
+    setShipMesh(world, ship, mesh);
+    nodeOf(world, ship)->setScale(vector3df(shipScale, shipScale, shipScale));
+    nodeOf(world, ship)->setMaterialFlag(irr::video::EMF_LIGHTING, false);
+    nodeOf(world, ship)->setMaterialFlag(irr::video::EMF_NORMALIZE_NORMALS, true);
+    nodeOf(world, ship)->setRotation(rotation);
+    nodeOf(world, ship)->setPosition(vector3df(ship.x, ship.y, ship.z));
+    nodeOf(world, ship)->setVisible(true);
 }
 
 
@@ -104,10 +104,10 @@ void spawnTraffic(World& world, AIShip& ship) {
     ship.free = 0;
     ship.hp = static_cast<std::uint8_t>(setHP(ship.kind));
     ship.dying = 0;
-    showShipNode(ship, oncoming ? world.enemyMlowMesh : world.trafficMesh,
+    showShipNode(world, ship, oncoming ? world.enemyMlowMesh : world.trafficMesh,
                  oncoming ? vector3df(0, 180, 0) : vector3df(0, 0, 0));
     // The exhaust keeps whatever emitter its slot last had.
-    ship.exhaust->setVisible(true);
+    exhaustOf(world, ship)->setVisible(true);
 }
 
 int volleySize(const AIShip& ship) {
@@ -133,7 +133,7 @@ void fireShipVolley(World& world, AIShip& ship) {
     world.volleyN = 0;
     for (Bullet& bullet : world.bullets) {
         if (bullet.free != 1) continue;
-        launchShot(bullet, vector3df(shotX(ship, world.volleyN), ship.y, shotZ), look);
+        launchShot(world, bullet, vector3df(shotX(ship, world.volleyN), ship.y, shotZ), look);
         ship.reload = static_cast<float>(random(60) + 80);
         world.volleyN += 1;
         if (world.volleyN == shots) {
@@ -196,7 +196,7 @@ void moveFlying(World& world, AIShip& ship) {
 // Banks into sideways motion and pitches with vertical motion, levelling out when steady.
 void bank(World& world, AIShip& ship, const vector3df& start) {
     const double t = world.frameTime;
-    vector3df r = ship.node->getRotation();
+    vector3df r = nodeOf(world, ship)->getRotation();
     const double roll = t * bankRate;
     if (ship.x > start.X) {
         if (r.Z > -bankLimit) r.Z = static_cast<float>(max(2, -bankLimit, r.Z - roll));
@@ -213,14 +213,14 @@ void bank(World& world, AIShip& ship, const vector3df& start) {
     } else {
         r.X = toward(r.X, 0, pitch);
     }
-    ship.node->setRotation(r);
+    nodeOf(world, ship)->setRotation(r);
 }
 
 void tumble(World& world, AIShip& ship) {
     const float ticks = static_cast<float>(world.frameTime) / 16;
     ship.deathTimer = static_cast<float>(max(2, 0, ship.deathTimer - ticks));
     if (ship.deathTimer == 0) ship.dying = 0;
-    ship.node->setRotation(ship.node->getRotation() + ship.spin * ticks);
+    nodeOf(world, ship)->setRotation(nodeOf(world, ship)->getRotation() + ship.spin * ticks);
     ship.x += ship.drift.X * ticks;
     ship.y += ship.drift.Y * ticks;
     ship.z += ship.drift.Z * ticks;
@@ -251,7 +251,7 @@ void ram(World& world, AIShip& ship, const vector3df& start) {
 
 void updateShip(World& world, AIShip& ship) {
     const vector3df start(ship.x, ship.y, ship.z);
-    if (ship.z > closeRangeZ && isFighter(ship)) setShipMesh(ship, world.enemyLowMesh);
+    if (ship.z > closeRangeZ && isFighter(ship)) setShipMesh(world, ship, world.enemyLowMesh);
 
     if (ship.dying) {
         tumble(world, ship);
@@ -262,17 +262,17 @@ void updateShip(World& world, AIShip& ship) {
     }
 
     const vector3df position(ship.x, ship.y, ship.z);
-    ship.node->setPosition(position);
-    ship.exhaust->setPosition(position);
+    nodeOf(world, ship)->setPosition(position);
+    exhaustOf(world, ship)->setPosition(position);
 
     if (hasLeft(ship)) {
-        releaseShip(ship);
+        releaseShip(world, ship);
         return;
     }
     ram(world, ship, start);
     if (ship.hp == 0 && !ship.dying) {
         shipBlast(world, start);
-        releaseShip(ship);
+        releaseShip(world, ship);
         world.statShipsDestroyed += 1;
     }
 }
@@ -314,10 +314,10 @@ bool setUpFighter(World& world, float x, float y, float z, std::int8_t kind, irr
     if (!keepSidewaysSpeed) ship->vx = 0;
     ship->dying = 0;
     ship->drift = vector3df(0, 0, 0);
-    showShipNode(*ship, mesh, vector3df(0, 180, 0));
-    if (ship->exhaust) {
-        setBoxEmitter(ship->exhaust, exhaustBox, exhaustFlame);
-        ship->exhaust->setVisible(true);
+    showShipNode(world, *ship, mesh, vector3df(0, 180, 0));
+    if (irr::scene::IParticleSystemSceneNode* exhaust = exhaustOf(world, *ship)) {
+        setBoxEmitter(exhaust, exhaustBox, exhaustFlame);
+        exhaust->setVisible(true);
     }
     return true;
 }

@@ -16,10 +16,10 @@ constexpr double blastShake = 20;
 
 } // namespace
 
-void igniteExplosion(Explosion& explosion, const vector3df& position, irr::video::ITexture* texture,
+void igniteExplosion(World& world, Explosion& explosion, const vector3df& position, irr::video::ITexture* texture,
                      const EmitterSettings& settings, float life, bool overHull) {
     explosion.life = life;
-    irr::scene::IParticleSystemSceneNode* node = explosion.node;
+    irr::scene::IParticleSystemSceneNode* node = nodeOf(world, explosion);
     node->setMaterialTexture(0, texture);
     node->setMaterialFlag(irr::video::EMF_ZBUFFER, !overHull);
     node->setPosition(position);
@@ -34,7 +34,7 @@ void hitBurst(World& world, const vector3df& position, irr::video::ITexture* tex
     Explosion* explosion = firstFreeExplosion(world);
     if (!explosion) return;
     playEffect(world, "resources/flare.wav");
-    igniteExplosion(*explosion, position, texture, EmitterSettings{vector3df(0, 0.0005f, 0), 40, 45, 300, 400, 180, 0.4f},
+    igniteExplosion(world, *explosion, position, texture, EmitterSettings{vector3df(0, 0.0005f, 0), 40, 45, 300, 400, 180, 0.4f},
            hitLife);
 }
 
@@ -46,7 +46,7 @@ void fireBlast(World& world, const vector3df& position, const EmitterSettings& s
         world.shake = blastShake;
         world.shakeSmall = true;
     }
-    igniteExplosion(*explosion, position, world.fireTexture, settings, blastLife, overHull);
+    igniteExplosion(world, *explosion, position, world.fireTexture, settings, blastLife, overHull);
 }
 
 void shipBlast(World& world, const vector3df& position) {
@@ -60,7 +60,7 @@ void explosionStep(World& world) {
         explosion.life -= ticks;
         if (explosion.life <= 0) {
             explosion.life = 0;
-            removeEmitter(explosion.node);
+            removeEmitter(nodeOf(world, explosion));
         }
     }
 }

@@ -34,7 +34,7 @@ void collect(World& world, Pickup& pickup) {
         world.score += fullRepairScore;
         world.health = fullHealth;
     }
-    releasePickup(pickup);
+    releasePickup(world, pickup);
 }
 
 } // namespace
@@ -53,15 +53,15 @@ void dropPickup(World& world, float x, float z, double chance, double repairAbov
     pickup->y = fieldY;
     pickup->z = z;
     pickup->free = 0;
-    pickup->node->setPosition(vector3df(x, fieldY, z));
-    pickup->node->setMaterialTexture(0, world.fireRedTexture);
+    nodeOf(world, *pickup)->setPosition(vector3df(x, fieldY, z));
+    nodeOf(world, *pickup)->setMaterialTexture(0, world.fireRedTexture);
     const bool repair = random(100) > repairAbove;
     pickup->kind = repair ? Repair : FullRepair;
     const PickupLook& look = repair ? repairLook : fullRepairLook;
-    if (!pickup->node) return;
-    pickup->node->setScale(vector3df(look.scale, look.scale, look.scale));
+    if (!nodeOf(world, *pickup)) return;
+    nodeOf(world, *pickup)->setScale(vector3df(look.scale, look.scale, look.scale));
     // Emitted at the full rate whatever the frame rate, like the bursts.
-    setBurstEmitter(pickup->node, look.glow);
+    setBurstEmitter(nodeOf(world, *pickup), look.glow);
 }
 
 void pickupStep(World& world) {
@@ -71,9 +71,9 @@ void pickupStep(World& world) {
         if (pickup.free != 0) continue;
         const float oldZ = pickup.z;
         pickup.z = static_cast<float>(pickup.z + t * stageClockRate);
-        pickup.node->setPosition(vector3df(pickup.x, pickup.y, oldZ));
+        nodeOf(world, pickup)->setPosition(vector3df(pickup.x, pickup.y, oldZ));
         if (pickup.z > pickupGone) {
-            releasePickup(pickup);
+            releasePickup(world, pickup);
             continue;
         }
         if (world.health > 0 && point_distance(pickup.x, oldZ, ship.X, ship.Z) < collectRadius) collect(world, pickup);

@@ -14,10 +14,10 @@ Slot* firstFree(Slot (&pool)[Count], InUse inUse) {
     return nullptr;
 }
 
-void freeShipSlot(AIShip& ship) {
+void freeShipSlot(World& world, AIShip& ship) {
     ship.free = 1;
-    ship.node->setVisible(false);
-    removeEmitter(ship.exhaust);
+    nodeOf(world, ship)->setVisible(false);
+    removeEmitter(exhaustOf(world, ship));
 }
 
 } // namespace
@@ -38,46 +38,46 @@ AIShip* firstFreeShip(World& world) {
     return firstFree(world.ships, [](const AIShip& s) { return s.free != 1; });
 }
 
-void releaseBullet(Bullet& bullet) {
+void releaseBullet(World& world, Bullet& bullet) {
     bullet.free = 1;
-    removeEmitter(bullet.node);
+    removeEmitter(nodeOf(world, bullet));
 }
 
-void releasePickup(Pickup& pickup) {
+void releasePickup(World& world, Pickup& pickup) {
     pickup.free = 1;
-    removeEmitter(pickup.node);
+    removeEmitter(nodeOf(world, pickup));
 }
 
-void releaseExplosion(Explosion& explosion) {
+void releaseExplosion(World& world, Explosion& explosion) {
     explosion.life = 0;
-    removeEmitter(explosion.node);
+    removeEmitter(nodeOf(world, explosion));
 }
 
-void releaseShip(AIShip& ship) {
+void releaseShip(World& world, AIShip& ship) {
     ship.free = 1;
-    ship.node->setVisible(false);
-    ship.exhaust->setVisible(false);
+    nodeOf(world, ship)->setVisible(false);
+    exhaustOf(world, ship)->setVisible(false);
 }
 
 void resetPoolsForPlay(World& world) {
-    for (Bullet& bullet : world.bullets) bullet.node->setVisible(true);
-    for (Explosion& explosion : world.explosions) explosion.node->setVisible(true);
-    for (Pickup& pickup : world.pickups) pickup.node->setVisible(true);
+    for (irr::scene::ISceneNode* node : world.bulletNodes) node->setVisible(true);
+    for (irr::scene::ISceneNode* node : world.explosionNodes) node->setVisible(true);
+    for (irr::scene::ISceneNode* node : world.pickupNodes) node->setVisible(true);
 }
 
 void resetPoolsForNextStage(World& world) {
-    for (AIShip& ship : world.ships) freeShipSlot(ship);
-    for (Bullet& bullet : world.bullets) releaseBullet(bullet);
-    for (Explosion& explosion : world.explosions) releaseExplosion(explosion);
-    for (Pickup& pickup : world.pickups) releasePickup(pickup);
+    for (AIShip& ship : world.ships) freeShipSlot(world, ship);
+    for (Bullet& bullet : world.bullets) releaseBullet(world, bullet);
+    for (Explosion& explosion : world.explosions) releaseExplosion(world, explosion);
+    for (Pickup& pickup : world.pickups) releasePickup(world, pickup);
 }
 
 void resetPoolsForGameOver(World& world) {
     resetPoolsForNextStage(world);
-    for (AIShip& ship : world.ships) ship.exhaust->setVisible(false);
-    for (Bullet& bullet : world.bullets) bullet.node->setVisible(false);
-    for (Explosion& explosion : world.explosions) explosion.node->setVisible(false);
-    for (Pickup& pickup : world.pickups) pickup.node->setVisible(false);
+    for (irr::scene::ISceneNode* node : world.shipExhausts) node->setVisible(false);
+    for (irr::scene::ISceneNode* node : world.bulletNodes) node->setVisible(false);
+    for (irr::scene::ISceneNode* node : world.explosionNodes) node->setVisible(false);
+    for (irr::scene::ISceneNode* node : world.pickupNodes) node->setVisible(false);
 }
 
 } // namespace vc

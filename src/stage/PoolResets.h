@@ -15,10 +15,10 @@ AIShip* firstFreeShip(World& world);
 
 // Giving a slot back. A bullet keeps its node visible so the flame already emitted fades out;
 // a ship's exhaust keeps its emitter until the slot is spawned again or reset.
-void releaseBullet(Bullet& bullet);
-void releasePickup(Pickup& pickup);
-void releaseExplosion(Explosion& explosion);
-void releaseShip(AIShip& ship);
+void releaseBullet(World& world, Bullet& bullet);
+void releasePickup(World& world, Pickup& pickup);
+void releaseExplosion(World& world, Explosion& explosion);
+void releaseShip(World& world, AIShip& ship);
 
 // Start of play: the shot, burst and pickup systems hidden by the last game over are shown again.
 void resetPoolsForPlay(World& world);

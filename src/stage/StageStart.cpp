@@ -18,63 +18,7 @@ const irr::video::SColor opaqueWhite(255, 255, 255, 255);
 } // namespace
 
 void resetForNewGame(World& world) {
-    static const World fresh;
-    World& w = world;
-    w.gameFrame = fresh.gameFrame;
-    w.health = fresh.health;
-    w.healthShown = fresh.healthShown;
-    w.score = fresh.score;
-    w.playerReload = fresh.playerReload;
-    w.powerCharge = fresh.powerCharge;
-    w.powerTime = fresh.powerTime;
-    w.deathTimer = fresh.deathTimer;
-    w.deathSpin = fresh.deathSpin;
-    w.playerPos = fresh.playerPos;
-    w.orbitAngle = fresh.orbitAngle;
-    w.shake = fresh.shake;
-    w.shakeTilt = fresh.shakeTilt;
-    w.shakeSwing = fresh.shakeSwing;
-    w.shakeSmall = fresh.shakeSmall;
-    w.stage = fresh.stage;
-    w.progress = fresh.progress;
-    w.stageClear = fresh.stageClear;
-    w.stageAdvance = fresh.stageAdvance;
-    w.bannerFade = fresh.bannerFade;
-    w.bannerShown = fresh.bannerShown;
-    w.paused = fresh.paused;
-    w.pauseBlink = fresh.pauseBlink;
-    w.pauseBlinkDown = fresh.pauseBlinkDown;
-    w.trafficTimer = fresh.trafficTimer;
-    w.shipPos = fresh.shipPos;
-    w.shipRot = fresh.shipRot;
-    w.moveStep = fresh.moveStep;
-    w.volleyN = fresh.volleyN;
-    w.bossPhase = fresh.bossPhase;
-    w.bossHealth = fresh.bossHealth;
-    w.bossTimer = fresh.bossTimer;
-    w.bossShotTimer = fresh.bossShotTimer;
-    w.bossSwayVel = fresh.bossSwayVel;
-    w.bossCount = fresh.bossCount;
-    w.bossBarFade = fresh.bossBarFade;
-    w.bossGlowSlot = fresh.bossGlowSlot;
-    for (Bullet& b : w.bullets) {
-        b.x = b.y = b.z = 0;
-        b.free = fresh.bullets[0].free;
-        b.kind = fresh.bullets[0].kind;
-    }
-    for (Pickup& p : w.pickups) {
-        p.x = p.y = p.z = 0;
-        p.free = fresh.pickups[0].free;
-        p.kind = fresh.pickups[0].kind;
-    }
-    for (Explosion& e : w.explosions) e.life = fresh.explosions[0].life;
-    for (AIShip& s : w.ships) {
-        irr::scene::IAnimatedMeshSceneNode* node = s.node;
-        irr::scene::IParticleSystemSceneNode* exhaust = s.exhaust;
-        s = fresh.ships[0];
-        s.node = node;
-        s.exhaust = exhaust;
-    }
+    static_cast<GamePlay&>(world) = newGamePlay(world.randomGenerator);
 }
 
 void startPlay(World& world) {

@@ -15,10 +15,10 @@ constexpr double firstLitFade = 1.0;
 // Every fade level (screen, menu, stage banner, boss bar) moves by this much per millisecond.
 constexpr double fadeRate = 1.0 / 16.0;
 
-// Every value of stage play, the bosses and the pools back to those of a world just made (the
-// engine's nodes stay), when the menu starts a game: the game over leaves values behind, from the
-// steps that follow it in its frame and in the slots of the pools, and with them a later game
-// would not play the same inputs as the first game of a run does, so its replay would not hold.
+// A new game's values (the random generator goes on), when the menu starts a game: the game over
+// leaves values behind, from the steps that follow it in its frame and in the slots of the pools,
+// and with them a later game would not play the same inputs as the first game of a run does, so
+// its replay would not hold.
 void resetForNewGame(World& world);
 // The set-up of the first Play frame of a game.
 void startPlay(World& world);

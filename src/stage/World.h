@@ -4,6 +4,7 @@
 #include <irrlicht.h>
 
 #include "persist/PlayerOptions.h"
+#include "stage/GamePlay.h"
 #include "stage/GameRules.h"
 
 #include <cstdint>
@@ -25,74 +26,24 @@ enum class GameState : std::uint8_t {
     GameOver = 5,
 };
 
-enum BulletKind : std::uint8_t {
-    PlayerShot = 0,
-    PowerShot = 1,
-    EnemyShot = 2,
-    HeavyShot = 3,
-};
-
-enum PickupKind : std::uint8_t {
-    Repair = 0,
-    FullRepair = 1,
-};
-
-constexpr int bulletPoolSize = 70;
-constexpr int pickupPoolSize = 5;
-constexpr int explosionPoolSize = 15;
-constexpr int shipPoolSize = 40;
-constexpr int levelTableSize = 400;
-constexpr int stageCount = 5;
 constexpr int nameSlotSize = 15;   // a name and its terminator
 constexpr int topTableSize = 5;
 constexpr int onlineReplySize = 10000;
 
-struct Bullet {
-    float x = 0, y = 0, z = 0;
-    std::uint8_t free = 1;
-    std::uint8_t kind = PlayerShot;
-    irr::scene::IParticleSystemSceneNode* node = nullptr;
-};
+// Everything the game keeps: the values a game plays with (its GamePlay part, so steps read them
+// as the world's own fields), and the engine, scene, screens and saved values around them.
+struct World : GamePlay {
+    // A world made goes on from the generator drawn from until then, and draws from its own.
+    World() {
+        randomGenerator.state = randomState();
+        generatorBefore = drawRandomFrom(randomGenerator);
+    }
+    ~World() { stopDrawingRandomFrom(randomGenerator, generatorBefore); }
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
 
-struct Pickup {
-    float x = 0, y = 0, z = 0;
-    std::uint8_t free = 1;
-    std::uint8_t kind = Repair;
-    irr::scene::IParticleSystemSceneNode* node = nullptr;
-};
+    RandomGenerator* generatorBefore = nullptr;
 
-struct Explosion {
-    irr::scene::IParticleSystemSceneNode* node = nullptr;
-    float life = 0;
-};
-
-class AIShip {
-public:
-    AIShip() : spin(0, 0, 0), drift(0, 0, 0) {}
-
-    float x = 0, y = 0, z = 0;
-    float deathTimer = 0;
-    float reload = 0;
-    float vx = 0;
-    std::uint8_t free = 1;
-    std::uint8_t dying = 0;
-    std::uint8_t hp = 0;
-    std::int8_t kind = 0;
-    std::int8_t dirX = 1;
-    std::int8_t dirY = 1;
-    irr::core::vector3df spin;
-    irr::core::vector3df drift;
-    irr::scene::IAnimatedMeshSceneNode* node = nullptr;
-    irr::scene::IParticleSystemSceneNode* exhaust = nullptr;
-};
-
-struct LevelEntry {
-    float x = 0;
-    float mark = 0;
-    std::int8_t kind = 0;
-};
-
-struct World {
     // Engine handles (start-up).
     irr::IrrlichtDevice* device = nullptr;
     irr::video::IVideoDriver* driver = nullptr;
@@ -120,11 +71,13 @@ struct World {
     irr::gui::IGUIFont* font = nullptr;
     irr::gui::IGUIFont* font2 = nullptr;
 
-    // The 3D scene, made once at start-up.
-    Bullet bullets[bulletPoolSize];
-    Pickup pickups[pickupPoolSize];
-    AIShip ships[shipPoolSize];
-    Explosion explosions[explosionPoolSize];
+    // The 3D scene, made once at start-up. The pools' nodes go slot for slot with the pools' slots
+    // (nodeOf below): a slot's values are the game's, its node is the scene's.
+    irr::scene::IParticleSystemSceneNode* bulletNodes[bulletPoolSize] = {};
+    irr::scene::IParticleSystemSceneNode* pickupNodes[pickupPoolSize] = {};
+    irr::scene::IAnimatedMeshSceneNode* shipNodes[shipPoolSize] = {};
+    irr::scene::IParticleSystemSceneNode* shipExhausts[shipPoolSize] = {};
+    irr::scene::IParticleSystemSceneNode* explosionNodes[explosionPoolSize] = {};
     irr::scene::IAnimatedMeshSceneNode* battleship = nullptr;
     irr::scene::IAnimatedMeshSceneNode* destroyer = nullptr;
     irr::scene::IAnimatedMeshSceneNode* station = nullptr;
@@ -158,8 +111,6 @@ struct World {
     // The engine's animation clock (particles): the frame times added up, so a replay, whatever
     // its pace, draws the same flames as the game it recorded.
     std::uint32_t engineClock = 0;
-    // Play frames since the game began, the first one 1.
-    std::uint32_t gameFrame = 0;
     double fade = 0;
     // The menu's Quit and an unreadable player name end the program with this status.
     bool quitRequested = false;
@@ -180,54 +131,8 @@ struct World {
     Sound* bossMusic = nullptr;
     bool bossMusicOn = false;
 
-    // Stage play.
-    double health = fullHealth;
-    double healthShown = fullHealth;
-    double score = 0;
-    double playerReload = 0;
-    std::int32_t powerCharge = 0;
-    double powerTime = 0;
-    double deathTimer = 0;
-    irr::core::vector3df deathSpin{0, 0, 0};
-    irr::core::vector3df playerPos{0, 0, 0};
-    float orbitAngle = 0;
-    double shake = 0;
-    double shakeTilt = 0;
-    bool shakeSwing = false;
-    bool shakeSmall = false;
-    std::uint8_t stage = 1;
     // The stage the last game ended on (the game over puts the world back on stage 1).
     std::uint8_t lastGameStage = 0;
-    double progress = 5.0;
-    LevelEntry levelTable[levelTableSize];
-    std::int32_t levelCount = 0;
-    bool stageClear = false;
-    bool stageAdvance = false;
-    double bannerFade = 0;
-    bool bannerShown = false;
-    bool paused = false;
-    double pauseBlink = 0;
-    bool pauseBlinkDown = false;
-    double trafficTimer = 60;
-
-    // Scratch of the Play frame: the ship's position and rotation read at the camera step,
-    // this frame's movement, and the shot count of the volley being fired.
-    irr::core::vector3df shipPos{0, 0, 0};
-    irr::core::vector3df shipRot{0, 0, 0};
-    irr::core::vector3df moveStep{0, 0, 0};
-    int volleyN = 0;
-
-    // Bosses.
-    std::uint8_t bossPhase = 0;
-    double bossHealth = fullBossHealth;
-    double bossTimer = 0;
-    double bossShotTimer = 0;
-    double bossSwayVel = 0;
-    std::int32_t bossCount = 0;
-    double bossBarFade = 0;
-    // The explosion slot the destroyer's bow glow holds and renews during a charge; -1 for none.
-    std::int32_t bossGlowSlot = -1;
-
     // Saved values.
     char playerName[nameSlotSize] = {};
     std::int32_t statHoursPlayed = 0;
@@ -255,5 +160,22 @@ struct World {
     // Game over and name entry.
     std::int32_t nameCursor = 0;
 };
+
+// The scene node of a pool slot.
+inline irr::scene::IParticleSystemSceneNode* nodeOf(const World& world, const Bullet& slot) {
+    return world.bulletNodes[&slot - world.bullets];
+}
+inline irr::scene::IParticleSystemSceneNode* nodeOf(const World& world, const Pickup& slot) {
+    return world.pickupNodes[&slot - world.pickups];
+}
+inline irr::scene::IParticleSystemSceneNode* nodeOf(const World& world, const Explosion& slot) {
+    return world.explosionNodes[&slot - world.explosions];
+}
+inline irr::scene::IAnimatedMeshSceneNode* nodeOf(const World& world, const AIShip& slot) {
+    return world.shipNodes[&slot - world.ships];
+}
+inline irr::scene::IParticleSystemSceneNode* exhaustOf(const World& world, const AIShip& slot) {
+    return world.shipExhausts[&slot - world.ships];
+}
 
 } // namespace vc

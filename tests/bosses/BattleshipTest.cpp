@@ -84,7 +84,7 @@ protected:
             for (int i = 0; i < vc::shipPoolSize; ++i) {
                 const vc::AIShip& s = w.ships[i];
                 if (s.free == 0 && s.kind <= vc::lastFighterKind && s.z == -35.0f)
-                    log.launches.push_back(Launch{f, s, s.node && s.node->getMesh() == w.enemyLowMesh, freeBefore[i],
+                    log.launches.push_back(Launch{f, s, vc::nodeOf(w, s) && vc::nodeOf(w, s)->getMesh() == w.enemyLowMesh, freeBefore[i],
                                                   vxBefore[i]});
             }
         }
@@ -294,7 +294,7 @@ protected:
     bool shotHits(float heading, const vector3df& point) {
         w.battleship->setRotation(vector3df(0, heading, 0));
         vc::Bullet& shot = w.bullets[0];
-        vc::launchShot(shot, point, vc::ShotLook{vc::PlayerShot, w.firePurpleTexture, vc::shipScale, 0.2f, 600, 700});
+        vc::launchShot(w, shot, point, vc::ShotLook{vc::PlayerShot, w.firePurpleTexture, vc::shipScale, 0.2f, 600, 700});
         const double healthBefore = w.bossHealth;
         vc::bossStage1Step(w);
         const bool hit = shot.free != 0;
@@ -334,7 +334,7 @@ TEST_F(BattleshipHitShape, FourSpheresAlongTheKeelTurnWithTheHull) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(shotHits(c.heading, c.point), c.hits);
-        if (w.bullets[0].free == 0) vc::releaseBullet(w.bullets[0]);
+        if (w.bullets[0].free == 0) vc::releaseBullet(w, w.bullets[0]);
     }
 }
 
@@ -367,7 +367,7 @@ TEST_F(BattleshipFight, WreckBlastsGoOffBesideTheHull) {
         vc::bossStage1Step(w);
         EXPECT_EQ(w.bossShotTimer, 0);
         ASSERT_EQ(w.explosions[0].life, 20);
-        const vector3df at = w.explosions[0].node->getPosition();
+        const vector3df at = vc::nodeOf(w, w.explosions[0])->getPosition();
         EXPECT_NEAR(at.X, c.at.X, 1e-4);
         EXPECT_NEAR(at.Y, c.at.Y, 1e-4);
         EXPECT_NEAR(at.Z, c.at.Z, 1e-4);
@@ -383,7 +383,7 @@ TEST_P(BattleshipSinking, StageClearedOnceSunkWithOneBlastPerInterval) {
     enterBossStage(1);
     ASSERT_GT(secondsUntil([&] { return w.bossPhase == waves; }, ms, 12), 0);
     w.bossHealth = 0.1;
-    vc::launchShot(w.bullets[0], w.battleship->getPosition(),
+    vc::launchShot(w, w.bullets[0], w.battleship->getPosition(),
                    vc::ShotLook{vc::PlayerShot, w.firePurpleTexture, vc::shipScale, 0.2f, 600, 700});
     frame(ms);
     ASSERT_EQ(w.bossPhase, vc::BossDestroyed);

@@ -37,7 +37,7 @@ protected:
     vc::Bullet& shotAt(const vector3df& at, vc::BulletKind kind) {
         for (vc::Bullet& bullet : w.bullets) {
             if (bullet.free != 1) continue;
-            vc::launchShot(bullet, at, vc::ShotLook{kind, w.firePurpleTexture, 0.02f, 0.2f, 500, 600});
+            vc::launchShot(w, bullet, at, vc::ShotLook{kind, w.firePurpleTexture, 0.02f, 0.2f, 500, 600});
             return bullet;
         }
         ADD_FAILURE() << "bullet pool full";
@@ -47,8 +47,8 @@ protected:
 
     // Back to a boss at full health and nothing in flight, between the cases of a table.
     void resetFight() {
-        for (vc::Bullet& b : w.bullets) vc::releaseBullet(b);
-        for (vc::Pickup& p : w.pickups) vc::releasePickup(p);
+        for (vc::Bullet& b : w.bullets) vc::releaseBullet(w, b);
+        for (vc::Pickup& p : w.pickups) vc::releasePickup(w, p);
         for (vc::Explosion& e : w.explosions) e.life = 0;
         w.bossHealth = 100;
         w.bossPhase = 2;
@@ -90,7 +90,7 @@ TEST_F(BossHitTest, AShotInsideAnySphereHitsOnceAndOnlyStrictlyInside) {
         hitTest();
         if (c.hits) {
             EXPECT_EQ(shot.free, 1);
-            EXPECT_EQ(shot.node->getEmitter(), nullptr) << "the shot's flame stops";
+            EXPECT_EQ(vc::nodeOf(w, shot)->getEmitter(), nullptr) << "the shot's flame stops";
             EXPECT_DOUBLE_EQ(w.bossHealth, 100 - 0.1);
             EXPECT_EQ(w.score, 100);
             EXPECT_EQ(w.powerCharge, 2);
@@ -98,7 +98,7 @@ TEST_F(BossHitTest, AShotInsideAnySphereHitsOnceAndOnlyStrictlyInside) {
             EXPECT_EQ(played("resources/flare.wav"), 1);
         } else {
             EXPECT_EQ(shot.free, 0);
-            EXPECT_NE(shot.node->getEmitter(), nullptr);
+            EXPECT_NE(vc::nodeOf(w, shot)->getEmitter(), nullptr);
             EXPECT_EQ(w.bossHealth, 100);
             EXPECT_EQ(w.score, 0);
             EXPECT_EQ(burning(), 0);
@@ -146,8 +146,8 @@ TEST_F(BossHitTest, ShotKindsDecideDamageAndBurstPerStage) {
         EXPECT_EQ(played("resources/flare.wav"), 1);
         const vc::Explosion& burst = w.explosions[0];
         EXPECT_EQ(burst.life, 10);
-        EXPECT_EQ(burst.node->getPosition(), vector3df(0, -2, -20));
-        EXPECT_EQ(burst.node->getMaterial(0).getTexture(0),
+        EXPECT_EQ(vc::nodeOf(w, burst)->getPosition(), vector3df(0, -2, -20));
+        EXPECT_EQ(vc::nodeOf(w, burst)->getMaterial(0).getTexture(0),
                   c.kind == vc::PowerShot ? w.fireGreenTexture : w.firePurpleTexture);
     }
 }
@@ -303,16 +303,16 @@ TEST_F(BossFight, BossBulletsTakeTheirKindAndLook) {
         SCOPED_TRACE(c.what);
         ASSERT_NE(c.texture, nullptr);
         vc::Bullet& slot = w.bullets[0];
-        vc::releaseBullet(slot);
+        vc::releaseBullet(w, slot);
         game.sound().forget();
         ASSERT_TRUE(c.shoot(w, 2.5f, -18));
         EXPECT_EQ(slot.free, 0);
         EXPECT_EQ(slot.kind, c.kind);
         EXPECT_EQ(vector3df(slot.x, slot.y, slot.z), vector3df(2.5f, -2, -18));
-        EXPECT_EQ(slot.node->getPosition(), vector3df(2.5f, -2, -18));
-        EXPECT_EQ(slot.node->getScale(), vector3df(c.scale, c.scale, c.scale));
-        EXPECT_EQ(slot.node->getMaterial(0).getTexture(0), c.texture);
-        irr::scene::IParticleEmitter* emitter = slot.node->getEmitter();
+        EXPECT_EQ(vc::nodeOf(w, slot)->getPosition(), vector3df(2.5f, -2, -18));
+        EXPECT_EQ(vc::nodeOf(w, slot)->getScale(), vector3df(c.scale, c.scale, c.scale));
+        EXPECT_EQ(vc::nodeOf(w, slot)->getMaterial(0).getTexture(0), c.texture);
+        irr::scene::IParticleEmitter* emitter = vc::nodeOf(w, slot)->getEmitter();
         ASSERT_NE(emitter, nullptr);
         ASSERT_EQ(emitter->getType(), irr::scene::EPET_BOX);
         EXPECT_EQ(static_cast<irr::scene::IParticleBoxEmitter*>(emitter)->getBox(),
@@ -420,7 +420,7 @@ TEST_F(WreckTest, OneBlastPerIntervalWhateverSlotsAreFree) {
         }
         EXPECT_EQ(blastFrames, c.blastFrames);
         EXPECT_EQ(played("resources/explo.wav"), static_cast<int>(c.blastFrames.size()));
-        EXPECT_EQ(w.explosions[0].node->getPosition(), wreckAt(w));
+        EXPECT_EQ(vc::nodeOf(w, w.explosions[0])->getPosition(), wreckAt(w));
     }
 
     // A full pool: no blast, and the interval starts over all the same.
@@ -463,11 +463,11 @@ TEST_F(WreckTest, ABlastShakesOnlyAStillCameraAndBurnsWithTheBossSize) {
         EXPECT_EQ(w.shake, c.shakeAfter);
         EXPECT_EQ(w.shakeSmall, c.small);
         EXPECT_EQ(played("resources/explo.wav"), 1);
-        EXPECT_TRUE(blast.node->isVisible());
-        EXPECT_EQ(blast.node->getPosition(), vector3df(1, 2, 3));
-        EXPECT_EQ(blast.node->getMaterial(0).getTexture(0), w.fireTexture);
-        EXPECT_EQ(blast.node->getAffectors().size(), 1u);
-        irr::scene::IParticleEmitter* emitter = blast.node->getEmitter();
+        EXPECT_TRUE(vc::nodeOf(w, blast)->isVisible());
+        EXPECT_EQ(vc::nodeOf(w, blast)->getPosition(), vector3df(1, 2, 3));
+        EXPECT_EQ(vc::nodeOf(w, blast)->getMaterial(0).getTexture(0), w.fireTexture);
+        EXPECT_EQ(vc::nodeOf(w, blast)->getAffectors().size(), 1u);
+        irr::scene::IParticleEmitter* emitter = vc::nodeOf(w, blast)->getEmitter();
         ASSERT_NE(emitter, nullptr);
         EXPECT_EQ(emitter->getMinStartSize(), irr::core::dimension2df(c.size, c.size));
         EXPECT_EQ(emitter->getMaxStartSize(), irr::core::dimension2df(c.size, c.size));
@@ -482,10 +482,10 @@ TEST_F(WreckTest, ABlastShowsOverTheWreckAndTheSlotsNextBurstDoesNot) {
     destroyedOn(5);
     for (vc::Explosion& e : w.explosions) e.life = 0;
     vc::wreckBlast(w, vector3df(0, -2, -32));
-    EXPECT_FALSE(w.explosions[0].node->getMaterial(0).ZBuffer);
-    vc::releaseExplosion(w.explosions[0]);
+    EXPECT_FALSE(vc::nodeOf(w, w.explosions[0])->getMaterial(0).ZBuffer);
+    vc::releaseExplosion(w, w.explosions[0]);
     vc::hitBurst(w, vector3df(0, -2, -27), w.firePurpleTexture);
-    EXPECT_TRUE(w.explosions[0].node->getMaterial(0).ZBuffer);
+    EXPECT_TRUE(vc::nodeOf(w, w.explosions[0])->getMaterial(0).ZBuffer);
 }
 
 } // namespace

@@ -54,14 +54,14 @@ protected:
     int glowSlots() const {
         int count = 0;
         for (const vc::Explosion& e : w.explosions) {
-            if (e.life > 0 && e.node && e.node->getPosition().Z == hull().Z + 2) ++count;
+            if (e.life > 0 && vc::nodeOf(w, e) && vc::nodeOf(w, e)->getPosition().Z == hull().Z + 2) ++count;
         }
         return count;
     }
 
     vc::Bullet& placePlayerShot(const vector3df& at) {
         vc::Bullet& shot = *vc::firstFreeBullet(w);
-        vc::launchShot(shot, at, vc::ShotLook{vc::PlayerShot, w.firePurpleTexture, vc::shipScale, 0.2f, 600, 700});
+        vc::launchShot(w, shot, at, vc::ShotLook{vc::PlayerShot, w.firePurpleTexture, vc::shipScale, 0.2f, 600, 700});
         shot.y = at.Y; // a shot is launched into the field's plane; some tests need it elsewhere
         return shot;
     }
@@ -142,7 +142,7 @@ TEST_F(DestroyerFight, FireballIsAHeavyShotFromTheBow) {
     EXPECT_FLOAT_EQ(ball.x, 1.5f);
     EXPECT_FLOAT_EQ(ball.y, vc::fieldY);
     EXPECT_FLOAT_EQ(ball.z, hullZ + 1.5f);
-    EXPECT_EQ(ball.node->getScale(), vector3df(0.04f, 0.04f, 0.04f));
+    EXPECT_EQ(vc::nodeOf(w, ball)->getScale(), vector3df(0.04f, 0.04f, 0.04f));
     EXPECT_EQ(played("resources/shoot.wav"), 1);
     EXPECT_EQ(w.bossShotTimer, 20);
 
@@ -287,7 +287,7 @@ TEST_F(DestroyerFight, WreckSinksExplodingUntilTheStageIsClear) {
     vc::bossStage3Step(w);
     const vc::Explosion& blast = w.explosions[0];
     ASSERT_GT(blast.life, 0);
-    EXPECT_EQ(blast.node->getPosition(), vector3df(1 - 2, hull().Y + 1, hullZ + 2.5f));
+    EXPECT_EQ(vc::nodeOf(w, blast)->getPosition(), vector3df(1 - 2, hull().Y + 1, hullZ + 2.5f));
 }
 
 } // namespace

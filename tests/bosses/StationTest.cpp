@@ -391,7 +391,7 @@ TEST_F(StationFight, ArmsOfTheHitShapeTurnWithTheCore) {
         shoot(vector3df(2, 1.5f, -32) + c.at);
         vc::bossStage5Step(w);
         EXPECT_EQ(w.score - score, c.hits ? 100 : 0);
-        for (vc::Bullet& b : w.bullets) vc::releaseBullet(b);
+        for (vc::Bullet& b : w.bullets) vc::releaseBullet(w, b);
     }
 }
 
@@ -429,7 +429,7 @@ TEST_F(StationFight, WreckBlastsGoOffInABoxAroundTheCore) {
         if (e.life != 0 && !blast) blast = &e;
     }
     ASSERT_NE(blast, nullptr);
-    EXPECT_EQ(blast->node->getPosition(), vector3df(1 - 2, -10.1f - 4, -32 + 2));
+    EXPECT_EQ(vc::nodeOf(w, *blast)->getPosition(), vector3df(1 - 2, -10.1f - 4, -32 + 2));
 }
 
 // Leaving stage 5 finishes the game.

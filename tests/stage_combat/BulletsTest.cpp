@@ -59,7 +59,7 @@ TEST_F(PlayerGunTest, VolleyLeavesFromTheMuzzlesExactly) {
                           Case{vector3df(2, -2, -5), 1.82f, 2.18f, -5.2f},
                           Case{vector3df(-1.5f, -2, -1.5f), -1.68f, -1.32f, -1.7f}}) {
         SCOPED_TRACE(c.ship.X);
-        for (vc::Bullet& b : w.bullets) vc::releaseBullet(b);
+        for (vc::Bullet& b : w.bullets) vc::releaseBullet(w, b);
         placePlayer(c.ship);
         w.playerReload = 0;
         game.keyDown(vc::KeyX);
@@ -211,7 +211,7 @@ TEST_F(CombatTest, EnemyShotsHitTheShipWhereTheFrameStartedAndEndPower) {
         EXPECT_EQ(w.health, c.healthAfter);
         EXPECT_EQ(w.powerTime, 0);
         EXPECT_EQ(shotsInFlight(), 1) << "only the shot at the frame's start position hits";
-        for (vc::Bullet& b : w.bullets) vc::releaseBullet(b);
+        for (vc::Bullet& b : w.bullets) vc::releaseBullet(w, b);
     }
 }
 

@@ -34,7 +34,7 @@ protected:
     vc::Bullet& shotAt(const irr::core::vector3df& at, vc::BulletKind kind) {
         for (vc::Bullet& bullet : w.bullets) {
             if (bullet.free != 1) continue;
-            vc::launchShot(bullet, at, vc::ShotLook{kind, nullptr, vc::shipScale, 0.2f, 500, 600});
+            vc::launchShot(w, bullet, at, vc::ShotLook{kind, nullptr, vc::shipScale, 0.2f, 500, 600});
             return bullet;
         }
         ADD_FAILURE() << "bullet pool full";

@@ -12,7 +12,7 @@ class EnemyShipsTest : public CombatTest {
 protected:
     void clearPools() {
         for (vc::AIShip& s : w.ships) s.free = 1;
-        for (vc::Bullet& b : w.bullets) vc::releaseBullet(b);
+        for (vc::Bullet& b : w.bullets) vc::releaseBullet(w, b);
         game.sound().forget();
     }
     void shipFrames(int count) {

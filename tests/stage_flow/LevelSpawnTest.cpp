@@ -50,10 +50,10 @@ TEST_F(LevelSpawn, FightersEnterAtTheirMarksInTableOrder) {
         EXPECT_EQ(ship.hp, 5);
         EXPECT_EQ(ship.y, -2.0f);
         EXPECT_NEAR(ship.z, -40 + frameMs * 0.00625, 1e-5); // entered, then scrolled in the same frame
-        EXPECT_TRUE(ship.node->isVisible());
-        EXPECT_TRUE(ship.exhaust->isVisible());
-        EXPECT_NE(ship.exhaust->getEmitter(), nullptr);
-        EXPECT_EQ(ship.node->getRotation(), vector3df(0, 180, 0));
+        EXPECT_TRUE(vc::nodeOf(w, ship)->isVisible());
+        EXPECT_TRUE(vc::exhaustOf(w, ship)->isVisible());
+        EXPECT_NE(vc::exhaustOf(w, ship)->getEmitter(), nullptr);
+        EXPECT_EQ(vc::nodeOf(w, ship)->getRotation(), vector3df(0, 180, 0));
     }
     EXPECT_EQ(w.ships[4].free, 1);
 

@@ -39,8 +39,8 @@ TEST(MissingAssets, EveryNodeExistsAndAGameCanBePlayed) {
     vc::createGuiImages(*w);
 
     for (const vc::AIShip& ship : w->ships) {
-        ASSERT_NE(ship.node, nullptr);
-        EXPECT_FALSE(ship.node->isVisible());
+        ASSERT_NE(vc::nodeOf(*w, ship), nullptr);
+        EXPECT_FALSE(vc::nodeOf(*w, ship)->isVisible());
     }
     for (irr::scene::IAnimatedMeshSceneNode* node :
          {w->battleship, w->destroyer, w->station, w->stationC1, w->stationC2, w->playerShip}) {
@@ -66,7 +66,7 @@ TEST(MissingAssets, EveryNodeExistsAndAGameCanBePlayed) {
         EXPECT_GE(w->bossPhase, 2);
         w->bossHealth = 0.05;
         vc::Bullet& shot = w->bullets[0];
-        vc::launchShot(shot, w->station->getPosition(), vc::ShotLook{vc::PlayerShot, nullptr, 0.02f, 0.2f, 500, 600});
+        vc::launchShot(*w, shot, w->station->getPosition(), vc::ShotLook{vc::PlayerShot, nullptr, 0.02f, 0.2f, 500, 600});
         vc::bossHit(*w, shot);
         EXPECT_EQ(w->bossPhase, 6);
     }

@@ -61,8 +61,8 @@ TEST_F(PlayerShip, EscapeSinksTheShipThenExplodesItThenEndsTheGame) {
     const auto effects = sound.effects();
     EXPECT_EQ(std::count(effects.begin(), effects.end(), "resources/explo.wav"), 1);
     EXPECT_GT(w.explosions[0].life, 18);
-    EXPECT_TRUE(w.explosions[0].node->getEmitter() != nullptr);
-    EXPECT_EQ(w.explosions[0].node->getPosition(), wreck);
+    EXPECT_TRUE(vc::nodeOf(w, w.explosions[0])->getEmitter() != nullptr);
+    EXPECT_EQ(vc::nodeOf(w, w.explosions[0])->getPosition(), wreck);
     EXPECT_EQ(w.shake, 20);
 
     // 60 ticks of fading music: 960 ms.
@@ -89,9 +89,9 @@ TEST_F(PlayerShip, EscapeSinksTheShipThenExplodesItThenEndsTheGame) {
     for (auto* box : w.skyBox) EXPECT_FALSE(box->isVisible());
     EXPECT_EQ(alphaOf(w.weaponImage), 0u);
     EXPECT_EQ(w.ships[0].free, 1);
-    EXPECT_FALSE(w.ships[0].node->isVisible());
+    EXPECT_FALSE(vc::nodeOf(w, w.ships[0])->isVisible());
     EXPECT_EQ(w.bullets[0].free, 1);
-    EXPECT_FALSE(w.bullets[0].node->isVisible());
+    EXPECT_FALSE(vc::nodeOf(w, w.bullets[0])->isVisible());
     EXPECT_EQ(w.explosions[0].life, 0);
     // The score and the charge are the game-over screen's to show and clear.
     EXPECT_GE(w.score, 4321);
@@ -174,7 +174,8 @@ TEST_F(PlayerShip, PauseFreezesEveryClockAndBlinksThePicture) {
     EXPECT_EQ(alphaOf(w.weaponImage), 0u);
     EXPECT_EQ(alphaOf(w.stageImage[0]), 0u);
 
-    const vc::World before = w;
+    const vc::GamePlay before = w;
+    const double fadeBefore = w.fade;
     unsigned brightest = 0, faintest = 255;
     for (int i = 0; i < 200; ++i) { // 3.2 s: longer than one blink
         game.frame(16);
@@ -185,7 +186,7 @@ TEST_F(PlayerShip, PauseFreezesEveryClockAndBlinksThePicture) {
     EXPECT_EQ(faintest, 0u);
     EXPECT_EQ(w.progress, before.progress);
     EXPECT_EQ(w.score, before.score);
-    EXPECT_EQ(w.fade, before.fade);
+    EXPECT_EQ(w.fade, fadeBefore);
     EXPECT_EQ(w.shake, before.shake);
     EXPECT_EQ(w.shakeTilt, before.shakeTilt);
     EXPECT_EQ(w.powerTime, before.powerTime);

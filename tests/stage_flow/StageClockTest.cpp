@@ -94,7 +94,7 @@ TEST_F(StageClock, StageTwoClearsAtTheBossMarkAndLeadsIntoStageThree) {
         if (w.fade == 127 && w.stage == 2) {
             // What the advance must clean up.
             w.ships[5].free = 0;
-            w.ships[5].node->setVisible(true);
+            vc::nodeOf(w, w.ships[5])->setVisible(true);
             w.bullets[2].free = 0;
             w.explosions[1].life = 7;
             w.pickups[4].free = 0;
@@ -118,7 +118,7 @@ TEST_F(StageClock, StageTwoClearsAtTheBossMarkAndLeadsIntoStageThree) {
     for (int n = 0; n < vc::stageCount; ++n) EXPECT_EQ(w.skyBox[n]->isVisible(), n == 2) << "sky box " << n;
     EXPECT_EQ(w.playerShip->getPosition(), irr::core::vector3df(0, -2, -2));
     EXPECT_EQ(w.ships[5].free, 1);
-    EXPECT_FALSE(w.ships[5].node->isVisible());
+    EXPECT_FALSE(vc::nodeOf(w, w.ships[5])->isVisible());
     EXPECT_EQ(w.bullets[2].free, 1);
     EXPECT_EQ(w.explosions[1].life, 0);
     EXPECT_EQ(w.pickups[4].free, 1);

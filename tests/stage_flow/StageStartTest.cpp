@@ -1,5 +1,7 @@
 #include "StageFlowFixture.h"
 
+#include "stage/StageStart.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -17,9 +19,9 @@ TEST(StageStart, FirstPlayFrameSetsUpTheGameAndStartsTheFadeIn) {
     w.bossBarFade = 200;
     w.stageClear = true;
     w.battleship->setVisible(true);
-    w.bullets[3].node->setVisible(false);
-    w.explosions[14].node->setVisible(false);
-    w.pickups[0].node->setVisible(false);
+    vc::nodeOf(w, w.bullets[3])->setVisible(false);
+    vc::nodeOf(w, w.explosions[14])->setVisible(false);
+    vc::nodeOf(w, w.pickups[0])->setVisible(false);
 
     stageflow::enterPlay(game);
     game.frame(16);
@@ -37,9 +39,9 @@ TEST(StageStart, FirstPlayFrameSetsUpTheGameAndStartsTheFadeIn) {
     EXPECT_EQ(w.bossBarFade, 0);
     EXPECT_FALSE(w.stageClear);
     EXPECT_FALSE(w.battleship->isVisible());
-    EXPECT_TRUE(w.bullets[3].node->isVisible());
-    EXPECT_TRUE(w.explosions[14].node->isVisible());
-    EXPECT_TRUE(w.pickups[0].node->isVisible());
+    EXPECT_TRUE(vc::nodeOf(w, w.bullets[3])->isVisible());
+    EXPECT_TRUE(vc::nodeOf(w, w.explosions[14])->isVisible());
+    EXPECT_TRUE(vc::nodeOf(w, w.pickups[0])->isVisible());
     // The fade-in starts in the same frame, so the set-up runs once per game.
     EXPECT_DOUBLE_EQ(w.fade, 127 - 1.0);
     EXPECT_DOUBLE_EQ(w.progress, 5.0 - 16 * 0.00625);
@@ -86,6 +88,35 @@ TEST(StageStart, FrameWithoutTimeMovesNothing) {
     EXPECT_EQ(w.progress, 5.0);
     EXPECT_EQ(w.score, 0);
     EXPECT_EQ(w.playerShip->getPosition(), irr::core::vector3df(0, -2, -2));
+}
+
+} // namespace
+
+namespace {
+
+// A game played for a while, given up, and a new one started from the menu: the new game's
+// values are those of a world just made, whatever the last one left in the pools, the bosses'
+// values and the stage flow; only the random generator goes on.
+TEST(StageStart, NewGameLeavesNothingOfTheLastGameBehind) {
+    vctest::HeadlessGame game;
+    vc::World& w = game.world();
+    stageflow::enterPlay(game);
+    game.keyDown(vc::KeyX);
+    game.keyDown(vc::KeyLeft);
+    game.frames(900, 16);
+    game.keyUp(vc::KeyLeft);
+    w.bossPhase = 3;
+    w.bossGlowSlot = 4;
+    w.paused = false;
+    game.tap(vc::KeyEscape);
+    game.frames(5, 16);
+    game.keyUp(vc::KeyX);
+
+    const vc::GamePlay fresh = vc::newGamePlay(w.randomGenerator);
+    ASSERT_FALSE(vc::sameGamePlay(w, fresh)) << "the game left nothing to clear";
+    vc::resetForNewGame(w);
+    EXPECT_TRUE(vc::sameGamePlay(w, fresh));
+    EXPECT_EQ(w.randomGenerator.state, fresh.randomGenerator.state);
 }
 
 } // namespace
