@@ -89,7 +89,7 @@ struct HttpServer::Connection {
     State state = State::Waiting;
     Clock::time_point deadline;     // for the request now coming in, when Waiting or Receiving
     const char* late = nullptr;     // what is logged when it passes
-    std::uint64_t bytesAtStart = 0; // taken in before that request began
+    std::uint64_t bytesAtStart = 0; // taken in before that request began (at the one before it)
     std::size_t answered = 0;
     bool cut = false;
 };
@@ -160,7 +160,6 @@ struct Callbacks {
                 connection->state = Connection::State::Waiting;
                 connection->deadline = Clock::now() + server.limits_.requestTime;
                 connection->late = server.notInTime_.c_str();
-                connection->bytesAtStart = bytesReceived(connection->fd);
             }
             if (exchange->answered) lastForAStop = --server.answering_ == 0 && server.stopping_;
         }
@@ -210,6 +209,9 @@ struct Callbacks {
         ++server.answering_;
         if (!connection) return 0;
         connection->state = Connection::State::Answering;
+        // Taken now, before the answer goes: a client that sends its next request once it has
+        // the answer cannot have sent any of it yet.
+        connection->bytesAtStart = bytesReceived(connection->fd);
         return ++connection->answered;
     }
 
