@@ -23,6 +23,8 @@ constexpr double powerTimeRate = 1.0 / 64.0; // per ms
 // Finishing the game reaches the end of the death sequence at once, without its explosion.
 const vector3df finishedSpin(1, 0, 0);
 
+const irr::video::SColor clearWhite(0, 255, 255, 255);
+
 bool isBossStage(std::uint8_t stage) { return stage == 1 || stage == 3 || stage == 5; }
 
 // While the ship is going down its death sequence fades the music out; nothing may raise it again.
@@ -36,6 +38,7 @@ Sound* startTrack(World& world, const char* file) {
 
 void finishGame(World& world) {
     world.statBeatenGame += 1;
+    world.ending.won = true;
     world.health = 0;
     world.deathTimer = deathOverMark;
     world.deathSpin = finishedSpin;
@@ -48,6 +51,10 @@ void enterNextStage(World& world) {
     resetBosses(world);
     world.powerTime = 0;
     world.bannerShown = false;
+    // The stage-end image is normally gone by now; after one long frame it may still be up, and a
+    // new stage must begin without it, its own banner to come.
+    world.bannerFade = 0;
+    world.stageEndImage->setColor(clearWhite);
     world.playerShip->setPosition(shipStartPosition);
     world.progress = stageClockStart;
     resetPoolsForNextStage(world);
@@ -95,10 +102,13 @@ void updateBanner(World& world) {
     if (!world.bannerShown && world.bannerFade < fadeFull && world.progress < 0) {
         if (musicMayRise(world)) raiseTrack(world.stageMusic, world.frameTime);
         world.bannerFade = min(2, fadeFull, world.bannerFade + step);
-        if (world.bannerFade == fadeFull) world.bannerShown = true;
     } else if (world.bannerShown && world.bannerFade > 0) {
         world.bannerFade = max(2, 0.0, world.bannerFade - step);
     }
+    // Whatever brought it to full strength, a banner there fades out next: also one the way out
+    // found already full (one long frame), which would otherwise never move again and hold the
+    // screen fade, and with it the stage's end, for good.
+    if (world.bannerFade == fadeFull) world.bannerShown = true;
 
     const irr::video::SColor colour(static_cast<irr::u32>(2 * static_cast<int>(world.bannerFade)), 255, 255, 255);
     if (world.stageAdvance) {
@@ -112,6 +122,9 @@ void checkStageEnd(World& world) {
     if (world.progress < exitMark && !world.stageAdvance && world.stageClear) {
         world.stageAdvance = true;
         world.bannerShown = false;
+        // From now on the banner step shows the stage-end image; a stage banner still up (a stage
+        // passed in a few long frames) goes at once rather than staying beside it.
+        if (world.stage >= 1 && world.stage <= stageCount) world.stageImage[world.stage - 1]->setColor(clearWhite);
     }
 }
 

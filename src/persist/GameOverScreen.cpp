@@ -122,6 +122,12 @@ bool insertTopScore(World& world, double finalScore) {
     return true;
 }
 
+void enterNameEntry(World& world) {
+    world.gameState = GameState::GameOver;
+    holdScreenPicture(world, world.ending.won ? ScreenPicture::GameWon : ScreenPicture::GameOver);
+    world.ending.won = false;
+}
+
 void gameOverStep(World& world) {
     if (world.musicOn && volumeOf(world.menuMusic) < musicSettleVolume) {
         const double raised = volumeOf(world.menuMusic) + world.frameTime * musicFadeStep;

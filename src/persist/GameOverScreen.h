@@ -4,6 +4,9 @@
 
 namespace vc {
 
+// After a game (and a won game's ending): the name entry comes, with the picture for how the
+// game ended.
+void enterNameEntry(World& world);
 // Game over and name entry: logic once per frame, then its texts and the highlight.
 void gameOverStep(World& world);
 void drawGameOver(World& world);

@@ -89,7 +89,8 @@ ReplayOutcome replayHeadless(const Replay& replay, const ReplayLimits& limits, c
         outcome.playTimeMs += frame.frameTime;
         if (hooks.afterFrame) hooks.afterFrame(w, outcome.frames);
         ++outcome.frames;
-        if (w.gameState == GameState::GameOver) {
+        // Play left is the game over, whether the name entry or a won game's ending comes next.
+        if (w.gameState != GameState::Play) {
             outcome.reachedGameOver = true;
             break;
         }

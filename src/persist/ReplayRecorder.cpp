@@ -59,7 +59,8 @@ void ReplayRecorder::beforeLogic(const World& world) {
 }
 
 void ReplayRecorder::afterLogic(const World& world) {
-    if (!active || world.gameState != GameState::GameOver) return;
+    // The game is over once play is left: for the name entry, or first for a won game's ending.
+    if (!active || world.gameState == GameState::Play) return;
     writer.finish();
     active = false;
     ended = !overflowed;
@@ -137,9 +138,10 @@ bool writeReplayFiles(const Replay& replay, const std::vector<std::uint8_t>& byt
     const bool bestKept = readReplayFile(bestReplayFileName, bestBytes, reason) &&
                           decodeReplay(bestBytes.data(), bestBytes.size(), best, reason) &&
                           best.score >= replay.score;
-    // A best file that is there but cannot be read as a replay is left alone, like a save file.
-    const bool bestUnreadable = !bestKept && ::access(bestReplayFileName, F_OK) == 0 && reason != "";
-    if (!bestKept && !bestUnreadable) replaceSaveFile(bestReplayFileName, contents);
+    // A best file that cannot be read as a replay (a save cut short, damaged bytes) shows no game,
+    // so this one takes its place; replaceSaveFile still leaves links to elsewhere, pipes and
+    // read-only files alone.
+    if (!bestKept) replaceSaveFile(bestReplayFileName, contents);
     return lastWritten;
 }
 

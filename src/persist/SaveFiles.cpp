@@ -147,19 +147,11 @@ std::string writeTarget(const char* name) {
     return linkPath.substr(0, slash + 1) + pointee;
 }
 
-// Rewrites an existing file's bytes where it is, for a folder where nothing new can be made.
-bool overwriteInPlace(const std::string& target, const std::string& bytes) {
-    const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    ok = ok && writeAll(fd, bytes) && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && ::fsync(fd) == 0;
-    return ::close(fd) == 0 && ok;
-}
-
 // Writes the new contents beside the file and renames them over it, so the old file stays whole
-// until the new one is complete on disk. A file the player made read-only, or anything but a
-// regular file, is left alone.
+// until the new one is complete on disk. Where no new file can be made (a folder without write
+// permission, a file system out of inodes) the save fails and the old file is left exactly as it
+// was: rewriting it in place could stop half-way at a full disk and leave neither version. A file
+// the player made read-only, or anything but a regular file, is left alone.
 bool replaceFile(const char* name, const std::string& bytes) {
     const std::string target = writeTarget(name);
     if (target.empty()) return false;
@@ -170,7 +162,7 @@ bool replaceFile(const char* name, const std::string& bytes) {
 
     std::string temporary = temporaryPattern(target);
     const int fd = ::mkostemp(&temporary[0], O_CLOEXEC);
-    if (fd < 0) return exists && overwriteInPlace(target, bytes);
+    if (fd < 0) return false;
     // mkostemp makes it private; the saved file keeps the permissions it had, or gets the usual ones.
     mode_t mode = 0;
     if (exists) {
@@ -341,6 +333,7 @@ bool writePlayerName(const World& world) {
 bool writeStats(const World& world) { return writeUnlessKept(world, statsBit, statsFileName, statsBytes(world)); }
 bool writeScores(const World& world) { return writeUnlessKept(world, scoresBit, scoresFileName, scoresBytes(world)); }
 bool replaceSaveFile(const char* path, const std::string& bytes) { return replaceFile(path, bytes); }
+bool readSaveFileBytes(const char* path, std::string& bytes) { return readWholeFile(path, bytes) == ReadResult::Read; }
 
 void addPlayedGame(World& world) {
     // Carried in 64 bits so that stored values near the 32-bit limits wrap like the file's

@@ -32,7 +32,8 @@ bool loadSaveFiles(World& world);
 // failed write (full disk) leaves the old file as it was; the game goes on with the values in
 // memory. A save file that is a link is written through to its target; one the player made
 // read-only, or one that was unreadable at start, is left alone; in a folder where no temporary
-// can be made the existing file is rewritten in place. Returns whether the file was written.
+// can be made (no permission, no free inode) the save fails and the old file stays as it was.
+// Returns whether the file was written.
 bool writeSettings(const World& world);
 bool writePlayerName(const World& world);
 bool writeStats(const World& world);
@@ -40,6 +41,11 @@ bool writeScores(const World& world);
 // The same atomic replacement for any other file the game keeps (a path relative to the working
 // folder): the replays.
 bool replaceSaveFile(const char* path, const std::string& bytes);
+
+// The bytes of a small file the game keeps (at most 4 KiB are read), under the same rules as the
+// save files: only a regular file is opened, so a pipe never blocks. False when missing or
+// unreadable.
+bool readSaveFileBytes(const char* path, std::string& bytes);
 
 // Adds the game that just ended to the statistics: its playTime in whole seconds, carried into
 // minutes and hours, and its final score cut toward zero. Called right before writeStats.

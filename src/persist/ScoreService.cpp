@@ -26,10 +26,6 @@
 
 namespace vc {
 
-const char* const scoreServiceHost = VELMOR_SCORE_HOST;
-const int scoreServicePort = VELMOR_SCORE_PORT;
-const char* const scorePageAddress = VELMOR_SCORE_PAGE;
-
 static_assert(scoreReplySize == static_cast<std::size_t>(onlineReplySize),
               "the highscore screen hands its reply buffer to read");
 
@@ -185,7 +181,8 @@ Exchange exchange(const ScoreServiceEndpoint& endpoint, const std::string& reque
                   std::size_t capacity) {
     Exchange result;
     reply[0] = '\0';
-    if (endpoint.port <= 0 || endpoint.port > 65535) return result;
+    // No online table set up: nothing to reach.
+    if (endpoint.host.empty() || endpoint.port <= 0 || endpoint.port > 65535) return result;
 
     const auto start = Clock::now();
     const auto totalDeadline = start + std::chrono::milliseconds(endpoint.totalTimeoutMs);
@@ -241,36 +238,7 @@ Exchange exchange(const ScoreServiceEndpoint& endpoint, const std::string& reque
     return result;
 }
 
-bool parsePort(const char* text, int& port) {
-    if (*text == '\0') return false;
-    long value = 0;
-    for (const char* p = text; *p; ++p) {
-        if (*p < '0' || *p > '9') return false;
-        value = value * 10 + (*p - '0');
-        if (value > 65535) return false;
-    }
-    if (value == 0) return false;
-    port = static_cast<int>(value);
-    return true;
-}
-
 } // namespace
-
-ScoreServiceEndpoint scoreServiceEndpoint() {
-    ScoreServiceEndpoint endpoint;
-    endpoint.host = scoreServiceHost;
-    endpoint.port = scoreServicePort;
-    if (const char* override = std::getenv("VELMOR_SCORE_SERVICE")) {
-        const std::string text(override);
-        const std::size_t colon = text.rfind(':');
-        int port = 0;
-        if (colon != std::string::npos && colon > 0 && parsePort(text.c_str() + colon + 1, port)) {
-            endpoint.host = text.substr(0, colon);
-            endpoint.port = port;
-        }
-    }
-    return endpoint;
-}
 
 namespace ScoreService {
 

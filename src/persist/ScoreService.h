@@ -8,22 +8,39 @@
 namespace vc {
 
 // Build settings of the online score service (CMake: VELMOR_SCORE_HOST, VELMOR_SCORE_PORT,
-// VELMOR_SCORE_PAGE). The submission key is compiled in masked and only unmasked while signing.
+// VELMOR_SCORE_PAGE); an empty host sets up no online table. The submission key is compiled in
+// masked and only unmasked while signing.
 extern const char* const scoreServiceHost;
 extern const int scoreServicePort;
 extern const char* const scorePageAddress;
 
-// Where one exchange goes and how long it may take. The Host header carries `host`.
+// Where one exchange goes and how long it may take. The Host header carries `host`; an empty
+// host means that no online table is set up, and no exchange is tried.
 struct ScoreServiceEndpoint {
     std::string host;
     int port = 80;
     int connectTimeoutMs = 3000; // a dead address must not freeze the game
     int totalTimeoutMs = 5000;   // nor a service that accepts and never answers
+    std::string pageAddress;     // the table's public page, shown when it cannot be fetched
 };
 
-// The game's endpoint: the build settings, unless the environment variable
-// VELMOR_SCORE_SERVICE=host:port names another service (a local one, or a test's).
+// Where the game finds the online table, the first of these that names a valid one:
+// the environment variable VELMOR_SCORE_SERVICE=host:port (the launcher's --score-service sets
+// it); a line "score-service = host:port" in the file "online.conf" in the game's folder (with
+// "score-page = URL" for the page, else the service's own root page); the build settings.
+// Anything malformed is passed over, never trusted.
+constexpr const char* scoreServiceVariable = "VELMOR_SCORE_SERVICE";
+constexpr const char* onlineConfigFileName = "online.conf";
+constexpr const char* onlineConfigServiceKey = "score-service";
+constexpr const char* onlineConfigPageKey = "score-page";
+constexpr std::size_t maxScoreHostLength = 253;
+constexpr std::size_t maxScorePageLength = 200;
 ScoreServiceEndpoint scoreServiceEndpoint();
+// "host:port" with a DNS-style host and a port of 1 to 65535; false leaves endpoint as it was.
+bool parseScoreServiceAddress(std::string_view text, ScoreServiceEndpoint& endpoint);
+// The lines of online.conf: "key = value", "#" starts a comment, unknown keys and other lines
+// are passed over. False (endpoint unchanged) unless a valid score-service line is there.
+bool parseOnlineConfig(std::string_view text, ScoreServiceEndpoint& endpoint);
 
 // The size of the reply buffer of `read`; the reply is always NUL-terminated inside it.
 constexpr std::size_t scoreReplySize = 10000;

@@ -114,6 +114,20 @@ void layoutOnline(World& world, ScreenTextList& texts) {
         texts.add(onlineX, onlineTopY, L"Loading...");
         return;
     }
+    if (!world.onlineOk && !world.onlineSetUp) {
+        world.onlineRows = 0;
+        // Said plainly instead of a connection error: there is nothing to connect to.
+        static const wchar_t* const notSetUpLines[] = {
+            L"No online highscore table is set up.", L"To show one, start the game with",
+            L"--score-service HOST:PORT, or put", L"score-service = HOST:PORT", L"in online.conf in the game folder.",
+        };
+        int y = onlineTopY;
+        for (const wchar_t* line : notSetUpLines) {
+            texts.add(onlineX, y, L"%ls", line);
+            y += lineHeight;
+        }
+        return;
+    }
     if (!world.onlineOk) {
         world.onlineRows = 0;
         static const wchar_t* const errorLines[] = {
@@ -128,7 +142,7 @@ void layoutOnline(World& world, ScreenTextList& texts) {
         // The player is sent there to look the table up, so the address is shown whole, as far
         // as a line holds.
         wchar_t page[lineSize];
-        widen(scorePageAddress, std::strlen(scorePageAddress), page, lineSize);
+        widen(world.onlinePage.c_str(), world.onlinePage.size(), page, lineSize);
         texts.add(onlineX, y, L"%ls", page);
         return;
     }
@@ -188,7 +202,10 @@ void layoutStatistics(const World& world, ScreenTextList& texts) {
 void highscoresStep(World& world) {
     if (!world.onlineFetched) {
         world.onlineFetched = true;
-        world.onlineOk = ScoreService::read(world.onlineReply);
+        const ScoreServiceEndpoint endpoint = scoreServiceEndpoint();
+        world.onlineSetUp = !endpoint.host.empty();
+        world.onlinePage = endpoint.pageAddress;
+        world.onlineOk = world.onlineSetUp && ScoreService::read(world.onlineReply, endpoint);
         if (world.onlineOk) world.onlinePieces = ScoreService::explode('@', world.onlineReply);
     }
 

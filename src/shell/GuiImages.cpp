@@ -107,6 +107,7 @@ const ScreenPictureFile screenPictures[] = {
     {&World::statsImage, "resources/stats_screen.png"},
     {&World::settingsImage, "resources/settings.png"},
     {&World::gameFinishedImage, "resources/game_finished.png"},
+    {&World::gameFinishedImage, "resources/game_won.png"},
 };
 
 std::string bannerFile(int stage) { return "resources/stage" + std::to_string(stage) + ".png"; }

@@ -40,7 +40,8 @@ void showOnlyVisibleImages(World& world);
 // comes, in the frame that shows it first, and let go (image and driver) when it goes. An image
 // without its picture is transparent, as the screens leave them. Holding a held picture, or letting
 // go of one not held, does nothing.
-enum class ScreenPicture { Logo, Scores, Settings, GameOver };
+// GameOver and GameWon are the two pictures of the name entry: after a lost game and after a won one.
+enum class ScreenPicture { Logo, Scores, Settings, GameOver, GameWon };
 void holdScreenPicture(World& world, ScreenPicture picture);
 void releaseScreenPicture(World& world, ScreenPicture picture);
 // Gives the stage's banner its picture and lets every other banner's go (stage 0: all of them).

@@ -4,6 +4,7 @@
 #include "persist/ReplayRecorder.h"
 #include "screens/HighscoreScreen.h"
 #include "screens/Hud.h"
+#include "screens/VictorySequence.h"
 #include "shell/FrameHold.h"
 #include "shell/GuiImages.h"
 #include "shell/LaterAssets.h"
@@ -43,6 +44,7 @@ void runGameStateLogic(World& world) {
     case GameState::Settings: settingsStep(world); break;
     case GameState::Highscores: highscoresStep(world); break;
     case GameState::GameOver: gameOverStep(world); break;
+    case GameState::Victory: victoryStep(world); break;
     }
 }
 
@@ -61,6 +63,7 @@ void drawFrameLayers(World& world) {
     drawLogoBeforeItShows(world);
     if (world.gameState == GameState::Highscores) drawHighscores(world);
     if (world.gameState == GameState::GameOver) drawGameOver(world);
+    if (world.gameState == GameState::Victory) drawVictory(world);
     if (world.gameState == GameState::Play && world.fade > 0 && !world.paused) {
         const int alpha = 2 * static_cast<int>(world.fade);
         driver->draw2DRectangle(irr::video::SColor(static_cast<irr::u32>(alpha), 0, 0, 0), wholeScreen);

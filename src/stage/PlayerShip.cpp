@@ -2,6 +2,8 @@
 
 #include "bosses/BossReset.h"
 #include "math/MathLib.h"
+#include "persist/GameOverScreen.h"
+#include "screens/VictorySequence.h"
 #include "shell/MyEventReceiver.h"
 #include "shell/SoundEffects.h"
 #include "shell/SoundEngine.h"
@@ -255,7 +257,6 @@ void followShipStep(World& world) {
 }
 
 void endGame(World& world) {
-    world.gameState = GameState::GameOver;
     world.lastGameStage = world.stage;
     if (world.musicOn) {
         stopSound(world.bossMusicOn ? world.bossMusic : world.stageMusic);
@@ -270,7 +271,12 @@ void endGame(World& world) {
     world.playerBurst->setVisible(false);
     showStageScene(world, 0);
     hideStageImages(world);
-    holdScreenPicture(world, ScreenPicture::GameOver);
+    // A won game has its ending first; the name entry follows it.
+    if (world.ending.won) {
+        beginVictory(world);
+    } else {
+        enterNameEntry(world);
+    }
 
     world.stage = 1;
     world.stageAdvance = false;

@@ -34,6 +34,7 @@ void startPlay(World& world) {
     world.stageClear = false;
     world.powerCharge = 0;
     resetPoolsForPlay(world);
+    world.ending.killsAtGameStart = world.statShipsDestroyed;
 }
 
 void screenFade(World& world) {

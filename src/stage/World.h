@@ -24,6 +24,8 @@ enum class GameState : std::uint8_t {
     Settings = 3,
     Highscores = 4,
     GameOver = 5,
+    // A won game's ending: the victory screen and the credits, then the name entry.
+    Victory = 6,
 };
 
 constexpr int nameSlotSize = 15;   // a name and its terminator
@@ -152,6 +154,10 @@ struct World : GamePlay {
     // Highscore screen.
     bool onlineFetched = false;
     bool onlineOk = false;
+    // The visit's fetch found an online table set up (an address from the build, the environment
+    // or online.conf), and the page address to show when it cannot be reached.
+    bool onlineSetUp = false;
+    std::string onlinePage;
     char onlineReply[onlineReplySize] = {};
     std::vector<std::string> onlinePieces;
     std::int32_t onlineRows = 0;
@@ -159,6 +165,22 @@ struct World : GamePlay {
 
     // Game over and name entry.
     std::int32_t nameCursor = 0;
+
+    // The ending of a won game (screens/VictorySequence.h).
+    struct Ending {
+        // The game being ended was won: its end leads through the ending to the name entry.
+        bool won = false;
+        std::uint8_t part = 0;   // a VictoryPart
+        double clock = 0;        // ms into the part
+        double creditsTop = 0;   // where the credits' top edge is on screen, in pixels
+        // The fire key seen up since the ending began: a key still held from the fight, or held
+        // down and repeating, skips nothing.
+        bool fireWasUp = false;
+        // The destroyed-ships statistic when the game began, for the game's own count.
+        std::int32_t killsAtGameStart = 0;
+        irr::video::ITexture* victoryPicture = nullptr;
+        irr::video::ITexture* creditsPicture = nullptr;
+    } ending;
 };
 
 // The scene node of a pool slot.

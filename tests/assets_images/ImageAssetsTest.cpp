@@ -32,7 +32,8 @@ const std::vector<Expected> kPictures = {
     {"stage5.png", 408, 130},        {"stageend.png", 640, 128},      {"paused.png", 478, 176},
     {"weapon.PNG", 70, 70},          {"weapon_powerup.PNG", 70, 70},  {"fire.png", 64, 64},
     {"fire_orange.png", 64, 64},     {"fire_green.png", 64, 64},      {"fire_purple.png", 64, 64},
-    {"fire_red.png", 64, 64},        {"skybox_wtf.jpg", 512, 512},
+    {"fire_red.png", 64, 64},        {"skybox_wtf.jpg", 512, 512},    {"game_won.png", 640, 480},
+    {"victory.png", 640, 480},       {"credits.png", 640, 760},
 };
 
 std::vector<Expected> allPictures() {
@@ -151,24 +152,28 @@ TEST_F(NullDevice, SettingsAreSeeThroughWhereHighlightAndMarksSit) {
 }
 
 TEST_F(NullDevice, NameEntryCellsLieOnTheHighlightRectangles) {
-    video::IImage* g = load("game_finished.png");
-    ASSERT_NE(g, nullptr);
-    auto brightness = [&](int x, int y) {
-        const video::SColor c = g->getPixel(x, y);
-        return c.getRed() + c.getGreen() + c.getBlue();
-    };
-    for (int cell = 0; cell < 40; ++cell) {
-        SCOPED_TRACE(cell);
-        const int row = cell / 10, col = cell % 10;
-        const int x1 = 62 + 47 * col + (col == 9 ? 15 : 0), y1 = 272 + 47 * row;
-        const int x2 = 102 + 48 * col + (col == 9 ? 15 : 0) + (cell == 39 ? 10 : 0), y2 = 312 + 47 * row;
-        const int midY = (y1 + y2) / 2;
-        // The frame line is the rectangle's own border: brighter than the cell just inside it.
-        EXPECT_GT(brightness(x1, midY), brightness(x1 + 3, midY) + 60);
-        EXPECT_GT(brightness(x2 - 1, midY), brightness(x2 - 4, midY) + 60);
-        EXPECT_GT(brightness((x1 + x2) / 2 - 12, y1), brightness((x1 + x2) / 2 - 12, y1 + 3) + 60);
+    // After a lost game and after a won one.
+    for (const char* picture : {"game_finished.png", "game_won.png"}) {
+        SCOPED_TRACE(picture);
+        video::IImage* g = load(picture);
+        ASSERT_NE(g, nullptr);
+        auto brightness = [&](int x, int y) {
+            const video::SColor c = g->getPixel(x, y);
+            return c.getRed() + c.getGreen() + c.getBlue();
+        };
+        for (int cell = 0; cell < 40; ++cell) {
+            SCOPED_TRACE(cell);
+            const int row = cell / 10, col = cell % 10;
+            const int x1 = 62 + 47 * col + (col == 9 ? 15 : 0), y1 = 272 + 47 * row;
+            const int x2 = 102 + 48 * col + (col == 9 ? 15 : 0) + (cell == 39 ? 10 : 0), y2 = 312 + 47 * row;
+            const int midY = (y1 + y2) / 2;
+            // The frame line is the rectangle's own border: brighter than the cell just inside it.
+            EXPECT_GT(brightness(x1, midY), brightness(x1 + 3, midY) + 60);
+            EXPECT_GT(brightness(x2 - 1, midY), brightness(x2 - 4, midY) + 60);
+            EXPECT_GT(brightness((x1 + x2) / 2 - 12, y1), brightness((x1 + x2) / 2 - 12, y1 + 3) + 60);
+        }
+        g->drop();
     }
-    g->drop();
 }
 
 TEST_F(NullDevice, FlameSpritesFadeToNothingAtTheRim) {
@@ -256,7 +261,7 @@ TEST(ImageGenerator, TwoRunsWriteTheSameBytes) {
     ASSERT_EQ(std::system(("\"" + generator + "\" \"" + second.path() + "\"").c_str()), 0);
     const std::vector<std::string> names = filesIn(first.path());
     ASSERT_EQ(names, filesIn(second.path()));
-    EXPECT_EQ(names.size(), 45u);
+    EXPECT_EQ(names.size(), 48u);
     for (const std::string& n : names) {
         SCOPED_TRACE(n);
         const std::string a = vctest::readFileBytes(first.file(n));

@@ -432,8 +432,8 @@ TEST_F(StationFight, WreckBlastsGoOffInABoxAroundTheCore) {
     EXPECT_EQ(vc::nodeOf(w, *blast)->getPosition(), vector3df(1 - 2, -10.1f - 4, -32 + 2));
 }
 
-// Leaving stage 5 finishes the game.
-TEST_F(StationFight, DestroyedStationLeadsThroughTheStageExitIntoGameOver) {
+// Leaving stage 5 finishes the game: its ending comes first.
+TEST_F(StationFight, DestroyedStationLeadsThroughTheStageExitIntoTheEnding) {
     arrive(16);
     w.bossHealth = 0.1;
     shoot(w.station->getPosition());
@@ -441,7 +441,7 @@ TEST_F(StationFight, DestroyedStationLeadsThroughTheStageExitIntoGameOver) {
     ASSERT_TRUE(w.stageAdvance);
     // From here the finish empties the hull itself.
     for (int i = 0; i < 2000 && w.gameState == vc::GameState::Play; ++i) game.playFrame(16);
-    EXPECT_EQ(w.gameState, vc::GameState::GameOver);
+    EXPECT_EQ(w.gameState, vc::GameState::Victory);
     EXPECT_EQ(w.statBeatenGame, 1);
 }
 

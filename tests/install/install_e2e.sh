@@ -83,7 +83,7 @@ done
 [ -n "$port" ] && [ -n "$admin" ] || fail "the installed velmor-scored did not say where it listens"
 
 e2e_launch "$ELSEWHERE" "" env -u XDG_DATA_HOME HOME="$HOME_DIR" LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy \
-    VELMOR_SCORE_SERVICE="127.0.0.1:$port" "$LAUNCHER"
+    "$LAUNCHER" --score-service "127.0.0.1:$port"
 e2e_wait_for_window "Velmor Corvane" 20
 e2e_wait_for_frames 30 || fail "the installed game drew no frames"
 e2e_keys_follow_pointer
@@ -107,6 +107,15 @@ for _ in $(seq 1 $((E2E_STEP_TIMEOUT * 5))); do
 done
 [ "$(verdicts)" = verified ] || fail "the installed service's check of the uploaded replay: '$(verdicts)'"
 echo "ok: the installed velmor-replay verified the installed game's replay, by hand and for the service"
+
+# Watched again through the launcher: the replay plays to its end, says so and the window closes
+# by itself.
+e2e_launch "$ELSEWHERE" "" env -u XDG_DATA_HOME HOME="$HOME_DIR" LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy \
+    "$LAUNCHER" --replay last
+e2e_wait_for_window "Velmor Corvane" 20
+e2e_wait_for_exit 120 || fail "velmor-corvane --replay last did not close by itself at the replay's end"
+[ "$E2E_STATUS" = 0 ] || fail "velmor-corvane --replay last ended with status $E2E_STATUS"
+echo "ok: velmor-corvane --replay last plays the game to its end and closes"
 
 # XDG_DATA_HOME is honoured.
 e2e_launch "$ELSEWHERE" "" env HOME="$HOME_DIR" XDG_DATA_HOME="$E2E_WORK/xdg" LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy "$LAUNCHER"
@@ -134,6 +143,10 @@ launcher_fails "folder cannot be made" 1 "cannot make the game folder" \
 mkdir -p "$E2E_WORK/blocked/velmor-corvane/resources"
 launcher_fails "data link in the way" 1 "is in the way" env HOME="$HOME_DIR" XDG_DATA_HOME="$E2E_WORK/blocked" "$LAUNCHER"
 launcher_fails "unknown option" 2 "unknown option" "$LAUNCHER" --fullscreen
+for address in "bad host:80" "nohost" "h:" ":80" "h:8x" ; do
+    launcher_fails "--score-service '$address'" 2 "wants HOST:PORT" "$LAUNCHER" --score-service "$address"
+done
+launcher_fails "--score-service without its address" 2 "wants HOST:PORT" "$LAUNCHER" --score-service
 launcher_fails "no replay yet" 1 "no last game to watch" \
     env HOME="$HOME_DIR" XDG_DATA_HOME="$E2E_WORK/new-player" "$LAUNCHER" --replay last
 launcher_fails "no such replay file" 1 "no such replay" env HOME="$HOME_DIR" "$LAUNCHER" --replay missing.vcreplay

@@ -124,10 +124,10 @@ const HostileCase hostileCases[] = {
      },
      nullptr,
      [](const fs::path& d) {
-         EXPECT_EQ(timesPlayedIn(d / "stats"), 8);
-         const std::string scores = bytesOf(d / "scores");
-         ASSERT_EQ(scores.size(), savedScores.size());
-         EXPECT_EQ(static_cast<unsigned char>(scores[4]), 0x11) << "the new best score is saved in place";
+         // A save that cannot be made whole beside the file is not made at all: a rewrite in
+         // place could stop half-way.
+         EXPECT_EQ(bytesOf(d / "stats"), savedStats);
+         EXPECT_EQ(bytesOf(d / "scores"), savedScores);
      }},
     {"links planted at every temporary name a writer might use",
      [](const fs::path& d) {

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <string>
+#include <vector>
+
 namespace {
 
 vc::Replay decoded(const std::string& bytes) {
@@ -42,8 +46,8 @@ TEST(RecordedGame, GameGivenUpIsSavedAsLastAndBestAndPlaysAgainToTheSameEnd) {
     EXPECT_EQ(outcome.frames, replay.frames.size());
 }
 
-// A later game replaces "last" always and "best" only with a higher score; an unreadable "best"
-// is left as it is.
+// A later game replaces "last" always and "best" only with a higher score; a "best" that cannot be
+// read (damaged, cut short) is replaced by the next game, whatever its score.
 TEST(RecordedGame, BestIsReplacedOnlyByAHigherScore) {
     vctest::HeadlessGame game;
     vc::Replay low, high;
@@ -61,9 +65,25 @@ TEST(RecordedGame, BestIsReplacedOnlyByAHigherScore) {
     ASSERT_TRUE(write(high));
     EXPECT_EQ(scoreIn(vc::bestReplayFileName), 300);
 
-    vctest::writeFileBytes(game.dir().file(vc::bestReplayFileName), "not a replay");
-    ASSERT_TRUE(write(high));
-    EXPECT_EQ(vctest::readFileBytes(game.dir().file(vc::bestReplayFileName)), "not a replay");
+    const std::vector<std::uint8_t> whole = vc::encodeReplay(high);
+    const struct {
+        const char* what;
+        std::string bytes;
+    } unreadable[] = {
+        {"not a replay", "not a replay"},
+        {"cut short", std::string(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2))},
+        {"a changed byte", [&] {
+             std::string changed(whole.begin(), whole.end());
+             changed[changed.size() / 2] ^= 0x5a;
+             return changed;
+         }()},
+    };
+    for (const auto& c : unreadable) {
+        SCOPED_TRACE(c.what);
+        vctest::writeFileBytes(game.dir().file(vc::bestReplayFileName), c.bytes);
+        ASSERT_TRUE(write(low));
+        EXPECT_EQ(scoreIn(vc::bestReplayFileName), 100);
+    }
 }
 
 } // namespace

@@ -95,9 +95,33 @@ TEST_F(HighscoreScreen, EntryFrameShowsLoadingThenTheFailedFetchShowsTheErrorTex
     EXPECT_FALSE(world().onlineOk);
     EXPECT_EQ(textAt(60, 100), L"There was an error when attempting to get");
     EXPECT_EQ(textAt(60, 180), L"You can check the list at:");
-    // The page address is the way to the table when the game cannot fetch it: shown whole.
-    const std::string page = vc::scorePageAddress;
-    EXPECT_EQ(textAt(60, 200), std::wstring(page.begin(), page.end()));
+    // The page address is the way to the table when the game cannot fetch it: shown whole. A
+    // service named at run time is velmor-scored, whose page is its root.
+    EXPECT_EQ(textAt(60, 200), L"http://127.0.0.1:1/");
+}
+
+TEST_F(HighscoreScreen, AnAddressInOnlineConfIsFetchedAndItsPageShown) {
+    unsetenv("VELMOR_SCORE_SERVICE");
+    vctest::writeFileBytes(game.dir().file("online.conf"),
+                           "# the table of our club\nscore-service = 127.0.0.1:1\nscore-page = http://scores.example.org/club\n");
+    world().onlineFetched = false;
+    game.frame(16);
+    EXPECT_TRUE(world().onlineSetUp);
+    EXPECT_EQ(textAt(60, 100), L"There was an error when attempting to get");
+    EXPECT_EQ(textAt(60, 200), L"http://scores.example.org/club");
+}
+
+TEST_F(HighscoreScreen, NoAddressAnywhereSaysThatNoOnlineTableIsSetUp) {
+    if (*vc::scoreServiceHost) GTEST_SKIP() << "this build names a score service: " << vc::scoreServiceHost;
+    unsetenv("VELMOR_SCORE_SERVICE");
+    world().onlineFetched = false;
+    game.frame(16);
+    EXPECT_FALSE(world().onlineSetUp);
+    EXPECT_FALSE(world().onlineOk);
+    EXPECT_EQ(textAt(60, 100), L"No online highscore table is set up.");
+    EXPECT_EQ(textAt(60, 140), L"--score-service HOST:PORT, or put");
+    EXPECT_EQ(textAt(60, 200), L"<none>") << "no page to send the player to";
+    EXPECT_EQ(textAt(350, 320), L"1- Name: EMPTY") << "the local table as always";
 }
 
 TEST_F(HighscoreScreen, LocalTableAndStatistics) {

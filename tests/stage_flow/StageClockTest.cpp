@@ -167,7 +167,7 @@ TEST_F(StageClock, LeavingStageFiveFinishesTheGameWithoutAnExplosion) {
     const int beaten = w.statBeatenGame;
     frame();
     EXPECT_EQ(w.statBeatenGame, beaten + 1);
-    EXPECT_EQ(w.gameState, vc::GameState::GameOver);
+    EXPECT_EQ(w.gameState, vc::GameState::Victory); // the ending, then the name entry
     EXPECT_EQ(w.stage, 1);
     EXPECT_FALSE(w.stageAdvance);
     EXPECT_NEAR(w.score, 123456, 2); // only the score clock of that frame added to it

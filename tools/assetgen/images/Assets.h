@@ -14,7 +14,7 @@ struct Asset {
     bool jpeg = false;
 };
 
-void addScreens(TextRenderer& tr, std::vector<Asset>& out);   // logo, loading, scores, settings, name entry
+void addScreens(TextRenderer& tr, std::vector<Asset>& out);   // logo, loading, scores, settings, name entry, victory, credits
 void addMenuParts(TextRenderer& tr, std::vector<Asset>& out); // menu items, highlight, on/off mark
 void addBanners(TextRenderer& tr, std::vector<Asset>& out);   // stage banners, stage clear, paused
 void addSprites(TextRenderer& tr, std::vector<Asset>& out);   // flames and weapon icons

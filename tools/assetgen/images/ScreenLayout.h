@@ -35,6 +35,16 @@ constexpr int onlineX = 60, onlineTop = 100, onlineBottom = 416, onlineScoreX = 
 constexpr int localX = 350, localTop = 320, localBottom = 416, localScoreX = 500;
 constexpr int statsLabelX = 350, statsValueX = 520, statsTop = 94, statsBottom = 210;
 
+// Victory screen: a label in the picture at the left of each row, the value written by the game
+// with font2 at valueX (upper-left corner at the row's y).
+constexpr int victoryPanelX1 = 120, victoryPanelX2 = 520, victoryPanelY1 = 170, victoryPanelY2 = 370;
+constexpr int victoryLabelX = 146, victoryValueX = 372;
+constexpr int victoryRowY[4] = {188, 233, 278, 323};
+// The credits: a strip as wide as the screen that rolls up over black; the game stops it when its
+// last line stands at the screen's middle.
+constexpr int creditsW = 640, creditsH = 760;
+constexpr int creditsLastLineMidY = 730;
+
 // Banners: each picture's size centres it on the screen from its position.
 constexpr int stageX[5] = {123, 113, 114, 113, 116};
 constexpr int stageY[5] = {175, 170, 171, 170, 175};

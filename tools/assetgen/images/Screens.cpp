@@ -179,13 +179,14 @@ Canvas settingsScreen(TextRenderer& tr) {
     return c;
 }
 
-Canvas gameFinishedScreen(TextRenderer& tr) {
+// The name entry after a death ("GAME OVER") and after a won game: the same keys and fields.
+Canvas gameFinishedScreen(TextRenderer& tr, const std::string& heading) {
     NebulaScheme scheme = titleScheme();
     scheme.intensity = 0.7f;
     scheme.seed = 91;
     Canvas c = backdrop(scheme, Vec3{0.8f, 0.4f, -1.0f}, 43, 0.8f);
     vignette(c, 0.5f);
-    drawChromeText(c, tr, face::sansBold, 46, "GAME OVER", screenW / 2, 48, Align::Centre, 8, palette::flame, 1.0f);
+    drawChromeText(c, tr, face::sansBold, 46, heading, screenW / 2, 48, Align::Centre, 8, palette::flame, 1.0f);
     // The final score field: the game writes the number at its position with the large font.
     drawLabel(c, tr, face::sansBold, 18, "SCORE", finalScoreX - 14, finalScoreY + 16, Align::Right, palette::heading, 3,
               0.3f);
@@ -225,6 +226,67 @@ Canvas gameFinishedScreen(TextRenderer& tr) {
     return c;
 }
 
+// The ending's sky: dawn over the planet the station held, gold light on blue gas.
+NebulaScheme dawnScheme() {
+    return NebulaScheme{Color{0.10f, 0.30f, 0.70f, 1}, Color{0.85f, 0.55f, 0.20f, 1}, Color{1.0f, 0.85f, 0.50f, 1},
+                        normalized(Vec3{-0.2f, 1.0f, 0.35f}), 0.9f, 1.8f, 113};
+}
+
+Canvas victoryScreen(TextRenderer& tr) {
+    Canvas c = backdrop(dawnScheme(), Vec3{-0.3f, 0.15f, -1.0f}, 47, 0.9f);
+    darkenBelow(c, 140, 200, 0.55f);
+    sunGlare(c, 320, 404, 1.4f);
+    planetLimb(c, 320, 1470, 1058);
+    vignette(c, 0.4f);
+    drawChromeText(c, tr, face::sansBold, 44, "MISSION COMPLETE", screenW / 2, 62, Align::Centre, 5, palette::flame,
+                   1.3f);
+    drawLabel(c, tr, face::condensedBold, 15, "THE STATION IS DOWN  -  THE SECTOR IS FREE", screenW / 2, 112,
+              Align::Centre, palette::heading, 3, 0.4f);
+    drawRule(c, 170, 470, 134, palette::flame, 0.8f);
+    drawPanel(c, victoryPanelX1, victoryPanelY1, victoryPanelX2, victoryPanelY2, 0.72f);
+    const char* labels[4] = {"FINAL SCORE", "SHIPS DESTROYED", "PLAY TIME", "GAMES BEATEN"};
+    for (int row = 0; row < 4; ++row) {
+        drawLabel(c, tr, face::condensedBold, 16, labels[row], victoryLabelX, victoryRowY[row] + 15, Align::Left,
+                  palette::heading, 2, 0.3f);
+        if (row > 0) drawRule(c, victoryPanelX1 + 16, victoryPanelX2 - 16, victoryRowY[row] - 6, palette::accentDim, 0.5f);
+    }
+    drawLabel(c, tr, face::condensedBold, 13, "X  CONTINUE", screenW / 2, 452, Align::Centre, palette::heading, 2);
+    return c;
+}
+
+// The makers, as a strip of lettering on nothing: the game rolls it up over a black screen.
+Canvas creditsStrip(TextRenderer& tr) {
+    Canvas c(creditsW, creditsH);
+    const int mid = creditsW / 2;
+    drawChromeText(c, tr, face::sansBold, 22, "VELMOR", mid, 30, Align::Centre, 12, palette::accent, 0.8f);
+    drawChromeText(c, tr, face::sansBold, 48, "CORVANE", mid, 72, Align::Centre, 4, palette::flame, 1.1f);
+    drawRule(c, 190, 450, 106, palette::accent, 0.7f);
+    struct Credit {
+        const char* role;
+        const char* makers;
+    };
+    const Credit credits[] = {
+        {"A GAME BY", "THE VELMOR CORVANE TEAM"},
+        {"FLIGHT, FIGHTERS AND BULLETS", "THE STAGE CREW"},
+        {"BATTLESHIP, DESTROYER AND STATION", "THE BOSS CREW"},
+        {"SHIPS, SKIES AND PICTURES", "DRAWN BY OUR OWN ASSET TOOLS"},
+        {"MUSIC AND SOUND", "COMPOSED BY OUR OWN SOUND TOOLS"},
+        {"STAGES", "THE LEVEL CREW"},
+        {"ONLINE SCORES AND REPLAYS", "THE SERVICE CREW"},
+        {"TESTING", "EIGHT DEVELOPERS ON ONE MACHINE"},
+        {"BUILT WITH", "IRRLICHT  -  SDL2_MIXER  -  SQLITE"},
+    };
+    int y = 150;
+    for (const Credit& credit : credits) {
+        drawLabel(c, tr, face::condensedBold, 13, credit.role, mid, y, Align::Centre, palette::heading, 3, 0.3f);
+        drawLabel(c, tr, face::sansBold, 19, credit.makers, mid, y + 24, Align::Centre, palette::text, 1);
+        y += 62;
+    }
+    drawChromeText(c, tr, face::sansBold, 30, "THANK YOU FOR PLAYING", mid, creditsLastLineMidY, Align::Centre, 4,
+                   palette::flame, 1.0f);
+    return c;
+}
+
 } // namespace
 
 void addScreens(TextRenderer& tr, std::vector<Asset>& out) {
@@ -232,7 +294,10 @@ void addScreens(TextRenderer& tr, std::vector<Asset>& out) {
     out.push_back({"intro_screen.PNG", introScreen(tr)});
     out.push_back({"stats_screen.png", statsScreen(tr)});
     out.push_back({"settings.png", settingsScreen(tr)});
-    out.push_back({"game_finished.png", gameFinishedScreen(tr)});
+    out.push_back({"game_finished.png", gameFinishedScreen(tr, "GAME OVER")});
+    out.push_back({"game_won.png", gameFinishedScreen(tr, "VICTORY")});
+    out.push_back({"victory.png", victoryScreen(tr)});
+    out.push_back({"credits.png", creditsStrip(tr)});
 }
 
 } // namespace images
