@@ -177,6 +177,8 @@ int main(int argc, char** argv) {
     vc::World& w = game.world();
     vc::finishLoading(w); // as choosing Start does
     vc::seedRandom(2024); // the same fight every run
+    // The frames' own cost is measured, not the cap's wait.
+    w.playerOptions.frameCap = vc::frameCapUnlimited;
 
     w.gameState = vc::GameState::Play;
     vc::startPlay(w);

@@ -4,7 +4,8 @@
 # Frames are drawn by Mesa llvmpipe under a private Xvfb, with all rasteriser threads and with
 # LP_NUM_THREADS=1. Needs the X tools of scripts/install-deps.sh; installs Google Benchmark when
 # missing. Set BENCH_SECONDS for the length of each service run (default 5) and BENCH_ROUNDS for
-# the number of rounds of frame measures (default 3; the table shows their medians).
+# the number of rounds of frame measures (default 3; the table shows their medians), and
+# BENCH_PACING_SECONDS for the length of each frame-cap run (default 8).
 # The score service runs once on each store: SQLite, and PostgreSQL in a scratch cluster of its own
 # (initdb and pg_ctl of the postgresql package, durable commits as in production).
 # ./bench/run.sh service measures only the score service.
@@ -13,6 +14,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$ROOT/build-bench
 SECONDS_EACH=${BENCH_SECONDS:-5}
 ROUNDS=${BENCH_ROUNDS:-3}
+PACING_SECONDS=${BENCH_PACING_SECONDS:-8}
 FRAMES=300
 WARM=100
 KEY=Vc7m2Rq9Lx4T
@@ -135,6 +137,20 @@ for i in 1 2 3 4 5; do
     record "startup.bare" "$(echo "$line" | field first_frame_s)"; record "cpu.bare" "$(echo "$line" | field cpu_s)"
     line=$(BENCH_EXEC_NS=$(date +%s%N) taskset -c "$TWO" "$B/velmor-bench-bare-first-frame" menu 2>/dev/null)
     record "startup.bare_menu" "$(echo "$line" | field first_frame_s)"
+done
+
+echo "frame pacing" >&2
+# The menu and stage 1 at the default frame cap (the display's rate; 60 under Xvfb), each beside the
+# same scene uncapped, the anchor; the rounds' medians go in the table.
+for _ in $(seq "$ROUNDS"); do
+    for scene in menu stage; do
+        for cap in default unlimited; do
+            line=$("$B/velmor-bench-pacing" "$scene" "$cap" "$PACING_SECONDS" 2>/dev/null)
+            for name in cores fps p50_ms p99_ms cap; do
+                record "pacing.$scene.$cap.$name" "$(echo "$line" | field "$name")"
+            done
+        done
+    done
 done
 
 echo "per-frame logic and the whole game" >&2

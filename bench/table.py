@@ -69,6 +69,19 @@ if scenes:
     row("  resident in the menu after the last game (bare: after the first)", last / 1024 if last else None,
         first / 1024 if first else None, "—", " MB")
 
+    # The frame cap: the game at its default cap against itself uncapped.
+    cap = number("pacing.menu.default.cap")
+    for scene, label, goal in (("menu", "the menu", "≤ 0.3 cores"), ("stage", "stage 1 (fire held)", "—")):
+        row("CPU of %s at the default cap (%s fps; bare: uncapped, %s fps)" % (
+                label, "%.0f" % number("pacing.%s.default.fps" % scene) if number("pacing.%s.default.fps" % scene) else "?",
+                "%.0f" % number("pacing.%s.unlimited.fps" % scene) if number("pacing.%s.unlimited.fps" % scene) else "?"),
+            number("pacing.%s.default.cores" % scene), number("pacing.%s.unlimited.cores" % scene), goal, " cores")
+        period = 1000.0 / cap if cap else None
+        for p, p_goal in (("p50", "≈ %.2f ms" % period if period else "—"),
+                          ("p99", "≤ %.2f ms" % (period + 2) if period else "—")):
+            row("  frame spacing %s" % p, number("pacing.%s.default.%s_ms" % (scene, p)),
+                number("pacing.%s.unlimited.%s_ms" % (scene, p)), p_goal, " ms")
+
     for bench in json.load(open(play_frame_json))["benchmarks"]:
         row("per-frame logic %s, allocs/frame %g" % (bench["name"], bench.get("allocs/frame", -1)),
             bench["cpu_time"] / 1000.0 if bench["time_unit"] == "ns" else bench["cpu_time"], None,

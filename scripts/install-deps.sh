@@ -9,6 +9,7 @@ PLAY_PACKAGES="
 build-essential cmake pkg-config
 libirrlicht-dev
 libsdl2-dev libsdl2-mixer-dev
+libxrandr-dev
 libfreetype-dev fonts-dejavu-core fonts-dejavu-extra libpng-dev libjpeg-dev zlib1g-dev
 libmp3lame-dev
 libsqlite3-dev libpq-dev libmicrohttpd-dev libcpp-httplib-dev libssl-dev

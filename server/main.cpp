@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
         settings.replayTool.cpuSeconds = options.verifyCpuSeconds;
         settings.replayTool.memoryBytes = options.verifyMemoryMiB * 1024 * 1024;
         settings.replayTool.wallTime = verifyWallTime(options.verifyCpuSeconds);
-        settings.replayTool.maxFrames = options.verifyMaxFrames;
+        settings.replayTool.maxPlaySeconds = options.verifyMaxPlaySeconds;
         settings.replayQueue = options.replayQueue;
         settings.verifiedOnly = options.verifiedOnly;
         settings.uploadBurst = options.submitBurst;

@@ -51,8 +51,9 @@ const std::string usageText =
     "  --verify-cpu-seconds N  CPU time one check may take (default 60; a whole game takes a few\n"
     "                          seconds); it is killed after twice that and 10 s of wall-clock time\n"
     "  --verify-memory-mib N   address space of one check (default 1024)\n"
-    "  --verify-max-frames N   a replay of more frames is refused as endless (default 432000, two\n"
-    "                          hours at 60 frames a second)\n"
+    "  --verify-max-playtime SECONDS\n"
+    "                          a replay of more play than this is refused as endless (default 7200,\n"
+    "                          two hours), whatever its frame rate\n"
     "  --verified-only         the game's table lists only scores whose replay was verified; the\n"
     "                          public page lists every score and marks the verified ones\n"
     "  --admin-listen ADDRESS:PORT\n"
@@ -206,13 +207,14 @@ bool parseOptions(int argc, char** argv, ServerOptions& options, std::string& er
                 error = "--verify-memory-mib wants a whole number from 64 to 65536";
                 return false;
             }
-        } else if (option == "--verify-max-frames") {
-            std::size_t frames = 0;
-            if (!parseWholeNumber(value, maxReplayFrames, frames)) {
-                error = "--verify-max-frames wants a whole number from 1 to " + std::to_string(maxReplayFrames);
+        } else if (option == "--verify-max-playtime") {
+            std::size_t seconds = 0;
+            if (!parseWholeNumber(value, maxReplayPlaySeconds, seconds)) {
+                error = "--verify-max-playtime wants a whole number of seconds from 1 to " +
+                        std::to_string(maxReplayPlaySeconds);
                 return false;
             }
-            options.verifyMaxFrames = static_cast<std::uint32_t>(frames);
+            options.verifyMaxPlaySeconds = static_cast<std::uint32_t>(seconds);
         } else if (option == "--max-connections-per-address") {
             double count = 0;
             if (!parseNumber(value, count) || count != static_cast<double>(static_cast<std::size_t>(count))) {

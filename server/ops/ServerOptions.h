@@ -23,7 +23,7 @@ struct ServerOptions {
     std::size_t replayQueue = defaultReplayQueue;
     int verifyCpuSeconds = defaultVerifyCpuSeconds;
     std::size_t verifyMemoryMiB = defaultVerifyMemoryMiB;
-    std::uint32_t verifyMaxFrames = defaultVerifyMaxFrames;
+    std::uint32_t verifyMaxPlaySeconds = defaultReplayPlaySeconds;
     bool verifiedOnly = false;
     std::string adminHost;                               // empty: no operator interface
     int adminPort = 0;

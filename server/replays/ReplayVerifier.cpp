@@ -169,9 +169,9 @@ ReplayVerifierResult runReplayVerifier(const ReplayVerifierLimits& limits, const
     }
 
     // Everything the child needs is made before the fork: after it, no allocation.
-    std::string path = limits.path, verify = "--verify", frameLimit = "--max-frames",
-                maxFrames = std::to_string(limits.maxFrames), fromInput = "-";
-    char* argv[] = {path.data(), verify.data(), frameLimit.data(), maxFrames.data(), fromInput.data(), nullptr};
+    std::string path = limits.path, verify = "--verify", playLimit = "--max-playtime",
+                maxPlay = std::to_string(limits.maxPlaySeconds), fromInput = "-";
+    char* argv[] = {path.data(), verify.data(), playLimit.data(), maxPlay.data(), fromInput.data(), nullptr};
     // The service's environment, but never its key.
     std::vector<char*> envp;
     for (char** variable = environ; *variable; ++variable)

@@ -1,4 +1,6 @@
 #pragma once
+#include "persist/Replay.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -13,8 +15,6 @@ namespace vc::scored {
 constexpr int defaultVerifyCpuSeconds = 60; // a whole game takes a few seconds
 constexpr std::size_t defaultVerifyMemoryMiB = 1024;
 constexpr std::size_t defaultReplayQueue = 32;
-// Two hours of play at 60 frames a second; a whole game of five stages is well under one.
-constexpr std::uint32_t defaultVerifyMaxFrames = 432000;
 // A check that waits rather than computes gets as long again as its CPU time, and a margin.
 constexpr std::chrono::seconds verifyWallTime(int cpuSeconds) { return std::chrono::seconds(2 * cpuSeconds + 10); }
 
@@ -23,8 +23,10 @@ struct ReplayVerifierLimits {
     int cpuSeconds = defaultVerifyCpuSeconds;
     std::size_t memoryBytes = defaultVerifyMemoryMiB * 1024 * 1024;
     std::chrono::seconds wallTime = verifyWallTime(defaultVerifyCpuSeconds);
-    // A replay with more frames is refused as endless without being played.
-    std::uint32_t maxFrames = defaultVerifyMaxFrames;
+    // A replay of more play than this (its frame times added up) is refused as endless without
+    // being played; play, not frames, so a game checks the same at any frame rate. Two hours by
+    // default: a whole game of five stages is well under one.
+    std::uint32_t maxPlaySeconds = defaultReplayPlaySeconds;
 };
 
 // What "velmor-replay --verify -" said of a replay, or why it said nothing usable.
@@ -43,9 +45,10 @@ struct ReplayVerifierResult {
     double cpuSeconds = 0; // the child's user and system time
 };
 
-// Runs "PATH --verify --max-frames N -" as a child with the replay on its standard input: a fixed argument vector, no
-// shell, no descriptor of the service but the three it is given, its CPU time and address space
-// capped, and killed at the wall-clock deadline or when cancel becomes true.
+// Runs "PATH --verify --max-playtime SECONDS -" as a child with the replay on its standard input:
+// a fixed argument vector, no shell, no descriptor of the service but the three it is given, its
+// CPU time and address space capped, and killed at the wall-clock deadline or when cancel becomes
+// true.
 ReplayVerifierResult runReplayVerifier(const ReplayVerifierLimits& limits, const std::string& replay,
                                const std::atomic<bool>& cancel);
 

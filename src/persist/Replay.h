@@ -18,6 +18,7 @@
 // What does not follow is the same as in the frame before (0 before the first frame).
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -26,12 +27,21 @@ namespace vc {
 constexpr std::uint32_t replayFormatVersion = 1;
 // The longest build identity or player name a replay may hold.
 constexpr std::size_t maxReplayTextLength = 200;
-// About nine hours at 60 frames a second: more than any game lasts, and few enough that a decoded
-// replay stays within tens of megabytes whatever a file claims.
-constexpr std::uint32_t maxReplayFrames = 2'000'000;
-// A frame longer than an hour, or a frame-rate reading above this, is not from a real game.
-constexpr std::int32_t maxReplayFrameTime = 3'600'000;
-constexpr std::int32_t maxReplayFrameRate = 100'000;
+// More than two hours at 1,000 frames a second (the longest play a replay is checked for, at a
+// rate an unlimited frame cap reaches), and few enough that a decoded replay stays within about a
+// hundred megabytes whatever a file claims.
+constexpr std::uint32_t maxReplayFrames = 8'000'000;
+// Any frame time the main loop can give the logic (it never gives a negative one): a game
+// stopped for hours (Ctrl+Z) and resumed records a frame that long.
+constexpr std::int32_t maxReplayFrameTime = std::numeric_limits<std::int32_t>::max();
+// Any frame-rate reading the game can give: a tiny frame of a fast machine, or a headless one,
+// reads hundreds of thousands.
+constexpr std::int32_t maxReplayFrameRate = std::numeric_limits<std::int32_t>::max();
+// A replay is checked for this much play (its frame times added up) at most, whatever its frame
+// rate: two hours, longer than any real game.
+constexpr std::uint32_t defaultReplayPlaySeconds = 2 * 60 * 60;
+// The most a limit on play may be set to: a week.
+constexpr std::uint32_t maxReplayPlaySeconds = 7 * 24 * 60 * 60;
 // No replay file is read past this size.
 constexpr std::size_t maxReplayFileSize = 16u << 20;
 

@@ -16,6 +16,12 @@ namespace vc {
 
 namespace {
 
+// Frames of no time never bring a game over, however many there are: a replay with more frames
+// than any machine draws in its play (ten thousand a second on average, past a margin for a game's
+// first moments) is refused unplayed, rather than played until its CPU time runs out.
+constexpr std::int64_t fastestFramesPerMs = 10;
+constexpr std::int64_t framesBeyondPlay = 100'000;
+
 struct DeviceDrop {
     void operator()(irr::IrrlichtDevice* device) const {
         if (device) device->drop();
@@ -46,9 +52,14 @@ void runReplayedFrame(World& world, const ReplayFrame& frame) {
 
 ReplayOutcome replayHeadless(const Replay& replay, const ReplayLimits& limits, const ReplayHooks& hooks) {
     ReplayOutcome outcome;
-    // The game over comes on the last recorded frame, so more frames than the limit can never match.
-    if (replay.frames.size() > limits.maxFrames) {
-        outcome.reason = "endless: no game over within the frame limit";
+    std::int64_t recordedPlay = 0;
+    for (const ReplayFrame& frame : replay.frames) recordedPlay += frame.frameTime;
+    if (recordedPlay > limits.maxPlayTimeMs) {
+        outcome.reason = "endless: no game over within the play-time limit";
+        return outcome;
+    }
+    if (static_cast<std::int64_t>(replay.frames.size()) > framesBeyondPlay + fastestFramesPerMs * recordedPlay) {
+        outcome.reason = "endless: more frames than any machine draws in its play";
         return outcome;
     }
     MyEventReceiver keys;
@@ -81,9 +92,7 @@ ReplayOutcome replayHeadless(const Replay& replay, const ReplayLimits& limits, c
     startReplayedGame(w, replay);
 
     outcome.played = true;
-    const std::uint32_t limit = limits.maxFrames;
     for (const ReplayFrame& frame : replay.frames) {
-        if (outcome.frames >= limit) break;
         if (hooks.beforeFrame) hooks.beforeFrame(w, outcome.frames);
         runReplayedFrame(w, frame);
         outcome.playTimeMs += frame.frameTime;
@@ -98,11 +107,6 @@ ReplayOutcome replayHeadless(const Replay& replay, const ReplayLimits& limits, c
     outcome.score = wholeScore(w.score);
     outcome.stage = w.lastGameStage;
     outcome.kills = static_cast<std::uint32_t>(w.statShipsDestroyed);
-    if (!outcome.reachedGameOver && outcome.frames >= limit) {
-        outcome.played = false;
-        outcome.reason = "endless: no game over within the frame limit";
-        return outcome;
-    }
     if (!outcome.reachedGameOver) {
         outcome.reason = "the recorded frames end before the game over";
         return outcome;

@@ -11,17 +11,15 @@
 
 namespace vc {
 
-// Forty minutes of play at 250 frames a second: longer than any real game, and at most about half
-// a minute of one core to play headless.
-constexpr std::uint32_t defaultReplayFrameLimit = 600'000;
-
 struct ReplayLimits {
-    // A replay that has not reached its game over after this many frames is refused as endless.
-    std::uint32_t maxFrames = defaultReplayFrameLimit;
+    // A replay whose frame times add up to more play than this is refused as endless: its game
+    // over comes on its last frame, so it has none within the limit. Play, not frames, so a game
+    // verifies at any frame rate.
+    std::int64_t maxPlayTimeMs = std::int64_t{defaultReplayPlaySeconds} * 1000;
 };
 
 struct ReplayOutcome {
-    // False when refused: too many frames for the limit, or no engine device (see reason).
+    // False when refused: more play than the limit, or no engine device (see reason).
     bool played = false;
     bool reachedGameOver = false;
     // The game over came on the last recorded frame with the recorded score, stage and kills;
@@ -48,7 +46,7 @@ ReplayOutcome replayHeadless(const Replay& replay, const ReplayLimits& limits, c
 // Puts a world that has just been built (scene and images made, in the menu) where the recorded
 // game began: the menu gone, stage 1 under a black screen, the generator as it was.
 void startReplayedGame(World& world, const Replay& replay);
-// Sets the recorded inputs of one frame and runs the game's frame on them (no playTime counting).
+// Sets the recorded inputs of one frame and runs the game's frame on them.
 void runReplayedFrame(World& world, const ReplayFrame& frame);
 
 } // namespace vc

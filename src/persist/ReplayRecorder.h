@@ -17,8 +17,9 @@ constexpr const char* lastReplayBaseName = "last.vcreplay";
 constexpr const char* bestReplayBaseName = "best.vcreplay";
 constexpr const char* lastReplayFileName = "replays/last.vcreplay";
 constexpr const char* bestReplayFileName = "replays/best.vcreplay";
-// Room for about 1.5 million frames of a real game (seven hours at 60 frames a second).
-constexpr std::size_t replayRecordCapacity = 4u << 20;
+// As much as a replay file may hold, less room for its header: millions of frames (hours at 1,000
+// frames a second). Reserved, not touched: only the pages a game fills take memory.
+constexpr std::size_t replayRecordCapacity = maxReplayFileSize - 1024;
 
 // The key bits of ReplayFrame::keys for the receiver's tables as they are now.
 std::uint16_t replayKeyBits(const MyEventReceiver& keys);

@@ -6,6 +6,8 @@
 #include "screens/Hud.h"
 #include "screens/VictorySequence.h"
 #include "shell/FrameHold.h"
+#include "shell/FrameCap.h"
+#include "shell/FrameRateCounter.h"
 #include "shell/GuiImages.h"
 #include "shell/LaterAssets.h"
 #include "shell/MenuScreen.h"
@@ -13,7 +15,10 @@
 #include "shell/QuitSignals.h"
 #include "stage/PlayFrame.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 namespace vc {
@@ -31,7 +36,7 @@ std::uint32_t nowMs() {
 
 void setCaption(World& world) {
     wchar_t caption[64];
-    swprintf(caption, sizeof caption / sizeof caption[0], L"Velmor Corvane - FPS:%d", world.driver->getFPS());
+    swprintf(caption, sizeof caption / sizeof caption[0], L"Velmor Corvane - FPS:%d", static_cast<int>(world.frameRate));
     world.device->setWindowCaption(caption);
 }
 
@@ -72,8 +77,9 @@ void drawFrameLayers(World& world) {
 }
 
 void runFrameSteps(World& world) {
-    world.frameRate = world.driver->getFPS();
+    world.frameRate = world.frameRateCounter.reading();
     runFrameStepsOnInputs(world);
+    world.frameRateCounter.countFrame(monotonicMs());
 }
 
 void takeOverEngineClock(World& world) {
@@ -87,6 +93,7 @@ void runFrameStepsOnInputs(World& world) {
     // is on screen before any of it.
     loadLaterAsset(world);
     if (world.gameState == GameState::Play) ++world.gameFrame;
+    countPlayTime(world);
     if (world.replayRecorder) world.replayRecorder->beforeLogic(world);
     runGameStateLogic(world);
     if (world.replayRecorder) world.replayRecorder->afterLogic(world);
@@ -102,15 +109,21 @@ void runFrameStepsOnInputs(World& world) {
 }
 
 void countPlayTime(World& world) {
-    if (world.gameState == GameState::Play) world.playTime += world.frameTime;
+    // Held at its largest rather than wrapping, however long the frames.
+    constexpr std::int64_t longest = std::numeric_limits<std::int32_t>::max();
+    if (world.gameState == GameState::Play)
+        world.playTime = static_cast<std::int32_t>(std::min(longest, std::int64_t{world.playTime} + world.frameTime));
 }
 
 void runFrame(World& world) {
     world.frameStart = nowMs();
     runFrameSteps(world);
     if (world.quitRequested) return;
-    world.frameTime = static_cast<std::int32_t>(nowMs() - world.frameStart);
-    countPlayTime(world);
+    // The wait for the next frame is part of this one, so the logic's step covers it.
+    waitForFrameCap(world);
+    // Any length a frame can take is a frame time, never a negative one.
+    constexpr std::uint32_t longest = std::numeric_limits<std::int32_t>::max();
+    world.frameTime = static_cast<std::int32_t>(std::min(longest, nowMs() - world.frameStart));
 }
 
 int runMainLoop(World& world) {

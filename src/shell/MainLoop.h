@@ -14,13 +14,19 @@ void drawFrameLayers(World& world);
 void takeOverEngineClock(World& world);
 // The frame's own work between the two timer readings: the frame-rate reading, then the rest.
 void runFrameSteps(World& world);
-// The frame's work once its inputs (keys, frameTime, frameRate) are in place: the recording of a
-// Play frame, logic, drawing, the next piece start-up left for later, caption, key presses cleared.
+// The frame's work once its inputs (keys, frameTime, frameRate) are in place: the recording and
+// play time of a Play frame, logic, drawing, the next piece start-up left for later, caption, key
+// presses cleared.
 // A replay drives this with its inputs.
 void runFrameStepsOnInputs(World& world);
-// Adds the frame's time to playTime when the frame ended in Play.
+// Before a frame's logic: adds the frame time it takes to playTime when it is a Play frame. So play
+// time is the frame times the Play logic took, the very ones a replay records: a game's own play
+// time and its replay's are the same sum, whatever the hand-over from the menu and the game over
+// frame take. (In the main loop this is the sum of the frames that ended in Play, as before: each
+// frame's logic takes the time the frame before it lasted.)
 void countPlayTime(World& world);
-// One whole frame after the device has run: timer, logic, drawing, caption, key presses, frameTime.
+// One whole frame after the device has run: timer, logic, drawing, caption, key presses, the wait
+// for the frame cap, frameTime.
 void runFrame(World& world);
 // Runs frames until the window is closed, the game asks to quit or a quit signal arrives
 // (see QuitSignals.h); returns the exit status.

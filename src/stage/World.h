@@ -4,6 +4,8 @@
 #include <irrlicht.h>
 
 #include "persist/PlayerOptions.h"
+#include "shell/FramePacer.h"
+#include "shell/FrameRateCounter.h"
 #include "stage/GamePlay.h"
 #include "stage/GameRules.h"
 
@@ -110,6 +112,16 @@ struct World : GamePlay {
     std::int32_t playTime = 0;
     // The frame-rate reading background traffic decides on, read once before the frame's logic.
     std::int32_t frameRate = 0;
+    FrameRateCounter frameRateCounter;
+    // Holds the frames to the cap of playerOptions.frameCap; the display's refresh rate (0 when
+    // unknown) is read again whenever the screen changes size.
+    FramePacer framePacer;
+    int displayRefreshHz = 0;
+    irr::core::dimension2du refreshReadForSize{0, 0};
+    // The swap interval last asked of the driver (VerticalSync.h), -1 before the first frame, and
+    // whether the driver took the request.
+    int swapInterval = -1;
+    bool swapIntervalTaken = false;
     // The engine's animation clock (particles): the frame times added up, so a replay, whatever
     // its pace, draws the same flames as the game it recorded.
     std::uint32_t engineClock = 0;

@@ -1,48 +1,18 @@
 // velmor-replay --verify as the service runs it: the lines on standard output and the exit status
 // for a real game, for the same game edited, for another build's, and for files it must refuse.
+#include "ReplayToolRun.h"
 #include "ShortRecordedGame.h"
 
 #include "persist/BuildIdentity.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <map>
-#include <sstream>
 #include <string>
-
-#include <sys/wait.h>
 
 namespace {
 
-const std::string tool = std::string(VELMOR_GAME_DIR) + "/velmor-replay";
-
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::map<std::string, std::string> lines;  // first word -> the rest
-    std::vector<std::string> keys;             // first words in order
-};
-
-// Runs the tool from a folder without the game's files, so it must find them beside itself.
-ToolRun runTool(const std::string& arguments) {
-    ToolRun run;
-    const std::string command = "cd / && '" + tool + "' " + arguments + " 2>/dev/null";
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
-    const int raw = ::pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::istringstream in(run.out);
-    for (std::string line; std::getline(in, line);) {
-        const std::size_t space = line.find(' ');
-        const std::string key = line.substr(0, space);
-        run.keys.push_back(key);
-        run.lines[key] = space == std::string::npos ? "" : line.substr(space + 1);
-    }
-    return run;
-}
+using vctest::runTool;
+using vctest::ToolRun;
 
 class ReplayTool : public ::testing::Test {
 protected:
@@ -125,7 +95,7 @@ TEST_F(ReplayTool, EditedOrForeignReplaysAreNotVerified) {
          2, "refused"},
         {"too large", put("huge", huge), 2, "refused"},
         {"no game over", put("endless", vc::encodeReplay(endless)), 4, "mismatch"},
-        {"over the frame limit", "--max-frames 100 " + put("limit", played->bytes), 2, "refused"},
+        {"over the play-time limit", "--max-playtime 1 " + put("limit", played->bytes), 2, "refused"},
         {"missing", put("x", {}) + "-missing", 2, "refused"},
     };
     for (const auto& c : cases) {

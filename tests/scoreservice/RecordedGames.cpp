@@ -37,6 +37,19 @@ std::vector<std::uint8_t> recordedGame(const std::string& name, std::uint32_t se
         game.keyUp(KeyLeft);
         game.frames(100, frameMs + 1);
         game.tap(KeyEscape);
+    } else if (flight == Flight::ThousandFramesASecond) {
+        std::mt19937 random(seed);
+        const auto fast = [&] {
+            const unsigned roll = random() % 10;
+            return roll < 2 ? 0 : roll < 8 ? 1 : 2;
+        };
+        game.keyDown(KeyX);
+        for (int i = 0; i < 60'000; ++i) game.frame(fast());
+        game.tap(KeyC);
+        for (int i = 0; i < 540'000; ++i) game.frame(fast());
+        game.tap(KeyC);
+        for (int i = 0; i < 20'000 && w.gameState == GameState::Play; ++i) game.frame(fast());
+        game.tap(KeyEscape);
     } else {
         std::mt19937 random(seed);
         const int keys[] = {KeyLeft, KeyUp, KeyRight, KeyDown, KeyX, KeyC};

@@ -13,6 +13,9 @@ namespace vc::testing {
 enum class Flight {
     GivesUp,    // a few seconds of flying and firing, then Escape
     RandomKeys, // random keys held and let go until the ship is lost
+    // With the frame cap off on a fast machine, about 1,000 frames a second (frames of 0 to 2 ms):
+    // a minute of flying, nine minutes paused, Escape. More frames than any frame limit of old.
+    ThousandFramesASecond,
 };
 
 // A game from the menu to its game over, the name entered; the bytes its recorder keeps.

@@ -58,6 +58,12 @@ const std::vector<std::uint8_t>& longerGame() {
     return bytes;
 }
 
+// A whole game at about 1,000 frames a second, over 600,000 frames.
+const std::vector<std::uint8_t>& thousandFramesASecondGame() {
+    static const std::vector<std::uint8_t> bytes = recordedGame("ann", 37, Flight::ThousandFramesASecond);
+    return bytes;
+}
+
 // Where a replay's frame records begin.
 std::size_t framesStart(const std::vector<std::uint8_t>& bytes) {
     const Replay replay = decoded(bytes);
@@ -214,6 +220,18 @@ TEST_P(ReplayVerification, RealGamesReplayIsVerifiedMarkedOnThePageAndListedByVe
     EXPECT_THAT(pageRowOf(page(*service), "ann"), Not(HasSubstr("verified")));
 }
 
+// The check's limit is play, not frames: the service's own settings verify a game at any frame rate.
+TEST_P(ReplayVerification, AWholeGameAtAThousandFramesASecondIsVerified) {
+    const std::vector<std::uint8_t>& game = thousandFramesASecondGame();
+    ASSERT_GT(decoded(game).frames.size(), 600'000u);
+    const std::string score = scoreOf(game);
+    auto service = start();
+    ASSERT_TRUE(ScoreService::write("ann", score, service->endpoint()));
+    EXPECT_TRUE(ScoreService::uploadReplay("ann", score, game, service->endpoint()));
+    const Check check = checked(*service, "ann", score);
+    EXPECT_EQ(check.status, "verified") << check.reason << "\n" << readFile(log());
+}
+
 TEST_P(ReplayVerification, ReplaysThatDoNotProveTheirSubmissionAreKeptWithTheirVerdict) {
     const std::vector<std::uint8_t>& game = annsGame();
     const std::string score = scoreOf(game);
@@ -222,8 +240,8 @@ TEST_P(ReplayVerification, ReplaysThatDoNotProveTheirSubmissionAreKeptWithTheirV
     std::vector<std::uint8_t> lastByteEdited = game;
     lastByteEdited.back() ^= 0x10;
     const std::vector<std::uint8_t> truncated(game.begin(), game.begin() + static_cast<long>(game.size() / 2));
-    // Frames that take no time never bring the game over, however many there are: more than the
-    // service's limit are refused unplayed, fewer are played to their end.
+    // Frames that take no time never bring the game over, however many there are: more than any
+    // machine draws in their play are refused unplayed, fewer are played to their end.
     const std::vector<std::uint8_t> endless =
         reencoded(game, [](Replay& r) { r.frames.assign(maxReplayFrames, ReplayFrame{0, 60, 0}); });
     const std::vector<std::uint8_t> noGameOver =
@@ -423,8 +441,13 @@ TEST_P(ReplayVerification, HugeEndlessAndFuzzedUploadsAreRefusedWhileReadsAndSub
         if (bytes.empty()) bytes.push_back('V');
         corpus.push_back(std::move(bytes));
     }
-    // Within the frame limit, but far more play than the CPU time allows.
-    corpus.push_back(reencoded(game, [](Replay& r) { r.frames.assign(scored::defaultVerifyMaxFrames, ReplayFrame{0, 60, 0}); }));
+    // Paused at once and never resumed: within the limits on play and frames (17 minutes at 1,000
+    // frames a second), but far more frames than the CPU time allows.
+    corpus.push_back(reencoded(game, [](Replay& r) {
+        const std::uint16_t heldC = 1u << 5, pressedC = 1u << (replayKeyCount + 5);
+        r.frames.assign(1'000'000, ReplayFrame{1, 1000, heldC});
+        r.frames[0].keys = heldC | pressedC;
+    }));
 
     SteadyClient steady(*service);
     const std::string huge = hugeUpload(service->port());

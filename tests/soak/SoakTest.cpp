@@ -224,7 +224,7 @@ void expectReplayAgrees(const PlayedGame& played, const SoakPlayer& player) {
     vc::ReplayHooks hooks;
     hooks.beforeFrame = [&player](vc::World& w, std::uint32_t) { player.beforeFrame(w); };
     vc::ReplayLimits limits;
-    limits.maxFrames = UINT32_MAX;
+    limits.maxPlayTimeMs = giveUpAfterMs * 2; // a soak game may run longer than a player's
     const vc::ReplayOutcome outcome = vc::replayHeadless(replay, limits, hooks);
     EXPECT_TRUE(outcome.matched) << outcome.reason;
     EXPECT_EQ(outcome.score, played.score);

@@ -68,7 +68,6 @@ void HeadlessGame::frame(int frameTimeMs) {
     vc::World& w = *worldRecord;
     w.frameTime = frameTimeMs;
     vc::runFrameSteps(w);
-    vc::countPlayTime(w);
     releaseTapped();
 }
 
@@ -79,7 +78,7 @@ void HeadlessGame::frames(int count, int frameTimeMs) {
 void HeadlessGame::playFrame(int frameTimeMs) {
     vc::World& w = *worldRecord;
     w.frameTime = frameTimeMs;
-    w.frameRate = w.driver->getFPS();
+    w.frameRate = w.frameRateCounter.reading();
     vc::playStep(w);
     keys.clear();
     releaseTapped();

@@ -44,7 +44,8 @@ public:
     void tap(int key);
 
     // One frame of the main loop with the given frame time: logic of the current state, drawing,
-    // key presses cleared, playTime counted. Keys tapped before it are seen by its logic.
+    // key presses cleared, playTime counted (in a Play frame). Keys tapped before it are seen by
+    // its logic.
     void frame(int frameTimeMs);
     void frames(int count, int frameTimeMs);
     // Only the Play logic, for tests of stage play that don't care about drawing.

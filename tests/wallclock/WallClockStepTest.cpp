@@ -82,4 +82,21 @@ TEST_F(WallClockStep, PlayTimeAndScoreFollowTheFramesNotTheClock) {
     EXPECT_GT(w.playTime, 0);
 }
 
+// The frame-rate reading, which background traffic needs above 40 and the caption shows, counts
+// frames on the monotonic clock: with the wall clock stepped by an hour or back ten minutes at
+// every read, it still reads the frames really drawn (here unpaced, thousands a second), never 1.
+// The caption shows this same reading.
+TEST_F(WallClockStep, FrameRateReadingFollowsTheMonotonicClock) {
+    for (const long long stepMs : {clockForward, clockBack}) {
+        SCOPED_TRACE(stepMs);
+        w.playerOptions.frameCap = vc::frameCapUnlimited;
+        step(stepMs);
+        // Two counting windows of 1.5 s, so the reading is a whole window's, after the steps began.
+        const auto start = Clock::now();
+        while (msSince(start) < 3200) frame();
+        step(0);
+        EXPECT_GT(w.frameRate, 40);
+    }
+}
+
 } // namespace

@@ -1,4 +1,4 @@
-// velmor-replay [--verify | --window [--fast]] [--max-frames N] FILE
+// velmor-replay [--verify | --window [--fast]] [--max-playtime SECONDS] FILE
 // Plays a recorded game again. FILE may be "-" for standard input. See usage() for the modes.
 #include "WindowPlayback.h"
 
@@ -24,14 +24,15 @@ constexpr int usageStatus = 64;
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: velmor-replay [--verify | --window [--fast]] [--max-frames N] FILE\n"
+                 "usage: velmor-replay [--verify | --window [--fast]] [--max-playtime SECONDS] FILE\n"
                  "  (no mode)   play FILE headless and print its final score, stage, kills and play time\n"
                  "  --verify    the same with a verdict line, for the score service; exit 0 verified,\n"
                  "              2 refused, 3 other build, 4 mismatch\n"
                  "  --window    show the game as it was played; at its end it says so and closes after a\n"
                  "              few seconds; Escape quits sooner\n"
                  "  --fast      in the window, as fast as it draws instead of at the recorded pace\n"
-                 "--max-frames: a replay longer than this is refused as endless (default 600000).\n"
+                 "--max-playtime: a replay whose frame times add up to more play than this is refused\n"
+                 "  as endless (default 7200, two hours), whatever its frame rate.\n"
                  "FILE may be - for standard input. The game's resources/ and levels/ are looked for in\n"
                  "the working folder, then beside velmor-replay, then in " VELMOR_INSTALLED_DATA_DIR ".\n");
 }
@@ -93,7 +94,7 @@ bool enterGameFolder() {
 
 int main(int argc, char** argv) {
     bool verify = false, window = false, fast = false;
-    unsigned long maxFrames = vc::defaultReplayFrameLimit;
+    unsigned long maxPlaySeconds = vc::defaultReplayPlaySeconds;
     const char* file = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -103,10 +104,12 @@ int main(int argc, char** argv) {
             window = true;
         } else if (arg == "--fast") {
             fast = true;
-        } else if (arg == "--max-frames" && i + 1 < argc) {
+        } else if (arg == "--max-playtime" && i + 1 < argc) {
             char* end = nullptr;
-            maxFrames = std::strtoul(argv[++i], &end, 10);
-            if (!end || *end || maxFrames == 0 || maxFrames > vc::maxReplayFrames) {
+            const char* value = argv[++i];
+            maxPlaySeconds = std::strtoul(value, &end, 10);
+            if (*value < '0' || *value > '9' || !end || *end || maxPlaySeconds == 0 ||
+                maxPlaySeconds > vc::maxReplayPlaySeconds) {
                 usage();
                 return usageStatus;
             }
@@ -140,7 +143,9 @@ int main(int argc, char** argv) {
     report.stage = replay.stage;
     report.kills = replay.kills;
     report.frames = replay.frames.size();
-    for (const vc::ReplayFrame& frame : replay.frames) report.playTimeSeconds += frame.frameTime / 1000.0;
+    std::int64_t recordedMs = 0;
+    for (const vc::ReplayFrame& frame : replay.frames) recordedMs += frame.frameTime;
+    report.playTimeSeconds = static_cast<double>(recordedMs) / 1000.0;
     if (replay.build != vc::buildIdentity()) {
         report.verdict = "other-build";
         report.reason = "recorded by another build; not re-played";
@@ -155,7 +160,7 @@ int main(int argc, char** argv) {
     if (window) return vctool::playInWindow(replay, fast);
 
     vc::ReplayLimits limits;
-    limits.maxFrames = static_cast<std::uint32_t>(maxFrames);
+    limits.maxPlayTimeMs = static_cast<std::int64_t>(maxPlaySeconds) * 1000;
     const vc::ReplayOutcome outcome = vc::replayHeadless(replay, limits);
     if (!outcome.played) {
         report.reason = outcome.reason;
@@ -166,7 +171,7 @@ int main(int argc, char** argv) {
     report.stage = outcome.stage;
     report.kills = outcome.kills;
     report.frames = outcome.frames;
-    report.playTimeSeconds = outcome.playTimeMs / 1000.0;
+    report.playTimeSeconds = static_cast<double>(outcome.playTimeMs) / 1000.0;
     if (outcome.matched) {
         report.verdict = "verified";
     } else {
