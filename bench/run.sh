@@ -198,7 +198,6 @@ for store in "${STORES[@]}"; do
     # Limits wide open: the benchmark's one address stands for many players.
     VELMOR_SUBMISSION_KEY=$KEY "$BUILD/server/velmor-scored" --listen "127.0.0.1:$PORT" --db "$db" \
         --submit-burst 100000000 --submit-per-minute 100000000 --max-connections-per-address 1000 \
-        --max-workers-per-address 64 \
         >"$WORK/scored-$name.log" 2>&1 &
     SERVER_PID=$!
     wait_port "$PORT"
@@ -207,11 +206,14 @@ for store in "${STORES[@]}"; do
     record "submits.$name" "$("$B/velmor-bench-score-load" "$PORT" submit 50 "$SECONDS_EACH" "$KEY")"
     kill "$SERVER_PID"; wait "$SERVER_PID" 2>/dev/null || true
 done
-"$B/velmor-bench-bare-scored" "$PORT" "$WORK/table.txt" >/dev/null 2>&1 &
+# A port of its own: the service's closed connections leave the last one in TIME-WAIT, which the
+# bare server's SO_REUSEPORT does not bind over.
+BARE_PORT=$((PORT + 1))
+"$B/velmor-bench-bare-scored" "$BARE_PORT" "$WORK/table.txt" >/dev/null 2>&1 &
 SERVER_PID=$!
-wait_port "$PORT"
-record "reads.bare" "$("$B/velmor-bench-score-load" "$PORT" read 50 "$SECONDS_EACH" "$KEY")"
-record "submits.bare" "$("$B/velmor-bench-score-load" "$PORT" submit 50 "$SECONDS_EACH" "$KEY")"
+wait_port "$BARE_PORT"
+record "reads.bare" "$("$B/velmor-bench-score-load" "$BARE_PORT" read 50 "$SECONDS_EACH" "$KEY")"
+record "submits.bare" "$("$B/velmor-bench-score-load" "$BARE_PORT" submit 50 "$SECONDS_EACH" "$KEY")"
 
 # The raw results stay beside the build, so the table can be printed again with bench/table.py.
 mkdir -p "$BUILD/bench-results"

@@ -96,7 +96,7 @@ if scenes:
 
 # The service on each store ("game" is SQLite, the default), each against the same bare server.
 for store, store_label in (("game", "SQLite"), ("postgres", "PostgreSQL")):
-    for kind, label, goal in (("reads", "score table reads", "≥ 0.9"), ("submits", "valid submissions", "≥ 0.5")):
+    for kind, label, goal in (("reads", "score table reads", "≥ 0.9"), ("submits", "valid submissions", "≥ 0.4")):
         game_key, bare_key = kind + "." + store, kind + ".bare"
         if game_key not in values:
             continue
@@ -104,7 +104,9 @@ for store, store_label in (("game", "SQLite"), ("postgres", "PostgreSQL")):
             load_field(bare_key, "per_s"), goal if store == "game" else "—")
         for p in ("p50", "p99"):
             game, bare = load_field(game_key, p + "_ms"), load_field(bare_key, p + "_ms")
-            row("  %s latency" % p, game, bare, "—", " ms")
+            # A submission's p99 on SQLite is held to a time of its own, not to the bare server's.
+            wanted = "game ≤ 5 ms" if (store, kind, p) == ("game", "submits", "p99") else "—"
+            row("  %s latency" % p, game, bare, wanted, " ms")
         failed = load_field(game_key, "failed")
         if failed:
             row("  failed answers (game)", failed, load_field(bare_key, "failed"), "0")

@@ -1,6 +1,8 @@
 // The score service itself from hostile requests: any bytes sent to it get an HTTP answer or a
-// closed connection, never a crash; the table only ever holds valid names and scores, and a
-// reply that says the acceptance word means the row is really there.
+// closed connection, never a crash; the table only ever holds valid names and scores, a reply
+// that says the acceptance word means the row is really there, and a connection that did not
+// ask to be kept gets one answer at most (a second would be a request read out of another's
+// body).
 //
 // Input: the raw request bytes. The service runs in this process on a free port with its
 // database in the harness's scratch folder (put TMPDIR on tmpfs: SQLite syncs every write).
@@ -86,7 +88,7 @@ std::string exchange(int port, std::string_view request) {
     char buffer[4096];
     for (;;) {
         pollfd p{fd, POLLIN, 0};
-        // Longer than the service's own read time-out: it must answer or close by then.
+        // Longer than a request's deadline from the accept: it must answer or close by then.
         VCFUZZ_CHECK(::poll(&p, 1, 8000) == 1);
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
         if (n <= 0) break;
@@ -111,5 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         VCFUZZ_CHECK(row.score >= 0 && row.score <= vc::scored::maxScore);
     }
     if (reply.find(vc::scoreAcceptedWord) != std::string::npos) VCFUZZ_CHECK(reply.rfind("HTTP/1.1 200", 0) == 0);
+    std::string lowered(reinterpret_cast<const char*>(data), size);
+    for (char& c : lowered) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (lowered.find("keep-alive") == std::string::npos) VCFUZZ_CHECK(reply.find("HTTP/1.1 ", 1) == std::string::npos);
     return 0;
 }

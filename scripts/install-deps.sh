@@ -12,14 +12,14 @@ libsdl2-dev libsdl2-mixer-dev
 libxrandr-dev
 libfreetype-dev fonts-dejavu-core fonts-dejavu-extra libpng-dev libjpeg-dev zlib1g-dev
 libmp3lame-dev
-libsqlite3-dev libpq-dev libcpp-httplib-dev libssl-dev
+libsqlite3-dev libpq-dev libmicrohttpd-dev libcpp-httplib-dev libssl-dev
 libgl1-mesa-dri libglx-mesa0 libgl-dev libx11-dev
 "
 
 TEST_PACKAGES="
 git ca-certificates
 googletest libgtest-dev libgmock-dev libbenchmark-dev
-sqlite3 postgresql
+sqlite3 postgresql nginx-light
 xvfb xauth xdotool x11-utils imagemagick openbox
 libgl1-mesa-dev mesa-utils
 chromium

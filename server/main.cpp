@@ -84,7 +84,6 @@ int main(int argc, char** argv) {
         settings.key = options.key;
         options.key.assign(options.key.size(), '\0');
         settings.connectionsPerAddress = options.connectionsPerAddress;
-        settings.workersPerAddress = options.workersPerAddress;
         settings.connections = connectionsWithinFileLimit(settings.connections);
         settings.plausibleScore = options.plausibleScore;
         settings.replayTool.path = options.replayTool.empty() ? defaultReplayTool() : options.replayTool;

@@ -1,5 +1,5 @@
 #pragma once
-#include "http/ConnectionTable.h"
+#include "http/HttpServer.h"
 #include "scores/RateLimiter.h"
 #include "replays/ReplayVerifier.h"
 #include "replays/ReplayWorker.h"
@@ -14,17 +14,12 @@
 #include <memory>
 #include <string>
 
-namespace httplib {
-class Server;
-}
-
 namespace vc::scored {
 
 struct ScoreServerSettings {
     std::string key;
     std::size_t connectionsPerAddress = defaultConnectionsPerAddress;
     std::size_t connections = 1024;
-    std::size_t workersPerAddress = defaultWorkersPerAddress;
     std::int64_t plausibleScore = defaultPlausibleScore;
     ReplayVerifierLimits replayTool;
     std::size_t replayQueue = defaultReplayQueue; // replays waiting for their check; beyond that an upload is refused
@@ -59,9 +54,14 @@ private:
     // Before the server: its request threads use them until they have all finished.
     TableCache tables_;
     SubmissionBatcher batcher_;
-    std::unique_ptr<httplib::Server> http_;
-    int listenSocket_ = -1;
-    static constexpr int listenBacklog = 1024; // the kernel caps it at somaxconn
+    std::unique_ptr<HttpServer> http_;
+
+    void answer(const HttpRequest& request, HttpResponse& response);
+    void submit(const HttpRequest& request, HttpResponse& response);
+    void upload(const HttpRequest& request, HttpResponse& response);
+    // The table's replies, or nullptr with the refusal in response.
+    std::shared_ptr<const TableCache::Replies> readTable(const HttpRequest& request, HttpResponse& response);
+    void logDatabaseError(const HttpRequest& request, const std::string& error);
 };
 
 } // namespace vc::scored

@@ -3,7 +3,6 @@
 #include "ops/ServiceLog.h"
 
 #include <arpa/inet.h>
-#include <httplib.h>
 
 namespace vc::scored {
 namespace {
@@ -13,15 +12,24 @@ bool isIPv4(const std::string& text) {
     return ::inet_pton(AF_INET, text.c_str(), &address) == 1;
 }
 
-void reply(httplib::Response& response, int status, const std::string& text) {
-    response.status = status;
-    response.set_content(text, "text/plain; charset=utf-8");
-}
+void reply(HttpResponse& response, int status, const std::string& text) { response.set(status, text); }
 
 // The Host header as a browser sends it for a loopback address or localhost, with any port.
 bool loopbackHost(const std::string& host) {
     const std::string name = host.substr(0, host.rfind(':') == std::string::npos ? host.size() : host.rfind(':'));
     return name == "localhost" || isLoopbackAddress(name);
+}
+
+// The bounds of the public port, but one command per connection, a small body, and no share per
+// address: every client here is local, the health check among them.
+HttpLimits adminLimits() {
+    HttpLimits limits;
+    limits.perAddress = limits.total = 256;
+    limits.headBytes = 8 * 1024;
+    limits.bodyBytes = 1024;
+    limits.keepAliveRequests = 1;
+    limits.name = "admin http";
+    return limits;
 }
 
 } // namespace
@@ -32,26 +40,25 @@ bool isLoopbackAddress(const std::string& host) {
 }
 
 AdminServer::AdminServer(ScoreStore& store, ServiceMetrics& metrics)
-    : store_(store), metrics_(metrics), http_(std::make_unique<httplib::Server>()) {
-    httplib::Server& http = *http_;
-    http.set_keep_alive_max_count(1); // one command per connection, answered and closed
-    http.set_read_timeout(5, 0);
-    http.set_write_timeout(5, 0);
-    http.set_payload_max_length(1024);
-    http.set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
-        const bool readOnly = request.method == "GET" && (request.path == "/healthz" || request.path == "/metrics");
-        if ((!readOnly && request.get_header_value(requiredHeader) != "1") ||
-            !loopbackHost(request.get_header_value("Host"))) {
-            reply(response, 403, std::string("refused: send the header ") + requiredHeader + ": 1 to a loopback Host\n");
-            logLine("admin " + forLog(request.remote_addr) + " refused " + forLog(request.method) + " " +
-                    forLog(request.path, 64) + ": no admin header or a foreign Host");
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
+    : store_(store), metrics_(metrics),
+      http_(adminLimits(), [this](const HttpRequest& request, HttpResponse& response) { answer(request, response); }) {
+    http_.setDroppedLogger(
+        [](const std::string& address, const char* reason) { logLine("admin " + forLog(address) + " dropped: " + reason); });
+}
 
-    http.Post("/remove", [this](const httplib::Request& request, httplib::Response& response) {
-        const std::string name = request.get_param_value("name");
+void AdminServer::answer(const HttpRequest& request, HttpResponse& response) {
+    const bool get = request.method == "GET" || request.method == "HEAD";
+    const bool post = request.method == "POST";
+    const bool readOnly = get && (request.path == "/healthz" || request.path == "/metrics");
+    if ((!readOnly && request.header(requiredHeader) != "1") || !loopbackHost(request.header("Host"))) {
+        reply(response, 403, std::string("refused: send the header ") + requiredHeader + ": 1 to a loopback Host\n");
+        logLine("admin " + forLog(request.remoteAddress) + " refused " + forLog(request.method) + " " +
+                forLog(request.path, 64) + ": no admin header or a foreign Host");
+        return;
+    }
+
+    if (post && request.path == "/remove") {
+        const std::string name = request.param("name");
         if (name.empty() || name.size() > 64) {
             reply(response, 400, "refused: name= wants the name to remove\n");
             return;
@@ -66,30 +73,29 @@ AdminServer::AdminServer(ScoreStore& store, ServiceMetrics& metrics)
         }
         logLine("admin removed " + forLog(name, 64) + ": " + std::to_string(removed) + " rows");
         reply(response, 200, "removed " + name + ": " + std::to_string(removed) + " rows\n");
-    });
+        return;
+    }
 
-    const auto blocking = [this](bool blocked) {
-        return [this, blocked](const httplib::Request& request, httplib::Response& response) {
-            const std::string address = request.get_param_value("address");
-            if (!isIPv4(address)) {
-                reply(response, 400, "refused: address= wants an IPv4 address\n");
-                return;
-            }
-            std::string error;
-            if (!store_.block(address, blocked, error)) {
-                metrics_.databaseError();
+    if (post && (request.path == "/block" || request.path == "/unblock")) {
+        const bool blocked = request.path == "/block";
+        const std::string address = request.param("address");
+        if (!isIPv4(address)) {
+            reply(response, 400, "refused: address= wants an IPv4 address\n");
+            return;
+        }
+        std::string error;
+        if (!store_.block(address, blocked, error)) {
+            metrics_.databaseError();
             logLine("admin database: " + error);
-                reply(response, 503, "failed: " + error + "\n");
-                return;
-            }
-            logLine(std::string("admin ") + (blocked ? "blocked " : "unblocked ") + address);
-            reply(response, 200, (blocked ? "blocked " : "unblocked ") + address + "\n");
-        };
-    };
-    http.Post("/block", blocking(true));
-    http.Post("/unblock", blocking(false));
+            reply(response, 503, "failed: " + error + "\n");
+            return;
+        }
+        logLine(std::string("admin ") + (blocked ? "blocked " : "unblocked ") + address);
+        reply(response, 200, (blocked ? "blocked " : "unblocked ") + address + "\n");
+        return;
+    }
 
-    http.Get("/healthz", [this](const httplib::Request&, httplib::Response& response) {
+    if (get && request.path == "/healthz") {
         std::string error;
         if (store_.check(error)) {
             reply(response, 200, "ok\n");
@@ -97,37 +103,42 @@ AdminServer::AdminServer(ScoreStore& store, ServiceMetrics& metrics)
         }
         logLine("admin healthz: database: " + error);
         reply(response, 503, "database: " + error + "\n");
-    });
+        return;
+    }
 
-    http.Get("/metrics", [this](const httplib::Request&, httplib::Response& response) {
-        response.set_content(metrics_.text(), "text/plain; version=0.0.4; charset=utf-8");
-    });
+    if (get && request.path == "/metrics") {
+        response.set(200, metrics_.text(), "text/plain; version=0.0.4; charset=utf-8");
+        return;
+    }
 
-    http.Get("/blocked", [this](const httplib::Request&, httplib::Response& response) {
+    if (get && request.path == "/blocked") {
         std::string text;
         for (const std::string& address : store_.blockedAddresses()) text += address + "\n";
         reply(response, 200, text);
-    });
+        return;
+    }
 
-    http.Get("/replays", [this](const httplib::Request&, httplib::Response& response) {
+    if (get && request.path == "/replays") {
         std::string text;
         for (const ReplayRecord& replay : store_.recentReplays(recentReplays))
             text += std::to_string(replay.id) + "\t" + replay.name + "\t" + std::to_string(replay.score) + "\t" +
                     replay.status + "\t" + std::to_string(replay.size) + "\t" + replay.build + "\t" +
                     replay.reason + "\n";
         reply(response, 200, text);
-    });
+        return;
+    }
+    response.status = 404;
 }
 
 AdminServer::~AdminServer() = default;
 
 int AdminServer::bind(const std::string& host, int port) {
     if (!isLoopbackAddress(host)) return -1;
-    return port == 0 ? http_->bind_to_any_port(host) : (http_->bind_to_port(host, port) ? port : -1);
+    return http_.bind(host, port);
 }
 
-bool AdminServer::run() { return http_->listen_after_bind(); }
+bool AdminServer::run() { return http_.run(); }
 
-void AdminServer::stop() { http_->stop(); }
+void AdminServer::stop() { http_.stop(); }
 
 } // namespace vc::scored

@@ -1,13 +1,10 @@
 #pragma once
 #include "store/ScoreStore.h"
 #include "ops/ServiceMetrics.h"
+#include "http/HttpServer.h"
 
 #include <memory>
 #include <string>
-
-namespace httplib {
-class Server;
-}
 
 namespace vc::scored {
 
@@ -41,7 +38,9 @@ public:
 private:
     ScoreStore& store_;
     ServiceMetrics& metrics_;
-    std::unique_ptr<httplib::Server> http_;
+    HttpServer http_;
+
+    void answer(const HttpRequest& request, HttpResponse& response);
 };
 
 // True for an IPv4 address in 127.0.0.0/8.

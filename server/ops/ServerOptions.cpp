@@ -40,10 +40,7 @@ const std::string usageText =
     "  --submit-per-minute N   rate at which that allowance refills (default 30)\n"
     "  --max-connections-per-address N\n"
     "                          connections one client address may hold open (default 64); beyond\n"
-    "                          that its oldest idle one is closed to make room\n"
-    "  --max-workers-per-address N\n"
-    "                          of the 64 workers, how many may serve one client address at once\n"
-    "                          (default 16); the others stay for other addresses\n"
+    "                          that its new ones are closed at once\n"
     "  --max-score N           refuse signed scores above N (default 10000000; a won game with its\n"
     "                          three bosses scores a few hundred thousand)\n"
     "  --replay-tool PATH      the game's velmor-replay, which checks uploaded replays (default: beside\n"
@@ -226,10 +223,8 @@ bool parseOptions(int argc, char** argv, ServerOptions& options, std::string& er
             }
             options.connectionsPerAddress = static_cast<std::size_t>(count);
         } else if (option == "--max-workers-per-address") {
-            if (!parseWholeNumber(value, serviceWorkers, options.workersPerAddress)) {
-                error = "--max-workers-per-address wants a whole number from 1 to " + std::to_string(serviceWorkers);
-                return false;
-            }
+            // Slow clients hold no thread any more; an old unit file that says this still starts.
+            options.warning = "--max-workers-per-address has no effect any more and can go";
         } else {
             error = "unknown option " + option;
             return false;

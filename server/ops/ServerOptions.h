@@ -1,5 +1,5 @@
 #pragma once
-#include "http/ConnectionTable.h"
+#include "http/HttpServer.h"
 #include "replays/ReplayVerifier.h"
 #include "scores/SubmissionCheck.h"
 
@@ -18,7 +18,6 @@ struct ServerOptions {
     double submitBurst = 100;    // submissions one address may make at once
     double submitPerMinute = 30; // and the rate its allowance comes back at
     std::size_t connectionsPerAddress = defaultConnectionsPerAddress; // open at once from one client address
-    std::size_t workersPerAddress = defaultWorkersPerAddress;         // serving one client address at once
     std::int64_t plausibleScore = defaultPlausibleScore; // the most a submission may claim
     std::string replayTool;      // the game's velmor-replay; empty: defaultReplayTool()
     std::size_t replayQueue = defaultReplayQueue;

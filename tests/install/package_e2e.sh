@@ -27,7 +27,7 @@ version=$(dpkg-deb -f "$DEB" Version)
 # The service re-plays uploads with the game's own velmor-replay: the very same version.
 dpkg-deb -f "$SERVICE_DEB" Depends | grep -q "velmor-corvane (= $version)" ||
     fail "the service does not depend on its game's version: $(dpkg-deb -f "$SERVICE_DEB" Depends)"
-if dpkg-deb -f "$DEB" Depends | grep -Eq 'libsqlite|libpq|httplib'; then
+if dpkg-deb -f "$DEB" Depends | grep -Eq 'libsqlite|libpq|httplib|microhttpd'; then
     fail "the game depends on the service's libraries: $(dpkg-deb -f "$DEB" Depends)"
 fi
 

@@ -1,5 +1,4 @@
 // The service's own pieces, driven directly.
-#include "http/ConnectionTable.h"
 #include "scores/RateLimiter.h"
 #include "replays/ReplayVerifier.h"
 #include "replays/ReplayWorker.h"
@@ -87,107 +86,6 @@ TEST(RateLimiter, ManyAddressesWithinTheRefillTimeStayCheapAndTheirLimitHolds) {
     EXPECT_FALSE(limiter.take("10.7", t0));
 }
 
-TEST(ConnectionTable, NewcomersPushOutTheOldestUnservedConnectionsAndWorkersAreShared) {
-    // Two per address, four in all, one worker per address.
-    ConnectionTable table(2, 4, 1);
-    const auto now = ConnectionTable::Clock::now();
-    const auto nothingArrived = [](int) { return false; };
-    const auto fds = [](const std::vector<ConnectionTable::Connection>& connections) {
-        std::vector<int> out;
-        for (const auto& c : connections) out.push_back(c.fd);
-        return out;
-    };
-    ASSERT_TRUE(table.admit(10, "a", now, nothingArrived).admitted);
-    ASSERT_TRUE(table.admit(11, "a", now, nothingArrived).admitted);
-    // The address is full: its oldest idle one goes.
-    auto admission = table.admit(12, "a", now, nothingArrived);
-    EXPECT_TRUE(admission.admitted);
-    EXPECT_THAT(fds(admission.pushedOut), ::testing::ElementsAre(10));
-    // An idle one whose bytes turn out to be in is kept, waiting; the next oldest goes instead.
-    admission = table.admit(13, "a", now, [](int fd) { return fd == 11; });
-    EXPECT_THAT(fds(admission.pushedOut), ::testing::ElementsAre(12));
-    EXPECT_THAT(fds(table.idle()), ::testing::ElementsAre(13));
-
-    // One worker for "a": 11 is served; 13, though waiting, must let "b" go first.
-    ASSERT_TRUE(table.arrived(13, table.idle()[0].id));
-    EXPECT_EQ(table.nextToServe()->fd, 11);
-    ASSERT_TRUE(table.admit(20, "b", now, nothingArrived).admitted);
-    ASSERT_TRUE(table.arrived(20, table.idle()[0].id));
-    EXPECT_EQ(table.nextToServe()->fd, 20);
-    EXPECT_FALSE(table.nextToServe());
-    // A fd number seen before under another id is not the connection that was polled.
-    EXPECT_FALSE(table.arrived(20, 9999));
-
-    // Full with "a" served and waiting: a newcomer of "a" pushes out the waiting one, never the served.
-    admission = table.admit(14, "a", now, nothingArrived);
-    EXPECT_THAT(fds(admission.pushedOut), ::testing::ElementsAre(13));
-    admission = table.admit(15, "a", now, nothingArrived);
-    EXPECT_THAT(fds(admission.pushedOut), ::testing::ElementsAre(14));
-    ASSERT_TRUE(table.arrived(15, table.idle()[0].id));
-    ASSERT_TRUE(table.nextToServe() == std::nullopt); // "a" has its one worker
-    table.remove(11);
-    EXPECT_EQ(table.nextToServe()->fd, 15);
-    ASSERT_TRUE(table.admit(17, "a", now, nothingArrived).admitted); // room: 11 was removed
-    ASSERT_TRUE(table.arrived(17, table.idle()[0].id));
-    EXPECT_FALSE(table.nextToServe());
-    EXPECT_EQ(table.openFrom("a"), 2u);
-
-    // The whole table full: a newcomer of a third address pushes out the oldest unserved of anyone.
-    ASSERT_TRUE(table.admit(21, "b", now, nothingArrived).admitted);
-    EXPECT_EQ(table.size(), 4u);
-    admission = table.admit(30, "c", now, nothingArrived);
-    EXPECT_TRUE(admission.admitted);
-    EXPECT_THAT(fds(admission.pushedOut), ::testing::ElementsAre(21));
-    // Idle ones past their time are taken out; served ones stay with their workers.
-    const auto taken = table.takeUnservedAcceptedBefore(now, true);
-    EXPECT_THAT(fds(taken), ::testing::UnorderedElementsAre(17, 30));
-    EXPECT_EQ(table.size(), 2u);
-
-    // Every connection of a full address being served: the newcomer is the one turned away.
-    ConnectionTable single(1, 4, 1);
-    ASSERT_TRUE(single.admit(40, "a", now, nothingArrived).admitted);
-    ASSERT_TRUE(single.arrived(40, single.idle()[0].id));
-    ASSERT_TRUE(single.nextToServe());
-    admission = single.admit(41, "a", now, nothingArrived);
-    EXPECT_FALSE(admission.admitted);
-    EXPECT_TRUE(admission.pushedOut.empty());
-    EXPECT_EQ(single.openFrom("a"), 1u);
-}
-
-TEST(ConnectionTable, KeptConnectionIsIdleAgainWithAFreshIdAndTimeAndFreesItsWorker) {
-    // One worker per address.
-    ConnectionTable table(4, 8, 1);
-    const auto t0 = ConnectionTable::Clock::now();
-    const auto nothingArrived = [](int) { return false; };
-    const auto first = table.admit(10, "a", t0, nothingArrived);
-    ASSERT_TRUE(first.admitted);
-    ASSERT_TRUE(table.admit(11, "a", t0, nothingArrived).admitted);
-    ASSERT_TRUE(table.arrived(10, first.id));
-    ASSERT_TRUE(table.arrived(11, table.idle()[0].id));
-    EXPECT_EQ(table.nextToServe()->fd, 10);
-    EXPECT_FALSE(table.nextToServe()); // "a" has its one worker
-
-    // Kept: 10's worker goes to 11, and what was heard of 10 before is stale.
-    const auto t1 = t0 + std::chrono::seconds(3);
-    const std::uint32_t kept = table.keep(10, t1, 1);
-    EXPECT_NE(kept, first.id);
-    EXPECT_FALSE(table.arrived(10, first.id));
-    EXPECT_EQ(table.nextToServe()->fd, 11);
-    ASSERT_EQ(table.idle().size(), 1u);
-    EXPECT_EQ(table.idle()[0].fd, 10);
-    EXPECT_EQ(table.idle()[0].answered, 1u);
-    EXPECT_EQ(table.openFrom("a"), 2u);
-
-    // Its time runs from the keep, and the reaper's next deadline with it.
-    EXPECT_EQ(table.oldestUnserved(), t1);
-    EXPECT_TRUE(table.takeUnservedAcceptedBefore(t1 - std::chrono::seconds(1), true).empty());
-    ASSERT_TRUE(table.arrived(10, kept));
-    EXPECT_FALSE(table.nextToServe()); // 11 holds the worker now
-    table.remove(11);
-    EXPECT_EQ(table.nextToServe()->fd, 10);
-    EXPECT_EQ(table.oldestUnserved(), std::nullopt);
-}
-
 TEST(ServerOptions, AdminInterfaceListensOnlyOnLoopback) {
     ::setenv("VELMOR_SUBMISSION_KEY", "abcdefghijkl", 1);
     const struct {
@@ -237,27 +135,16 @@ TEST(ServerOptions, ListensOnlyOnAnIPv4Address) {
     ::unsetenv("VELMOR_SUBMISSION_KEY");
 }
 
-TEST(ServerOptions, WorkersPerAddressStayWithinTheWorkersThereAre) {
+TEST(ServerOptions, AnOldUnitsWorkersPerAddressStillStartsWithAWarning) {
     ::setenv("VELMOR_SUBMISSION_KEY", "abcdefghijkl", 1);
-    const struct {
-        const char* value;
-        std::size_t taken; // 0: refused
-    } cases[] = {{"1", 1}, {"16", 16}, {"64", 64}, {"0", 0}, {"65", 0}, {"2.5", 0}, {"-3", 0}, {"many", 0}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.value);
-        std::string value = c.value;
-        char program[] = "velmor-scored";
-        char option[] = "--max-workers-per-address";
-        char* argv[] = {program, option, value.data(), nullptr};
-        ServerOptions options;
-        std::string error;
-        EXPECT_EQ(parseOptions(3, argv, options, error), c.taken != 0) << error;
-        if (c.taken != 0) {
-            EXPECT_EQ(options.workersPerAddress, c.taken);
-        }
-    }
-    ServerOptions defaults;
-    EXPECT_EQ(defaults.workersPerAddress, 16u);
+    char program[] = "velmor-scored";
+    char option[] = "--max-workers-per-address";
+    char value[] = "16";
+    char* argv[] = {program, option, value, nullptr};
+    ServerOptions options;
+    std::string error;
+    EXPECT_TRUE(parseOptions(3, argv, options, error)) << error;
+    EXPECT_THAT(options.warning, ::testing::HasSubstr("--max-workers-per-address has no effect"));
     ::unsetenv("VELMOR_SUBMISSION_KEY");
 }
 

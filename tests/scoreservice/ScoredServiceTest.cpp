@@ -283,19 +283,6 @@ bool peerClosed(int fd) {
     return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
 }
 
-// Reads until the service closes the connection, at most 10 s.
-void waitForReply(int fd, std::string& reply) {
-    const auto begin = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - begin < std::chrono::seconds(10)) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 100) <= 0) continue;
-        char chunk[4096];
-        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-        if (n <= 0) return;
-        reply.append(chunk, static_cast<std::size_t>(n));
-    }
-}
-
 TEST_F(ScoredTest, EndlessRequestIsCutOffInsteadOfBuffered) {
     auto service = start();
     const struct {
@@ -475,10 +462,9 @@ TEST_F(ScoredTest, IdleConnectionsHeldOpenDoNotLockTheGameOut) {
     for (int fd : idle) ::close(fd);
 }
 
-// Workers waiting on clients that have begun a request and say no more give way: the running
-// workers are few, about one per core, and these are more than any machine's.
-TEST_F(ScoredTest, WorkersWaitingOnSlowClientsLeaveOthersServed) {
-    auto service = start({"--max-workers-per-address", "64"});
+// Clients that have begun a request and say no more hold no thread of the service.
+TEST_F(ScoredTest, SlowClientsWithRequestsBegunLeaveOthersServed) {
+    auto service = start();
     std::vector<int> slow;
     for (int i = 0; i < 60; ++i) {
         const int fd = connectFrom("127.0.0.2", service->port());
@@ -498,7 +484,23 @@ TEST_F(ScoredTest, WorkersWaitingOnSlowClientsLeaveOthersServed) {
     for (int fd : slow) ::close(fd);
 }
 
-TEST_F(ScoredTest, FloodOfConnectionsBeyondItsQueueIsClosedAtOnce) {
+// The connections an address holds beyond its share, closed at once.
+int closedWithin(const std::vector<int>& fds, std::size_t atLeast, std::chrono::seconds within) {
+    int closed = 0;
+    std::vector<bool> seen(fds.size(), false);
+    for (const auto until = Clock::now() + within; Clock::now() < until;) {
+        for (std::size_t i = 0; i < fds.size(); ++i)
+            if (!seen[i] && peerClosed(fds[i])) {
+                seen[i] = true;
+                ++closed;
+            }
+        if (static_cast<std::size_t>(closed) >= atLeast) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return closed;
+}
+
+TEST_F(ScoredTest, FloodOfConnectionsBeyondTheAddressShareIsClosedAtOnceAndTheRestAtTheirDeadline) {
     auto service = start();
     constexpr int flood = 500; // far more than one address may hold open
     std::vector<int> held;
@@ -506,29 +508,14 @@ TEST_F(ScoredTest, FloodOfConnectionsBeyondItsQueueIsClosedAtOnce) {
         const int fd = connectTo(service->port());
         if (fd >= 0) held.push_back(fd);
     }
-    // Let go for want of room, not for having taken their time: counted by the reason logged,
-    // waited for, since how soon the service takes them in depends on the machine.
-    const auto droppedForRoom = [&] {
-        std::istringstream lines(readFile(log()));
-        int count = 0;
-        for (std::string line; std::getline(lines, line);)
-            count += line.find("dropped: oldest idle connection") != std::string::npos ||
-                     line.find("dropped: too many connections at once") != std::string::npos;
-        return count;
-    };
-    int dropped = droppedForRoom();
-    for (const auto until = Clock::now() + std::chrono::seconds(30); dropped < flood - 400 && Clock::now() < until;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        dropped = droppedForRoom();
-    }
-    // Each is closed before its line is written.
-    int closed = 0;
-    for (int fd : held) closed += peerClosed(fd) ? 1 : 0;
+    EXPECT_GE(closedWithin(held, held.size() - 64, std::chrono::seconds(3)), static_cast<int>(held.size()) - 64);
+    // Another address is served meanwhile; this one again once its idle share has had its 5 s.
+    const std::string table = "GET " + scriptPath + "?modo=lectura HTTP/1.1\r\nHost: x\r\n\r\n";
+    EXPECT_EQ(statusOf(rawExchange(service->port(), table, "127.0.0.3")), 200);
+    EXPECT_EQ(closedWithin(held, held.size(), std::chrono::seconds(9)), static_cast<int>(held.size()));
     for (int fd : held) ::close(fd);
-    EXPECT_GE(dropped, flood - 400) << held.size() << " connected";
-    EXPECT_GE(closed, flood - 400);
-    EXPECT_THAT(readFile(log()), HasSubstr("dropped: oldest idle connection"));
     EXPECT_TRUE(ScoreService::write("ann", "500", service->endpoint()));
+    EXPECT_THAT(readFile(log()), HasSubstr("http: Server reached connection limit"));
 }
 
 TEST_F(ScoredTest, ThousandConnectionsHeldFromOneAddressLeaveOthersServedWithinASecond) {
@@ -538,11 +525,10 @@ TEST_F(ScoredTest, ThousandConnectionsHeldFromOneAddressLeaveOthersServedWithinA
     const struct {
         const char* what;
         std::string firstBytes; // sent on each held connection, which then says nothing more
-        bool sentNothing;       // then the oldest go first, and the newest is kept and answered
+        const char* logged;     // what the service says of those it cuts at their deadline
     } cases[] = {
-        {"idle", "", true},
-        // Each holds a worker until its 5 s are up, unless one address's share of them is capped.
-        {"request begun", "GET / HTTP/1.1\r\n", false},
+        {"idle", "", nullptr},
+        {"request begun", "GET / HTTP/1.1\r\n", "127.0.0.2 dropped: request not complete within 5 s"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -554,7 +540,7 @@ TEST_F(ScoredTest, ThousandConnectionsHeldFromOneAddressLeaveOthersServedWithinA
         for (int i = 0; i < held; ++i) {
             const int fd = connectFrom("127.0.0.2", service.port());
             ASSERT_GE(fd, 0) << i;
-            if (!c.firstBytes.empty()) sendAll(fd, c.firstBytes);
+            if (!c.firstBytes.empty()) ::send(fd, c.firstBytes.data(), c.firstBytes.size(), MSG_NOSIGNAL);
             hostile.push_back(fd);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(300)); // all taken in by the service
@@ -566,20 +552,13 @@ TEST_F(ScoredTest, ThousandConnectionsHeldFromOneAddressLeaveOthersServedWithinA
         EXPECT_THAT(table(service), ::testing::ElementsAre(Row{"ann", "500"}));
         EXPECT_LT(took(begin), 1.0);
 
-        // No more than one address's share is left open; the oldest were pushed out to make room.
-        int closed = 0;
-        for (int fd : hostile) closed += peerClosed(fd) ? 1 : 0;
-        EXPECT_GE(closed, held - 64);
-        if (c.sentNothing) {
-            EXPECT_TRUE(peerClosed(hostile.front()));
-            sendAll(hostile.back(), "GET /files/corvane_online_score.php?modo=lectura HTTP/1.1\r\nHost: x\r\n\r\n");
-            std::string reply;
-            waitForReply(hostile.back(), reply);
-            EXPECT_EQ(statusOf(reply), 200) << reply;
-            EXPECT_THAT(reply, HasSubstr("@ann@500@"));
-        }
+        // No more than one address's share is held, and that share only until its deadline.
+        EXPECT_GE(closedWithin(hostile, held - 64, std::chrono::seconds(2)), held - 64);
+        EXPECT_EQ(closedWithin(hostile, held, std::chrono::seconds(9)), held);
         for (int fd : hostile) ::close(fd);
-        EXPECT_THAT(readFile(runLog), HasSubstr("127.0.0.2 dropped: oldest idle connection"));
+        if (c.logged) {
+            EXPECT_THAT(fileShowing(runLog, c.logged), HasSubstr(c.logged));
+        }
         EXPECT_THAT(readFile(runLog), Not(HasSubstr("127.0.0.1 dropped")));
     }
 }
@@ -979,7 +958,7 @@ TEST_F(ScoredTest, RefusesToStartWithoutKeyAndExplainsItsOptions) {
     ASSERT_EQ(std::system((std::string(VELMOR_SCORED_PATH) + " --help > " + help).c_str()), 0);
     const std::string text = readFile(help);
     for (const char* option : {"--listen", "--db", "--key-file", "VELMOR_SUBMISSION_KEY", "--submit-burst",
-                               "--submit-per-minute", "--max-connections-per-address", "--max-workers-per-address", "--max-score",
+                               "--submit-per-minute", "--max-connections-per-address", "--max-score",
                                "--admin-listen", "/healthz", "/metrics", "--migrate-from", "postgresql://",
                                "--help", "SIGTERM"})
         EXPECT_THAT(text, HasSubstr(option));
