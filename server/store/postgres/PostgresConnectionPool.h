@@ -40,7 +40,7 @@ public:
         Lease() = default;
         ~Lease();
         Lease(Lease&& other) noexcept;
-        Lease& operator=(Lease&& other) noexcept;
+        Lease& operator=(Lease&&) = delete;
         explicit operator bool() const { return connection_ != nullptr; }
 
         // Runs a prepared statement with text parameters (nullptr for none); null with error
@@ -54,8 +54,6 @@ public:
         // Waits until a whole result can be read without blocking; false (broken) when the
         // connection fails or the deadline passes.
         bool readable(std::chrono::steady_clock::time_point deadline, std::string& error);
-        PgResult failed(pg_result* result, std::string& error);
-        void release();
         PostgresConnectionPool* pool_ = nullptr;
         pg_conn* connection_ = nullptr;
         bool broken_ = false;

@@ -173,13 +173,19 @@ bool PostgresScoreStore::migrate(PostgresConnectionPool::Lease& lease, std::stri
 }
 
 bool PostgresScoreStore::inTransaction(
-    const std::function<bool(PostgresConnectionPool::Lease&, std::string&)>& work, std::string& error) {
-    PostgresConnectionPool::Lease lease = pool_.lease(error);
-    if (!lease) return false;
-    if (!lease.command("BEGIN", error)) return false;
+    const std::function<bool(PostgresConnectionPool::Lease&, std::string&)>& work, std::string& error,
+    PostgresConnectionPool* pool) {
+    PostgresConnectionPool::Lease lease = (pool ? *pool : pool_).lease(error);
+    if (!lease || !lease.command("BEGIN", error)) return false;
     // A failed statement drops the connection, which rolls the transaction back with it.
     if (!work(lease, error)) return false;
-    if (!lease.command("COMMIT", error)) return false;
+    PgResult committed = lease.command("COMMIT", error);
+    if (!committed) return false;
+    // A transaction that failed on the way would answer its COMMIT with ROLLBACK.
+    if (std::string(PQcmdStatus(committed.get())) != "COMMIT") {
+        error = std::string("committing: the database answered ") + PQcmdStatus(committed.get());
+        return false;
+    }
     ++changes_;
     return true;
 }
@@ -193,28 +199,19 @@ void PostgresScoreStore::addSubmissions(const std::vector<Submission*>& batch) {
     std::stable_sort(byName.begin(), byName.end(),
                      [](const Submission* a, const Submission* b) { return a->name < b->name; });
     std::string error;
-    const auto store = [&] {
-        PostgresConnectionPool::Lease lease = writer_.lease(error);
-        if (!lease || !lease.command("BEGIN", error)) return false;
-        // A failed statement drops the connection, which rolls the transaction back with it.
+    const auto store = [&](PostgresConnectionPool::Lease& lease, std::string& why) {
         for (Submission* s : batch) {
             PgResult inserted =
-                lease.prepared("insert_submission", {s->name, std::to_string(s->score), now, s->address}, error);
+                lease.prepared("insert_submission", {s->name, std::to_string(s->score), now, s->address}, why);
             if (!inserted) return false;
             s->id = std::atoll(PQgetvalue(inserted.get(), 0, 0));
         }
         for (const Submission* s : byName)
-            if (!lease.prepared("keep_best", {s->name, std::to_string(s->score), std::to_string(s->id)}, error))
+            if (!lease.prepared("keep_best", {s->name, std::to_string(s->score), std::to_string(s->id)}, why))
                 return false;
-        PgResult committed = lease.command("COMMIT", error);
-        if (!committed) return false;
-        // A transaction that failed on the way would answer its COMMIT with ROLLBACK.
-        if (std::string(PQcmdStatus(committed.get())) == "COMMIT") return true;
-        error = std::string("committing: the database answered ") + PQcmdStatus(committed.get());
-        return false;
+        return true;
     };
-    const bool ok = store();
-    if (ok) ++changes_;
+    const bool ok = inTransaction(store, error, &writer_);
     for (Submission* submission : batch) {
         submission->stored = ok;
         if (!ok) submission->error = error;
