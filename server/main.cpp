@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -117,27 +118,40 @@ int main(int argc, char** argv) {
         std::printf("velmor-scored listening on %s:%d\n", options.listenHost.c_str(), port);
         std::fflush(stdout);
 
-        // A stop holds even when it lands before serving has begun.
         std::atomic<bool> stopping{false};
+        std::atomic<bool> finished{false};
         std::thread signalWaiter([&] {
             int received = 0;
             sigwait(&stopSignals, &received);
             stopping = true;
-            server.stop();
+            // A stop that lands before serving has begun would be lost; repeat until it takes.
+            while (!finished) {
+                server.stop();
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
         });
+
+        std::atomic<bool> adminFinished{false};
         std::thread adminThread;
-        if (admin) adminThread = std::thread([&] { admin->run(); });
+        if (admin)
+            adminThread = std::thread([&] {
+                admin->run();
+                adminFinished = true;
+            });
 
         const bool served = server.run();
-        const bool stopped = stopping; // before the waiter is woken below
-        if (!stopped) pthread_kill(signalWaiter.native_handle(), SIGTERM);
+        finished = true;
+        if (!stopping) pthread_kill(signalWaiter.native_handle(), SIGTERM);
         signalWaiter.join();
         if (admin) {
-            admin->stop();
+            while (!adminFinished) {
+                admin->stop();
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
             adminThread.join();
         }
         std::fputs("velmor-scored stopped\n", stderr);
-        return served || stopped ? 0 : 1;
+        return served || stopping ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "velmor-scored: %s\n", e.what());
         return 1;

@@ -9,14 +9,6 @@
 namespace vc::scored {
 namespace {
 
-// The score of a "punt" value, as a submission's; -1 when it is none.
-std::int64_t scoreOf(const std::string& punt) {
-    if (punt.empty() || punt.size() > maxScoreDigits || punt.find_first_not_of("0123456789") != std::string::npos)
-        return -1;
-    const std::int64_t score = std::stoll(punt);
-    return score <= maxScore ? score : -1;
-}
-
 // The metrics' route of a request: one of ours, whatever the client sent.
 ServiceMetrics::Route routeOf(const HttpRequest& request) {
     using Route = ServiceMetrics::Route;

@@ -111,13 +111,8 @@ bool parseNumber(const std::string& text, double& value) {
 
 bool parseListen(const std::string& text, std::string& host, int& port) {
     const std::size_t colon = text.rfind(':');
-    if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) return false;
-    long value = 0;
-    for (std::size_t i = colon + 1; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9') return false;
-        value = value * 10 + (text[i] - '0');
-        if (value > 65535) return false;
-    }
+    std::int64_t value = 0;
+    if (colon == std::string::npos || colon == 0 || !parseWhole(text.substr(colon + 1), 0, 65535, value)) return false;
     // An IPv4 address only: the submission limit counts per client address, and over IPv6 one
     // host holds more addresses than it could ever count.
     in_addr address{};

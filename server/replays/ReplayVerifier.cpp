@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -99,16 +100,9 @@ void killGroup(pid_t pid) {
 }
 
 bool parseWhole(std::string_view text, std::int64_t& value) {
-    if (text.empty() || text.size() > 18) return false;
-    std::size_t i = text[0] == '-' ? 1 : 0;
-    if (i == text.size()) return false;
-    std::int64_t magnitude = 0;
-    for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9') return false;
-        magnitude = magnitude * 10 + (text[i] - '0');
-    }
-    value = text[0] == '-' ? -magnitude : magnitude;
-    return true;
+    const char* end = text.data() + text.size();
+    const auto [at, failed] = std::from_chars(text.data(), end, value);
+    return text.size() <= 18 && failed == std::errc() && at == end;
 }
 
 // The exit code the tool gives with each verdict.

@@ -119,11 +119,16 @@ PostgresConnectionPool::Lease::Lease(Lease&& other) noexcept
 }
 
 PgResult PostgresConnectionPool::Lease::prepared(const char* statement, const std::vector<std::string>& parameters,
-                                                 std::string& error) {
+                                                 std::string& error, int bytes) {
     std::vector<const char*> values;
-    for (const std::string& p : parameters) values.push_back(p.c_str());
+    std::vector<int> lengths, formats;
+    for (const std::string& p : parameters) {
+        formats.push_back(static_cast<int>(values.size()) == bytes ? 1 : 0);
+        values.push_back(p.c_str());
+        lengths.push_back(static_cast<int>(p.size()));
+    }
     const bool sent = PQsendQueryPrepared(connection_, statement, static_cast<int>(values.size()), values.data(),
-                                          nullptr, nullptr, 0) == 1;
+                                          lengths.data(), formats.data(), 0) == 1;
     return await(sent, error);
 }
 

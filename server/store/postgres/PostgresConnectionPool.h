@@ -43,9 +43,11 @@ public:
         Lease& operator=(Lease&&) = delete;
         explicit operator bool() const { return connection_ != nullptr; }
 
-        // Runs a prepared statement with text parameters (nullptr for none); null with error
-        // when it fails or no answer comes in time, and then the connection is dropped.
-        PgResult prepared(const char* statement, const std::vector<std::string>& parameters, std::string& error);
+        // Runs a prepared statement with text parameters, but the one at index bytes (if any)
+        // as raw bytes; null with error when it fails or no answer comes in time, and then the
+        // connection is dropped.
+        PgResult prepared(const char* statement, const std::vector<std::string>& parameters, std::string& error,
+                          int bytes = -1);
         // Runs a command of our own text without parameters (BEGIN, COMMIT, the schema steps).
         PgResult command(const char* sql, std::string& error);
     private:
