@@ -16,8 +16,9 @@ constexpr std::string_view scoreAcceptedWord = scoreAcceptedReply.substr(scoreAc
 // Where the game sends the replay of a game it has just submitted: a POST with the replay as its
 // body and "user" and "punt" as in the submission, so the service can find the row it proves.
 constexpr std::string_view replayUploadPath = "/files/corvane_replay";
-// The most an upload may carry; a whole game's replay is a few hundred kilobytes.
-constexpr std::size_t maxReplayUpload = 1024 * 1024;
+// The most an upload may carry: a whole game's replay is a few hundred kilobytes at 60 frames a
+// second, and about 1 MB at 1,000; this leaves room for a slow game at any frame rate.
+constexpr std::size_t maxReplayUpload = 4 * 1024 * 1024;
 // The service's reply to a replay it has stored and queued for checking.
 constexpr std::string_view replayQueuedReply = "replay queued";
 

@@ -6,7 +6,7 @@
 #include <irrlicht.h>
 
 #include "TempDir.h"
-#include "VirtualScreen.h"
+#include "GameOnScreen.h"
 
 #include "shell/LaterAssets.h"
 #include "shell/MainLoop.h"
@@ -36,24 +36,10 @@ class FrameDrawing : public ::testing::Test {
 protected:
     void SetUp() override {
         if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
-        vc::StartupOptions options;
-        options.drivers = {irr::video::EDT_OPENGL};
-        options.makeSoundEngine = [] { return std::unique_ptr<vc::SoundEngine>(new vc::RecordingSoundEngine()); };
-        // A fresh server may refuse the first window; a few tries, and a new server if it went away.
-        bool started = false;
-        for (int server = 0; server < 3 && !started; ++server) {
-            screen = std::make_unique<vctest::VirtualScreen>(logDir.file("xvfb.log"));
-            if (screen->display().empty()) continue;
-            setenv("DISPLAY", screen->display().c_str(), 1);
-            for (int attempt = 0; attempt < 10 && !started && screen->running(); ++attempt) {
-                game = std::make_unique<vc::Game>(options);
-                std::istringstream console("n\n");
-                std::ostringstream out;
-                started = game->start(console, out);
-                if (!started) usleep(100000);
-            }
-        }
-        ASSERT_TRUE(started) << "no OpenGL window: " << vctest::readFileBytes(logDir.file("xvfb.log"));
+        vctest::GameOnScreen on = vctest::startGameOnScreen(logDir.file("xvfb.log"));
+        screen = std::move(on.screen);
+        game = std::move(on.game);
+        ASSERT_TRUE(game) << "no OpenGL window: " << vctest::readFileBytes(logDir.file("xvfb.log"));
     }
     void TearDown() override {
         game.reset();

@@ -116,7 +116,8 @@ TEST_F(BehindNginx, TheGamesExchangesPassAndASlowUploadNeverReachesTheService) {
     EXPECT_THAT(readFile(dir.path() / "scored.log"), Not(HasSubstr("corvane_replay")));
     // Nor does a body larger than the site lets through.
     const std::string big = rawExchange(port, "POST " + std::string(replayUploadPath) +
-                                                  "?user=ann&punt=500 HTTP/1.1\r\nHost: x\r\nContent-Length: 2000000\r\n\r\n");
+                                                  "?user=ann&punt=500 HTTP/1.1\r\nHost: x\r\nContent-Length: " +
+                                                  std::to_string(maxReplayUpload + 1) + "\r\n\r\n");
     EXPECT_EQ(statusOf(big), 413) << big;
 }
 

@@ -15,7 +15,7 @@
 // Usage: velmor-shot-contrast [SCREENSHOT_DIR]
 // Prints one line per stage and kind; exits 1 when a threshold is missed, 77 without Xvfb.
 #include "TempDir.h"
-#include "VirtualScreen.h"
+#include "GameOnScreen.h"
 
 #include "shell/LaterAssets.h"
 #include "shell/MainLoop.h"
@@ -228,25 +228,9 @@ int main(int argc, char** argv) {
     if (!shots.empty()) std::filesystem::create_directories(shots);
     if (chdir(VELMOR_GAME_DIR) != 0) return 2;
     vctest::TempDir logs;
-    std::unique_ptr<vctest::VirtualScreen> screen;
-    std::unique_ptr<vc::Game> game;
-    vc::StartupOptions options;
-    options.drivers = {irr::video::EDT_OPENGL};
-    options.makeSoundEngine = [] { return std::unique_ptr<vc::SoundEngine>(new vc::RecordingSoundEngine()); };
-    bool started = false;
-    for (int server = 0; server < 3 && !started; ++server) {
-        screen = std::make_unique<vctest::VirtualScreen>(logs.file("xvfb.log"));
-        if (screen->display().empty()) continue;
-        setenv("DISPLAY", screen->display().c_str(), 1);
-        for (int attempt = 0; attempt < 10 && !started && screen->running(); ++attempt) {
-            game = std::make_unique<vc::Game>(options);
-            std::istringstream console("n\n");
-            std::ostringstream out;
-            started = game->start(console, out);
-            if (!started) usleep(100000);
-        }
-    }
-    if (!started) {
+    const vctest::GameOnScreen on = vctest::startGameOnScreen(logs.file("xvfb.log"));
+    const std::unique_ptr<vc::Game>& game = on.game;
+    if (!game) {
         std::puts("no OpenGL window");
         return 2;
     }
