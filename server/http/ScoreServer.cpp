@@ -9,14 +9,6 @@
 namespace vc::scored {
 namespace {
 
-// The score of a "punt" value, as a submission's; -1 when it is none.
-std::int64_t scoreOf(const std::string& punt) {
-    if (punt.empty() || punt.size() > maxScoreDigits || punt.find_first_not_of("0123456789") != std::string::npos)
-        return -1;
-    const std::int64_t score = std::stoll(punt);
-    return score <= maxScore ? score : -1;
-}
-
 // The metrics' route of a request: one of ours, whatever the client sent.
 ServiceMetrics::Route routeOf(const HttpRequest& request) {
     using Route = ServiceMetrics::Route;
@@ -49,8 +41,6 @@ void logRequest(const HttpRequest& request, const HttpResponse& response) {
     line += " -> " + std::to_string(response.status) + "\n";
     writeLog(line);
 }
-
-void refuse(HttpResponse& response, int status, const char* reason) { response.set(status, reason); }
 
 } // namespace
 
@@ -99,7 +89,7 @@ std::shared_ptr<const TableCache::Replies> ScoreServer::readTable(const HttpRequ
     std::shared_ptr<const TableCache::Replies> replies = tables_.current(error);
     if (replies) return replies;
     logDatabaseError(request, error);
-    refuse(response, 503, "the score table cannot be read just now, try again later\n");
+    response.set(503, "the score table cannot be read just now, try again later\n");
     return replies;
 }
 
@@ -117,7 +107,7 @@ void ScoreServer::answer(const HttpRequest& request, HttpResponse& response) {
             return;
         }
         if (modo != "escritura") {
-            refuse(response, 400, "refused: modo must be lectura or escritura\n");
+            response.set(400, "refused: modo must be lectura or escritura\n");
             return;
         }
         submit(request, response);
@@ -134,17 +124,17 @@ void ScoreServer::submit(const HttpRequest& request, HttpResponse& response) {
     // A HEAD must never store a score.
     if (request.method != "GET") {
         response.headers.emplace_back("Allow", "GET");
-        refuse(response, 405, "refused: a submission is sent with GET\n");
+        response.set(405, "refused: a submission is sent with GET\n");
         return;
     }
     if (store_.isBlocked(request.remoteAddress)) {
         metrics_.refused(Refusal::Blocked);
-        refuse(response, 403, "refused: submissions from this address are blocked\n");
+        response.set(403, "refused: submissions from this address are blocked\n");
         return;
     }
     if (!limiter_.take(request.remoteAddress)) {
         metrics_.refused(Refusal::RateLimited);
-        refuse(response, 429, "refused: too many submissions from this address, try again later\n");
+        response.set(429, "refused: too many submissions from this address, try again later\n");
         return;
     }
     const std::string user = request.param("user");
@@ -155,7 +145,7 @@ void ScoreServer::submit(const HttpRequest& request, HttpResponse& response) {
                 forLog(user) + ", above " + std::to_string(plausibleScore_));
     if (checked.verdict != Verdict::Accepted) {
         metrics_.refused(refusalOf(checked.verdict));
-        refuse(response, 400, refusalText(checked.verdict));
+        response.set(400, refusalText(checked.verdict));
         return;
     }
     Submission submission;
@@ -166,7 +156,7 @@ void ScoreServer::submit(const HttpRequest& request, HttpResponse& response) {
     if (!submission.stored) {
         metrics_.refused(Refusal::Database);
         logDatabaseError(request, submission.error);
-        refuse(response, 503, "refused: the score could not be stored, try again later\n");
+        response.set(503, "refused: the score could not be stored, try again later\n");
         return;
     }
     metrics_.stored();
@@ -179,22 +169,22 @@ void ScoreServer::submit(const HttpRequest& request, HttpResponse& response) {
 // The replay of a game just submitted. It is only stored and queued here; the worker checks it.
 void ScoreServer::upload(const HttpRequest& request, HttpResponse& response) {
     if (store_.isBlocked(request.remoteAddress)) {
-        refuse(response, 403, "refused: uploads from this address are blocked\n");
+        response.set(403, "refused: uploads from this address are blocked\n");
         return;
     }
     if (!uploadLimiter_.take(request.remoteAddress)) {
-        refuse(response, 429, "refused: too many uploads from this address, try again later\n");
+        response.set(429, "refused: too many uploads from this address, try again later\n");
         return;
     }
     ReplayUpload upload;
     upload.name = request.param("user");
     upload.score = scoreOf(request.param("punt"));
     if (!validName(upload.name) || upload.score < 0) {
-        refuse(response, 400, "refused: user and punt must name a submitted game\n");
+        response.set(400, "refused: user and punt must name a submitted game\n");
         return;
     }
     if (request.body.empty()) {
-        refuse(response, 400, "refused: the replay is the request's body, and it is empty\n");
+        response.set(400, "refused: the replay is the request's body, and it is empty\n");
         return;
     }
     upload.bytes = request.body;
@@ -209,20 +199,20 @@ void ScoreServer::upload(const HttpRequest& request, HttpResponse& response) {
         response.set(202, std::string(replayQueuedReply) + "\n");
         return;
     case ReplayTaken::NoSubmission:
-        refuse(response, 404, "refused: no stored submission has this name and score\n");
+        response.set(404, "refused: no stored submission has this name and score\n");
         return;
     case ReplayTaken::AlreadyVerified:
-        refuse(response, 409, "refused: this score is verified already\n");
+        response.set(409, "refused: this score is verified already\n");
         return;
     case ReplayTaken::QueueFull:
-        refuse(response, 503, "refused: too many replays wait for their check, try again later\n");
+        response.set(503, "refused: too many replays wait for their check, try again later\n");
         return;
     case ReplayTaken::AddressFull:
-        refuse(response, 429, "refused: the replays from this address fill their share of the database\n");
+        response.set(429, "refused: the replays from this address fill their share of the database\n");
         return;
     case ReplayTaken::Failed:
         logDatabaseError(request, error);
-        refuse(response, 503, "refused: the replay could not be stored, try again later\n");
+        response.set(503, "refused: the replay could not be stored, try again later\n");
         return;
     }
 }

@@ -12,8 +12,6 @@ bool isIPv4(const std::string& text) {
     return ::inet_pton(AF_INET, text.c_str(), &address) == 1;
 }
 
-void reply(HttpResponse& response, int status, const std::string& text) { response.set(status, text); }
-
 // The Host header as a browser sends it for a loopback address or localhost, with any port.
 bool loopbackHost(const std::string& host) {
     const std::string name = host.substr(0, host.rfind(':') == std::string::npos ? host.size() : host.rfind(':'));
@@ -51,28 +49,31 @@ void AdminServer::answer(const HttpRequest& request, HttpResponse& response) {
     const bool post = request.method == "POST";
     const bool readOnly = get && (request.path == "/healthz" || request.path == "/metrics");
     if ((!readOnly && request.header(requiredHeader) != "1") || !loopbackHost(request.header("Host"))) {
-        reply(response, 403, std::string("refused: send the header ") + requiredHeader + ": 1 to a loopback Host\n");
+        response.set(403, std::string("refused: send the header ") + requiredHeader + ": 1 to a loopback Host\n");
         logLine("admin " + forLog(request.remoteAddress) + " refused " + forLog(request.method) + " " +
                 forLog(request.path, 64) + ": no admin header or a foreign Host");
         return;
     }
 
+    const auto databaseFailed = [&](const std::string& error) {
+        metrics_.databaseError();
+        logLine("admin database: " + error);
+        response.set(503, "failed: " + error + "\n");
+    };
+
     if (post && request.path == "/remove") {
         const std::string name = request.param("name");
         if (name.empty() || name.size() > 64) {
-            reply(response, 400, "refused: name= wants the name to remove\n");
+            response.set(400, "refused: name= wants the name to remove\n");
             return;
         }
         int removed = 0;
         std::string error;
         if (!store_.removeName(name, removed, error)) {
-            metrics_.databaseError();
-            logLine("admin database: " + error);
-            reply(response, 503, "failed: " + error + "\n");
-            return;
+            return databaseFailed(error);
         }
         logLine("admin removed " + forLog(name, 64) + ": " + std::to_string(removed) + " rows");
-        reply(response, 200, "removed " + name + ": " + std::to_string(removed) + " rows\n");
+        response.set(200, "removed " + name + ": " + std::to_string(removed) + " rows\n");
         return;
     }
 
@@ -80,29 +81,26 @@ void AdminServer::answer(const HttpRequest& request, HttpResponse& response) {
         const bool blocked = request.path == "/block";
         const std::string address = request.param("address");
         if (!isIPv4(address)) {
-            reply(response, 400, "refused: address= wants an IPv4 address\n");
+            response.set(400, "refused: address= wants an IPv4 address\n");
             return;
         }
         std::string error;
         if (!store_.block(address, blocked, error)) {
-            metrics_.databaseError();
-            logLine("admin database: " + error);
-            reply(response, 503, "failed: " + error + "\n");
-            return;
+            return databaseFailed(error);
         }
         logLine(std::string("admin ") + (blocked ? "blocked " : "unblocked ") + address);
-        reply(response, 200, (blocked ? "blocked " : "unblocked ") + address + "\n");
+        response.set(200, (blocked ? "blocked " : "unblocked ") + address + "\n");
         return;
     }
 
     if (get && request.path == "/healthz") {
         std::string error;
         if (store_.check(error)) {
-            reply(response, 200, "ok\n");
+            response.set(200, "ok\n");
             return;
         }
         logLine("admin healthz: database: " + error);
-        reply(response, 503, "database: " + error + "\n");
+        response.set(503, "database: " + error + "\n");
         return;
     }
 
@@ -114,7 +112,7 @@ void AdminServer::answer(const HttpRequest& request, HttpResponse& response) {
     if (get && request.path == "/blocked") {
         std::string text;
         for (const std::string& address : store_.blockedAddresses()) text += address + "\n";
-        reply(response, 200, text);
+        response.set(200, text);
         return;
     }
 
@@ -124,7 +122,7 @@ void AdminServer::answer(const HttpRequest& request, HttpResponse& response) {
             text += std::to_string(replay.id) + "\t" + replay.name + "\t" + std::to_string(replay.score) + "\t" +
                     replay.status + "\t" + std::to_string(replay.size) + "\t" + replay.build + "\t" +
                     replay.reason + "\n";
-        reply(response, 200, text);
+        response.set(200, text);
         return;
     }
     response.status = 404;

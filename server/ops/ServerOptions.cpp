@@ -9,7 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
+#include <utility>
 #include <fstream>
 #include <sstream>
 
@@ -69,12 +72,34 @@ const std::string usageText =
 
 namespace {
 
-bool parseWholeNumber(const std::string& text, double most, std::size_t& value) {
-    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
-    const double parsed = std::stod(text);
-    if (parsed < 1 || parsed > most) return false;
-    value = static_cast<std::size_t>(parsed);
-    return true;
+// The options that take a whole number, each with its bounds.
+struct WholeOption {
+    const char* name;
+    std::int64_t least, most;
+    void (*set)(ServerOptions&, std::int64_t);
+};
+const WholeOption wholeOptions[] = {
+    {"--max-score", 1, maxScore, [](ServerOptions& o, std::int64_t v) { o.plausibleScore = v; }},
+    {"--replay-queue", 1, 100000,
+     [](ServerOptions& o, std::int64_t v) { o.replayQueue = static_cast<std::size_t>(v); }},
+    {"--verify-cpu-seconds", 1, 3600,
+     [](ServerOptions& o, std::int64_t v) { o.verifyCpuSeconds = static_cast<int>(v); }},
+    {"--verify-memory-mib", 64, 65536,
+     [](ServerOptions& o, std::int64_t v) { o.verifyMemoryMiB = static_cast<std::size_t>(v); }},
+    {"--verify-max-playtime", 1, maxReplayPlaySeconds,
+     [](ServerOptions& o, std::int64_t v) { o.verifyMaxPlaySeconds = static_cast<std::uint32_t>(v); }},
+    {"--max-connections-per-address", 1, 999999999,
+     [](ServerOptions& o, std::int64_t v) { o.connectionsPerAddress = static_cast<std::size_t>(v); }},
+};
+
+// And those that take a positive number.
+const std::pair<const char*, double ServerOptions::*> rateOptions[] = {
+    {"--submit-burst", &ServerOptions::submitBurst}, {"--submit-per-minute", &ServerOptions::submitPerMinute}};
+
+bool parseWhole(const std::string& text, std::int64_t least, std::int64_t most, std::int64_t& value) {
+    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    value = std::stoll(text);
+    return value >= least && value <= most;
 }
 
 bool parseNumber(const std::string& text, double& value) {
@@ -86,13 +111,8 @@ bool parseNumber(const std::string& text, double& value) {
 
 bool parseListen(const std::string& text, std::string& host, int& port) {
     const std::size_t colon = text.rfind(':');
-    if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) return false;
-    long value = 0;
-    for (std::size_t i = colon + 1; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9') return false;
-        value = value * 10 + (text[i] - '0');
-        if (value > 65535) return false;
-    }
+    std::int64_t value = 0;
+    if (colon == std::string::npos || colon == 0 || !parseWhole(text.substr(colon + 1), 0, 65535, value)) return false;
     // An IPv4 address only: the submission limit counts per client address, and over IPv6 one
     // host holds more addresses than it could ever count.
     in_addr address{};
@@ -156,28 +176,6 @@ bool parseOptions(int argc, char** argv, ServerOptions& options, std::string& er
             options.migrateFrom = value;
         } else if (option == "--key-file") {
             keyFile = value;
-        } else if (option == "--submit-burst") {
-            if (!parseNumber(value, options.submitBurst)) {
-                error = "--submit-burst wants a positive number";
-                return false;
-            }
-        } else if (option == "--submit-per-minute") {
-            if (!parseNumber(value, options.submitPerMinute)) {
-                error = "--submit-per-minute wants a positive number";
-                return false;
-            }
-        } else if (option == "--max-score") {
-            std::int64_t limit = 0;
-            for (char c : value) {
-                if (c < '0' || c > '9' || limit > maxScore) break;
-                limit = limit * 10 + (c - '0');
-            }
-            if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos || limit < 1 ||
-                limit > maxScore) {
-                error = "--max-score wants a whole number from 1 to " + std::to_string(maxScore);
-                return false;
-            }
-            options.plausibleScore = limit;
         } else if (option == "--admin-listen") {
             if (!parseListen(value, options.adminHost, options.adminPort) || !isLoopbackAddress(options.adminHost)) {
                 error = "--admin-listen wants a loopback IPV4-ADDRESS:PORT (127.x.x.x), got " + value;
@@ -190,41 +188,26 @@ bool parseOptions(int argc, char** argv, ServerOptions& options, std::string& er
                 return false;
             }
             options.replayTool = value;
-        } else if (option == "--replay-queue") {
-            if (!parseWholeNumber(value, 100000, options.replayQueue)) {
-                error = "--replay-queue wants a whole number from 1 to 100000";
-                return false;
-            }
-        } else if (option == "--verify-cpu-seconds") {
-            std::size_t seconds = 0;
-            if (!parseWholeNumber(value, 3600, seconds)) {
-                error = "--verify-cpu-seconds wants a whole number from 1 to 3600";
-                return false;
-            }
-            options.verifyCpuSeconds = static_cast<int>(seconds);
-        } else if (option == "--verify-memory-mib") {
-            if (!parseWholeNumber(value, 65536, options.verifyMemoryMiB) || options.verifyMemoryMiB < 64) {
-                error = "--verify-memory-mib wants a whole number from 64 to 65536";
-                return false;
-            }
-        } else if (option == "--verify-max-playtime") {
-            std::size_t seconds = 0;
-            if (!parseWholeNumber(value, maxReplayPlaySeconds, seconds)) {
-                error = "--verify-max-playtime wants a whole number of seconds from 1 to " +
-                        std::to_string(maxReplayPlaySeconds);
-                return false;
-            }
-            options.verifyMaxPlaySeconds = static_cast<std::uint32_t>(seconds);
-        } else if (option == "--max-connections-per-address") {
-            double count = 0;
-            if (!parseNumber(value, count) || count != static_cast<double>(static_cast<std::size_t>(count))) {
-                error = "--max-connections-per-address wants a positive whole number";
-                return false;
-            }
-            options.connectionsPerAddress = static_cast<std::size_t>(count);
         } else if (option == "--max-workers-per-address") {
             // Slow clients hold no thread any more; an old unit file that says this still starts.
             options.warning = "--max-workers-per-address has no effect any more and can go";
+        } else if (const auto whole = std::find_if(std::begin(wholeOptions), std::end(wholeOptions),
+                                                   [&](const WholeOption& o) { return option == o.name; });
+                   whole != std::end(wholeOptions)) {
+            std::int64_t number = 0;
+            if (!parseWhole(value, whole->least, whole->most, number)) {
+                error = option + " wants a whole number from " + std::to_string(whole->least) + " to " +
+                        std::to_string(whole->most);
+                return false;
+            }
+            whole->set(options, number);
+        } else if (const auto rate = std::find_if(std::begin(rateOptions), std::end(rateOptions),
+                                                  [&](const auto& o) { return option == o.first; });
+                   rate != std::end(rateOptions)) {
+            if (!parseNumber(value, options.*(rate->second))) {
+                error = option + " wants a positive number";
+                return false;
+            }
         } else {
             error = "unknown option " + option;
             return false;

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <ctime>
@@ -36,42 +35,16 @@ void logLine(const std::string& text) { writeLog(timestamp() + " " + text + "\n"
 
 void writeLog(const std::string& lines) {
     static std::mutex mutex;
-    static std::string pending; // lines waiting for the writer
-    static std::string writing; // lines the writer has in hand
-    static bool busy = false;
-    static std::condition_variable taken;
-    // A log that does not drain (a full pipe) holds its writers back, as a write per line would,
-    // instead of filling memory.
-    constexpr std::size_t mostPending = 1 << 20;
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        taken.wait(lock, [] { return !busy || pending.size() < mostPending; });
-        pending += lines;
-        if (busy) return;
-        busy = true;
-    }
-    for (;;) {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            writing.clear();
-            if (pending.empty()) {
-                busy = false;
-                return;
-            }
-            // Swapped, so both keep their room and a steady log allocates nothing.
-            writing.swap(pending);
-        }
-        taken.notify_all();
-        // Whole lines in one write, so they never interleave with another writer's.
-        const char* at = writing.data();
-        std::size_t left = writing.size();
-        while (left > 0) {
-            const ssize_t n = ::write(STDERR_FILENO, at, left);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break; // a log that cannot be written loses its lines, never a request
-            at += n;
-            left -= static_cast<std::size_t>(n);
-        }
+    std::lock_guard<std::mutex> lock(mutex);
+    // Whole lines in one write, so they never interleave with another writer's.
+    const char* at = lines.data();
+    std::size_t left = lines.size();
+    while (left > 0) {
+        const ssize_t n = ::write(STDERR_FILENO, at, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break; // a log that cannot be written loses its lines, never a request
+        at += n;
+        left -= static_cast<std::size_t>(n);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -51,6 +53,15 @@ bool makePipe(Descriptor& readEnd, Descriptor& writeEnd) {
     return true;
 }
 
+bool writeAll(int fd, const std::string& bytes) {
+    for (std::size_t sent = 0; sent < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + sent, bytes.size() - sent);
+        if (n < 0 && errno != EINTR) return false;
+        if (n > 0) sent += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 void setLimit(int resource, rlim_t value) {
     const rlimit limit{value, value};
     ::setrlimit(resource, &limit);
@@ -89,16 +100,9 @@ void killGroup(pid_t pid) {
 }
 
 bool parseWhole(std::string_view text, std::int64_t& value) {
-    if (text.empty() || text.size() > 18) return false;
-    std::size_t i = text[0] == '-' ? 1 : 0;
-    if (i == text.size()) return false;
-    std::int64_t magnitude = 0;
-    for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9') return false;
-        magnitude = magnitude * 10 + (text[i] - '0');
-    }
-    value = text[0] == '-' ? -magnitude : magnitude;
-    return true;
+    const char* end = text.data() + text.size();
+    const auto [at, failed] = std::from_chars(text.data(), end, value);
+    return text.size() <= 18 && failed == std::errc() && at == end;
 }
 
 // The exit code the tool gives with each verdict.
@@ -159,12 +163,13 @@ ReplayVerifierResult runReplayVerifier(const ReplayVerifierLimits& limits, const
     const auto start = Clock::now();
     const auto deadline = start + limits.wallTime;
 
-    Descriptor inputRead, inputWrite, outputRead, outputWrite, execRead, execWrite;
+    // The replay is a file in memory, read from its start: nothing to feed while the tool runs.
+    Descriptor input(::memfd_create("replay", MFD_CLOEXEC)), outputRead, outputWrite, execRead, execWrite;
     Descriptor quiet(::open("/dev/null", O_WRONLY | O_CLOEXEC));
-    if (!makePipe(inputRead, inputWrite) || !makePipe(outputRead, outputWrite) || !makePipe(execRead, execWrite) ||
-        quiet.get() < 0) {
+    if (input.get() < 0 || !writeAll(input.get(), replay) || ::lseek(input.get(), 0, SEEK_SET) != 0 ||
+        !makePipe(outputRead, outputWrite) || !makePipe(execRead, execWrite) || quiet.get() < 0) {
         result.notStarted = true;
-        result.failure = std::string("no pipes for the replay tool: ") + std::strerror(errno);
+        result.failure = std::string("no input or pipes for the replay tool: ") + std::strerror(errno);
         return result;
     }
 
@@ -185,22 +190,19 @@ ReplayVerifierResult runReplayVerifier(const ReplayVerifierLimits& limits, const
         return result;
     }
     if (pid == 0)
-        becomeTool(inputRead.get(), outputWrite.get(), quiet.get(), execWrite.get(), argv, envp.data(), limits);
+        becomeTool(input.get(), outputWrite.get(), quiet.get(), execWrite.get(), argv, envp.data(), limits);
 
-    inputRead.reset();
+    input.reset();
     outputWrite.reset();
     execWrite.reset();
     quiet.reset();
-    ::fcntl(inputWrite.get(), F_SETFL, O_NONBLOCK);
     ::fcntl(outputRead.get(), F_SETFL, O_NONBLOCK);
 
     std::string report;
-    std::size_t sent = 0;
     bool outputOpen = true;
     bool exited = false;
     int status = 0;
     rusage usage{};
-    if (replay.empty()) inputWrite.reset();
     while (!exited) {
         if (cancel) {
             result.failure = "the service is stopping";
@@ -210,28 +212,15 @@ ReplayVerifierResult runReplayVerifier(const ReplayVerifierLimits& limits, const
             result.failure = "the replay tool took more than " + std::to_string(limits.wallTime.count()) + " s";
             break;
         }
-        pollfd watched[2];
-        nfds_t count = 0;
-        if (inputWrite.get() >= 0) watched[count++] = pollfd{inputWrite.get(), POLLOUT, 0};
-        if (outputOpen) watched[count++] = pollfd{outputRead.get(), POLLIN, 0};
-        // Once both pipes are done only the exit is awaited, checked every few milliseconds.
-        const int wait = count > 0 ? 100 : 5;
-        if (count > 0) {
-            if (::poll(watched, count, wait) < 0 && errno != EINTR) {
+        // Once the report is in only the exit is awaited, checked every few milliseconds.
+        if (!outputOpen) {
+            ::usleep(5000);
+        } else {
+            pollfd watched{outputRead.get(), POLLIN, 0};
+            if (::poll(&watched, 1, 100) < 0 && errno != EINTR) {
                 result.failure = std::string("waiting for the replay tool: ") + std::strerror(errno);
                 break;
             }
-        } else {
-            ::usleep(wait * 1000);
-        }
-        if (inputWrite.get() >= 0) {
-            const ssize_t n = ::write(inputWrite.get(), replay.data() + sent, replay.size() - sent);
-            if (n > 0) sent += static_cast<std::size_t>(n);
-            // A tool that stops reading early (it refused the header) closes its end: that is its
-            // answer, not an error.
-            if (sent == replay.size() || (n < 0 && errno != EAGAIN && errno != EINTR)) inputWrite.reset();
-        }
-        if (outputOpen) {
             char chunk[4096];
             ssize_t n;
             while ((n = ::read(outputRead.get(), chunk, sizeof chunk)) > 0) {

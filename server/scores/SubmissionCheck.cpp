@@ -30,6 +30,13 @@ bool samePrefix(std::string_view text, std::string_view prefix) {
 
 } // namespace
 
+std::int64_t scoreOf(std::string_view punt) {
+    if (punt.empty() || punt.size() > maxScoreDigits || !allDigits(punt)) return -1;
+    std::int64_t score = 0;
+    for (char c : punt) score = score * 10 + (c - '0');
+    return score <= maxScore ? score : -1;
+}
+
 CheckedSubmission checkSubmission(std::string_view user, std::string_view punt, std::string_view val,
                                   std::string_view key, std::int64_t plausibleScore) {
     CheckedSubmission result;
@@ -37,13 +44,8 @@ CheckedSubmission checkSubmission(std::string_view user, std::string_view punt, 
         result.verdict = Verdict::BadName;
         return result;
     }
-    if (punt.empty() || punt.size() > maxScoreDigits || !allDigits(punt)) {
-        result.verdict = Verdict::BadScore;
-        return result;
-    }
-    std::int64_t score = 0;
-    for (char c : punt) score = score * 10 + (c - '0');
-    if (score > maxScore) {
+    const std::int64_t score = scoreOf(punt);
+    if (score < 0) {
         result.verdict = Verdict::BadScore;
         return result;
     }

@@ -27,6 +27,8 @@ constexpr std::size_t minSignatureLength = 60;
 constexpr std::size_t maxSignatureLength = 256;
 
 bool validName(std::string_view name);
+// The score a "punt" value names; -1 when it names none.
+std::int64_t scoreOf(std::string_view punt);
 
 // user and punt as received (decoded); val must be the game's signature of user + punt, and a
 // signed score above plausibleScore is refused as Implausible.

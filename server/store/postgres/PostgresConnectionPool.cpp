@@ -11,12 +11,16 @@ using Clock = std::chrono::steady_clock;
 
 PgResult noResult() { return PgResult(nullptr, PQclear); }
 
-std::string connectionError(pg_conn* connection) {
-    std::string message = connection ? PQerrorMessage(connection) : "out of memory";
+// libpq's message as one line for the log.
+std::string oneLine(std::string message) {
     while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
     for (char& c : message)
         if (c == '\n') c = ' ';
     return message;
+}
+
+std::string connectionError(pg_conn* connection) {
+    return oneLine(connection ? PQerrorMessage(connection) : "out of memory");
 }
 
 } // namespace
@@ -104,7 +108,9 @@ void PostgresConnectionPool::giveBack(pg_conn* connection, bool broken) {
     returned_.notify_one();
 }
 
-PostgresConnectionPool::Lease::~Lease() { release(); }
+PostgresConnectionPool::Lease::~Lease() {
+    if (pool_ && connection_) pool_->giveBack(connection_, broken_ || PQstatus(connection_) != CONNECTION_OK);
+}
 
 PostgresConnectionPool::Lease::Lease(Lease&& other) noexcept
     : pool_(other.pool_), connection_(other.connection_), broken_(other.broken_) {
@@ -112,30 +118,17 @@ PostgresConnectionPool::Lease::Lease(Lease&& other) noexcept
     other.connection_ = nullptr;
 }
 
-PostgresConnectionPool::Lease& PostgresConnectionPool::Lease::operator=(Lease&& other) noexcept {
-    if (this != &other) {
-        release();
-        pool_ = other.pool_;
-        connection_ = other.connection_;
-        broken_ = other.broken_;
-        other.pool_ = nullptr;
-        other.connection_ = nullptr;
-    }
-    return *this;
-}
-
-void PostgresConnectionPool::Lease::release() {
-    if (pool_ && connection_) pool_->giveBack(connection_, broken_ || PQstatus(connection_) != CONNECTION_OK);
-    pool_ = nullptr;
-    connection_ = nullptr;
-}
-
 PgResult PostgresConnectionPool::Lease::prepared(const char* statement, const std::vector<std::string>& parameters,
-                                                 std::string& error) {
+                                                 std::string& error, int bytes) {
     std::vector<const char*> values;
-    for (const std::string& p : parameters) values.push_back(p.c_str());
+    std::vector<int> lengths, formats;
+    for (const std::string& p : parameters) {
+        formats.push_back(static_cast<int>(values.size()) == bytes ? 1 : 0);
+        values.push_back(p.c_str());
+        lengths.push_back(static_cast<int>(p.size()));
+    }
     const bool sent = PQsendQueryPrepared(connection_, statement, static_cast<int>(values.size()), values.data(),
-                                          nullptr, nullptr, 0) == 1;
+                                          lengths.data(), formats.data(), 0) == 1;
     return await(sent, error);
 }
 
@@ -164,16 +157,6 @@ bool PostgresConnectionPool::Lease::readable(Clock::time_point deadline, std::st
     return true;
 }
 
-PgResult PostgresConnectionPool::Lease::failed(pg_result* result, std::string& error) {
-    error = result ? PQresultErrorMessage(result) : connectionError(connection_);
-    while (!error.empty() && (error.back() == '\n' || error.back() == ' ')) error.pop_back();
-    PQclear(result);
-    // Whatever failed, a fresh connection is the safe one: no half-open transaction, no plan
-    // prepared against a table that has since changed.
-    broken_ = true;
-    return noResult();
-}
-
 PgResult PostgresConnectionPool::Lease::await(bool sent, std::string& error) {
     if (!sent || PQflush(connection_) != 0) {
         broken_ = true;
@@ -189,7 +172,11 @@ PgResult PostgresConnectionPool::Lease::await(bool sent, std::string& error) {
     }
     const ExecStatusType status = last ? PQresultStatus(last.get()) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return last;
-    return failed(last.release(), error);
+    error = last ? oneLine(PQresultErrorMessage(last.get())) : connectionError(connection_);
+    // Whatever failed, a fresh connection is the safe one: no half-open transaction, no plan
+    // prepared against a table that has since changed.
+    broken_ = true;
+    return noResult();
 }
 
 } // namespace vc::scored

@@ -40,12 +40,14 @@ public:
         Lease() = default;
         ~Lease();
         Lease(Lease&& other) noexcept;
-        Lease& operator=(Lease&& other) noexcept;
+        Lease& operator=(Lease&&) = delete;
         explicit operator bool() const { return connection_ != nullptr; }
 
-        // Runs a prepared statement with text parameters (nullptr for none); null with error
-        // when it fails or no answer comes in time, and then the connection is dropped.
-        PgResult prepared(const char* statement, const std::vector<std::string>& parameters, std::string& error);
+        // Runs a prepared statement with text parameters, but the one at index bytes (if any)
+        // as raw bytes; null with error when it fails or no answer comes in time, and then the
+        // connection is dropped.
+        PgResult prepared(const char* statement, const std::vector<std::string>& parameters, std::string& error,
+                          int bytes = -1);
         // Runs a command of our own text without parameters (BEGIN, COMMIT, the schema steps).
         PgResult command(const char* sql, std::string& error);
     private:
@@ -54,8 +56,6 @@ public:
         // Waits until a whole result can be read without blocking; false (broken) when the
         // connection fails or the deadline passes.
         bool readable(std::chrono::steady_clock::time_point deadline, std::string& error);
-        PgResult failed(pg_result* result, std::string& error);
-        void release();
         PostgresConnectionPool* pool_ = nullptr;
         pg_conn* connection_ = nullptr;
         bool broken_ = false;

@@ -45,12 +45,12 @@ const struct {
     {"replay_replace", "DELETE FROM replays WHERE name = $1 AND score = $2::bigint"},
     {"replay_insert",
      "INSERT INTO replays (name, score, bytes, size, address, received_at) "
-     "VALUES ($1, $2::bigint, decode($3, 'hex'), length(decode($3, 'hex')), $4, $5::bigint) RETURNING id"},
+     "VALUES ($1, $2::bigint, $3::bytea, length($3::bytea), $4, $5::bigint) RETURNING id"},
     // Skipping the rows another instance holds: each replay is claimed by one worker.
     {"replay_claim",
      "UPDATE replays SET claimed_at = $1::bigint WHERE id = (SELECT id FROM replays WHERE status = 'queued' "
      "AND (claimed_at IS NULL OR claimed_at < $2::bigint) ORDER BY id LIMIT 1 FOR UPDATE SKIP LOCKED) "
-     "RETURNING id, name, score, encode(bytes, 'hex')"},
+     "RETURNING id, name, score, bytes"},
     {"replay_release", "UPDATE replays SET claimed_at = NULL WHERE id = $1::bigint"},
     {"replay_finish",
      "UPDATE replays SET status = $2, reason = $3, build = $4, checked_at = $5::bigint, "
@@ -91,25 +91,6 @@ bool prepareAll(pg_conn* connection, std::string& error) {
 }
 
 std::int64_t changedRows(const PgResult& result) { return std::atoll(PQcmdTuples(result.get())); }
-
-// Bytes as the hex text decode(..., 'hex') reads, and back: the statements take text parameters.
-std::string hexOf(const std::string& bytes) {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(bytes.size() * 2);
-    for (unsigned char b : bytes) {
-        hex += digits[b >> 4];
-        hex += digits[b & 15];
-    }
-    return hex;
-}
-
-std::string bytesOf(const char* hex) {
-    const auto value = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
-    std::string bytes;
-    for (; hex[0] && hex[1]; hex += 2) bytes += static_cast<char>(value(hex[0]) * 16 + value(hex[1]));
-    return bytes;
-}
 
 std::string now() { return std::to_string(static_cast<long long>(std::time(nullptr))); }
 
@@ -173,13 +154,19 @@ bool PostgresScoreStore::migrate(PostgresConnectionPool::Lease& lease, std::stri
 }
 
 bool PostgresScoreStore::inTransaction(
-    const std::function<bool(PostgresConnectionPool::Lease&, std::string&)>& work, std::string& error) {
-    PostgresConnectionPool::Lease lease = pool_.lease(error);
-    if (!lease) return false;
-    if (!lease.command("BEGIN", error)) return false;
+    const std::function<bool(PostgresConnectionPool::Lease&, std::string&)>& work, std::string& error,
+    PostgresConnectionPool* pool) {
+    PostgresConnectionPool::Lease lease = (pool ? *pool : pool_).lease(error);
+    if (!lease || !lease.command("BEGIN", error)) return false;
     // A failed statement drops the connection, which rolls the transaction back with it.
     if (!work(lease, error)) return false;
-    if (!lease.command("COMMIT", error)) return false;
+    PgResult committed = lease.command("COMMIT", error);
+    if (!committed) return false;
+    // A transaction that failed on the way would answer its COMMIT with ROLLBACK.
+    if (std::string(PQcmdStatus(committed.get())) != "COMMIT") {
+        error = std::string("committing: the database answered ") + PQcmdStatus(committed.get());
+        return false;
+    }
     ++changes_;
     return true;
 }
@@ -193,28 +180,19 @@ void PostgresScoreStore::addSubmissions(const std::vector<Submission*>& batch) {
     std::stable_sort(byName.begin(), byName.end(),
                      [](const Submission* a, const Submission* b) { return a->name < b->name; });
     std::string error;
-    const auto store = [&] {
-        PostgresConnectionPool::Lease lease = writer_.lease(error);
-        if (!lease || !lease.command("BEGIN", error)) return false;
-        // A failed statement drops the connection, which rolls the transaction back with it.
+    const auto store = [&](PostgresConnectionPool::Lease& lease, std::string& why) {
         for (Submission* s : batch) {
             PgResult inserted =
-                lease.prepared("insert_submission", {s->name, std::to_string(s->score), now, s->address}, error);
+                lease.prepared("insert_submission", {s->name, std::to_string(s->score), now, s->address}, why);
             if (!inserted) return false;
             s->id = std::atoll(PQgetvalue(inserted.get(), 0, 0));
         }
         for (const Submission* s : byName)
-            if (!lease.prepared("keep_best", {s->name, std::to_string(s->score), std::to_string(s->id)}, error))
+            if (!lease.prepared("keep_best", {s->name, std::to_string(s->score), std::to_string(s->id)}, why))
                 return false;
-        PgResult committed = lease.command("COMMIT", error);
-        if (!committed) return false;
-        // A transaction that failed on the way would answer its COMMIT with ROLLBACK.
-        if (std::string(PQcmdStatus(committed.get())) == "COMMIT") return true;
-        error = std::string("committing: the database answered ") + PQcmdStatus(committed.get());
-        return false;
+        return true;
     };
-    const bool ok = store();
-    if (ok) ++changes_;
+    const bool ok = inTransaction(store, error, &writer_);
     for (Submission* submission : batch) {
         submission->stored = ok;
         if (!ok) submission->error = error;
@@ -376,7 +354,7 @@ ReplayTaken PostgresScoreStore::addReplay(const ReplayUpload& upload, std::size_
                 return refuse(ReplayTaken::AddressFull);
             if (!lease.prepared("replay_replace", {upload.name, score}, why)) return false;
             PgResult inserted =
-                lease.prepared("replay_insert", {upload.name, score, hexOf(upload.bytes), upload.address, now()}, why);
+                lease.prepared("replay_insert", {upload.name, score, upload.bytes, upload.address, now()}, why, 2);
             if (!inserted) return false;
             id = std::atoll(PQgetvalue(inserted.get(), 0, 0));
             return true;
@@ -398,7 +376,11 @@ bool PostgresScoreStore::claimReplay(std::int64_t staleAfterSeconds, QueuedRepla
     replay.id = std::atoll(PQgetvalue(claimed.get(), 0, 0));
     replay.name = PQgetvalue(claimed.get(), 0, 1);
     replay.score = std::atoll(PQgetvalue(claimed.get(), 0, 2));
-    replay.bytes = bytesOf(PQgetvalue(claimed.get(), 0, 3));
+    std::size_t length = 0;
+    unsigned char* bytes =
+        PQunescapeBytea(reinterpret_cast<const unsigned char*>(PQgetvalue(claimed.get(), 0, 3)), &length);
+    if (bytes) replay.bytes.assign(reinterpret_cast<const char*>(bytes), length);
+    PQfreemem(bytes);
     return true;
 }
 

@@ -72,8 +72,9 @@ private:
     static bool migrate(PostgresConnectionPool::Lease& lease, std::string& error);
     bool loadBlocked(std::string& error);
     void refreshBlocked();
+    // On the pooled connections unless pool says otherwise; counted as a change once committed.
     bool inTransaction(const std::function<bool(PostgresConnectionPool::Lease&, std::string&)>& work,
-                       std::string& error);
+                       std::string& error, PostgresConnectionPool* pool = nullptr);
 
     const std::string description_;
     PostgresConnectionPool pool_;

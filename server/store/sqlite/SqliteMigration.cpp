@@ -2,37 +2,13 @@
 
 #include "store/postgres/PostgresScoreStore.h"
 #include "store/sqlite/SqliteScoreStore.h"
-
-#include <sqlite3.h>
+#include "store/sqlite/SqliteStatement.h"
 
 #include <sys/stat.h>
 
 #include <exception>
 
 namespace vc::scored {
-namespace {
-
-// Runs a query of our own text on the source, one callback per row; false with error.
-template <typename Row>
-bool eachRow(sqlite3* db, const char* sql, Row row, std::string& error) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
-        error = std::string("reading the SQLite file: ") + sqlite3_errmsg(db);
-        return false;
-    }
-    int step;
-    while ((step = sqlite3_step(statement)) == SQLITE_ROW) row(statement);
-    sqlite3_finalize(statement);
-    if (step != SQLITE_DONE) error = std::string("reading the SQLite file: ") + sqlite3_errmsg(db);
-    return step == SQLITE_DONE;
-}
-
-std::string text(sqlite3_stmt* statement, int column) {
-    const unsigned char* value = sqlite3_column_text(statement, column);
-    return value ? reinterpret_cast<const char*>(value) : "";
-}
-
-} // namespace
 
 bool migrateSqliteToPostgres(const std::string& sqlitePath, const std::string& postgres, MigrationResult& result,
                              std::string& error) {
@@ -53,21 +29,20 @@ bool migrateSqliteToPostgres(const std::string& sqlitePath, const std::string& p
             return false;
         }
         // In the order they were stored, so ties keep going to the earlier submission.
-        const bool read =
-            eachRow(
-                db,
-                "SELECT name, score, submitted_at, address, count(*) FROM submissions "
-                "GROUP BY name, score, submitted_at, address ORDER BY min(id)",
-                [&](sqlite3_stmt* s) {
-                    submissions.push_back({text(s, 0), sqlite3_column_int64(s, 1), sqlite3_column_int64(s, 2),
-                                           text(s, 3), sqlite3_column_int64(s, 4)});
-                    result.read += sqlite3_column_int64(s, 4);
-                },
-                error) &&
-            eachRow(
-                db, "SELECT address, blocked_at FROM blocked_addresses ORDER BY address",
-                [&](sqlite3_stmt* s) { blocked.emplace_back(text(s, 0), sqlite3_column_int64(s, 1)); }, error);
-        sqlite3_close(db);
+        SqliteStatement stored(db, "SELECT name, score, submitted_at, address, count(*) FROM submissions "
+                             "GROUP BY name, score, submitted_at, address ORDER BY min(id)");
+        int step;
+        while ((step = stored.step()) == SQLITE_ROW) {
+            submissions.push_back({stored.text(0), stored.integer(1), stored.integer(2), stored.text(3),
+                                   stored.integer(4)});
+            result.read += stored.integer(4);
+        }
+        SqliteStatement blocks(db, "SELECT address, blocked_at FROM blocked_addresses ORDER BY address");
+        if (step == SQLITE_DONE)
+            while ((step = blocks.step()) == SQLITE_ROW) blocked.emplace_back(blocks.text(0), blocks.integer(1));
+        const bool read = step == SQLITE_DONE;
+        if (!read) error = std::string("reading the SQLite file: ") + sqlite3_errmsg(db);
+        sqlite3_close_v2(db); // closed once its statements are finalized
         if (!read) return false;
         result.blocked = static_cast<std::int64_t>(blocked.size());
         PostgresScoreStore target(postgres);

@@ -2,6 +2,7 @@
 
 #include "ops/ServiceLog.h"
 #include "store/ScoreSchema.h"
+#include "store/sqlite/SqliteStatement.h"
 
 #include <sqlite3.h>
 
@@ -17,48 +18,6 @@
 
 namespace vc::scored {
 namespace {
-
-// A statement prepared at its first use (so that a failure to prepare is the connection's last
-// error when its step reports it), finalized when it goes.
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) : db_(db), sql_(sql) {}
-    ~Statement() { sqlite3_finalize(statement_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    int parameters() { return prepared() ? sqlite3_bind_parameter_count(statement_) : 0; }
-    Statement& bind(int index, const std::string& text) {
-        if (prepared()) sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    Statement& bindBlob(int index, const std::string& bytes) {
-        if (prepared()) sqlite3_bind_blob(statement_, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    Statement& bind(int index, std::int64_t value) {
-        if (prepared()) sqlite3_bind_int64(statement_, index, value);
-        return *this;
-    }
-    // SQLITE_ROW, SQLITE_DONE or an error code.
-    int step() { return prepared() ? sqlite3_step(statement_) : SQLITE_ERROR; }
-    // For the next run with new values.
-    void reset() { sqlite3_reset(statement_); }
-    std::int64_t integer(int column) const { return sqlite3_column_int64(statement_, column); }
-    std::string text(int column) const {
-        const void* bytes = sqlite3_column_blob(statement_, column);
-        return bytes ? std::string(static_cast<const char*>(bytes),
-                                   static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)))
-                     : std::string();
-    }
-
-private:
-    bool prepared() { return statement_ || sqlite3_prepare_v2(db_, sql_, -1, &statement_, nullptr) == SQLITE_OK; }
-
-    sqlite3* const db_;
-    const char* const sql_;
-    sqlite3_stmt* statement_ = nullptr;
-};
 
 constexpr std::uint64_t freeBytesToOpen = 1 << 20;
 
@@ -86,7 +45,7 @@ public:
         return store_.check(error) ? State::Stale : State::Failed;
     }
     bool dataVersion(std::int64_t& version, std::string& error) override {
-        Statement& statement = dataVersion_;
+        SqliteStatement& statement = dataVersion_;
         const int step = statement.step();
         if (step == SQLITE_ROW) version = statement.integer(0);
         else error = failureOf(db_, "reading the table");
@@ -94,7 +53,7 @@ public:
         return step == SQLITE_ROW;
     }
     bool top(int limit, bool verifiedOnly, std::vector<ScoreRow>& rows, std::string& error) override {
-        Statement& statement = verifiedOnly ? topVerified_ : top_;
+        SqliteStatement& statement = verifiedOnly ? topVerified_ : top_;
         statement.bind(1, static_cast<std::int64_t>(limit));
         rows.clear();
         int step;
@@ -123,10 +82,10 @@ private:
     const unsigned generation_;
     sqlite3* const db_; // closed when its statements are finalized, after the destructor's body
     DatabaseFiles files_;
-    Statement dataVersion_{db_, "PRAGMA data_version"};
-    Statement top_{db_, "SELECT name, score, verified FROM best_scores ORDER BY score DESC, submission_id ASC "
+    SqliteStatement dataVersion_{db_, "PRAGMA data_version"};
+    SqliteStatement top_{db_, "SELECT name, score, verified FROM best_scores ORDER BY score DESC, submission_id ASC "
                         "LIMIT ?1"};
-    Statement topVerified_{db_, "SELECT name, score, verified FROM best_scores WHERE verified = 1 "
+    SqliteStatement topVerified_{db_, "SELECT name, score, verified FROM best_scores WHERE verified = 1 "
                                 "ORDER BY score DESC, submission_id ASC LIMIT ?1"};
 };
 
@@ -284,7 +243,7 @@ void SqliteScoreStore::exec(const char* sql) {
 void SqliteScoreStore::migrate() {
     int version = 0;
     {
-        Statement current(db_, "PRAGMA user_version");
+        SqliteStatement current(db_, "PRAGMA user_version");
         if (current.step() != SQLITE_ROW) throw std::runtime_error(failureOf(db_, "reading the schema's version"));
         version = static_cast<int>(current.integer(0));
     }
@@ -306,7 +265,7 @@ void SqliteScoreStore::migrate() {
 }
 
 void SqliteScoreStore::loadBlocked() {
-    Statement statement(db_, "SELECT address FROM blocked_addresses");
+    SqliteStatement statement(db_, "SELECT address FROM blocked_addresses");
     std::set<std::string> loaded;
     int step;
     while ((step = statement.step()) == SQLITE_ROW) loaded.insert(statement.text(0));
@@ -358,8 +317,8 @@ void SqliteScoreStore::addSubmissions(const std::vector<Submission*>& batch) {
     std::string error;
     const std::int64_t time = now();
     const bool committed = transaction("storing the submissions", error, [&](auto fail) {
-        Statement insert(db_, "INSERT INTO submissions (name, score, submitted_at, address) VALUES (?1, ?2, ?3, ?4)");
-        Statement best(db_, "INSERT INTO best_scores (name, score, submission_id) VALUES (?1, ?2, ?3) "
+        SqliteStatement insert(db_, "INSERT INTO submissions (name, score, submitted_at, address) VALUES (?1, ?2, ?3, ?4)");
+        SqliteStatement best(db_, "INSERT INTO best_scores (name, score, submission_id) VALUES (?1, ?2, ?3) "
                             "ON CONFLICT (name) DO UPDATE SET score = excluded.score, "
                             "submission_id = excluded.submission_id, verified = 0 "
                             "WHERE excluded.score > best_scores.score");
@@ -385,7 +344,7 @@ bool SqliteScoreStore::change(std::initializer_list<const char*> statements, con
     changed = 0;
     return transaction("changing", error, [&](auto fail) {
         for (const char* sql : statements) {
-            Statement statement(db_, sql);
+            SqliteStatement statement(db_, sql);
             statement.bind(1, value);
             if (statement.parameters() >= 2) statement.bind(2, now());
             if (statement.step() != SQLITE_DONE) return fail();
@@ -439,31 +398,31 @@ ReplayTaken SqliteScoreStore::addReplay(const ReplayUpload& upload, std::size_t 
             taken = why;
             return false;
         };
-        Statement submitted(db_, "SELECT 1 FROM submissions WHERE name = ?1 AND score = ?2 LIMIT 1");
+        SqliteStatement submitted(db_, "SELECT 1 FROM submissions WHERE name = ?1 AND score = ?2 LIMIT 1");
         const int found = submitted.bind(1, upload.name).bind(2, upload.score).step();
         if (found == SQLITE_DONE) return refuse(ReplayTaken::NoSubmission);
         if (found != SQLITE_ROW) return fail();
 
-        Statement verified(db_, "SELECT 1 FROM replays WHERE name = ?1 AND score = ?2 AND status = 'verified'");
+        SqliteStatement verified(db_, "SELECT 1 FROM replays WHERE name = ?1 AND score = ?2 AND status = 'verified'");
         const int step = verified.bind(1, upload.name).bind(2, upload.score).step();
         if (step == SQLITE_ROW) return refuse(ReplayTaken::AlreadyVerified);
         if (step != SQLITE_DONE) return fail();
 
         // What waits, and what the address holds, beside the replay this one replaces.
-        Statement waiting(db_, "SELECT count(*) FROM replays WHERE status = 'queued' AND NOT (name = ?1 AND score = ?2)");
+        SqliteStatement waiting(db_, "SELECT count(*) FROM replays WHERE status = 'queued' AND NOT (name = ?1 AND score = ?2)");
         if (waiting.bind(1, upload.name).bind(2, upload.score).step() != SQLITE_ROW) return fail();
         if (static_cast<std::size_t>(waiting.integer(0)) >= queueLimit) return refuse(ReplayTaken::QueueFull);
-        Statement held(db_, "SELECT coalesce(sum(length(bytes)), 0) FROM replays WHERE address = ?3 "
+        SqliteStatement held(db_, "SELECT coalesce(sum(length(bytes)), 0) FROM replays WHERE address = ?3 "
                             "AND NOT (name = ?1 AND score = ?2)");
         if (held.bind(1, upload.name).bind(2, upload.score).bind(3, upload.address).step() != SQLITE_ROW) return fail();
         if (held.integer(0) + static_cast<std::int64_t>(upload.bytes.size()) > replayBytesPerAddress)
             return refuse(ReplayTaken::AddressFull);
 
         // One replay per submission: a second upload replaces what the first left unproved.
-        Statement replaced(db_, "DELETE FROM replays WHERE name = ?1 AND score = ?2");
+        SqliteStatement replaced(db_, "DELETE FROM replays WHERE name = ?1 AND score = ?2");
         if (replaced.bind(1, upload.name).bind(2, upload.score).step() != SQLITE_DONE) return fail();
 
-        Statement insert(db_, "INSERT INTO replays (name, score, bytes, size, address, received_at) "
+        SqliteStatement insert(db_, "INSERT INTO replays (name, score, bytes, size, address, received_at) "
                               "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
         insert.bind(1, upload.name).bind(2, upload.score).bindBlob(3, upload.bytes);
         insert.bind(4, static_cast<std::int64_t>(upload.bytes.size())).bind(5, upload.address).bind(6, now());
@@ -480,13 +439,13 @@ bool SqliteScoreStore::claimReplay(std::int64_t staleAfterSeconds, QueuedReplay&
     bool found = false;
     const std::int64_t time = now();
     const bool ok = transaction("claiming a replay", error, [&](auto fail) {
-        Statement next(db_, "SELECT id, name, score, bytes FROM replays WHERE status = 'queued' "
+        SqliteStatement next(db_, "SELECT id, name, score, bytes FROM replays WHERE status = 'queued' "
                             "AND (claimed_at IS NULL OR claimed_at < ?1) ORDER BY id LIMIT 1");
         const int step = next.bind(1, time - staleAfterSeconds).step();
         if (step == SQLITE_DONE) return true;
         if (step != SQLITE_ROW) return fail();
         replay = {next.integer(0), next.text(1), next.integer(2), next.text(3)};
-        Statement claim(db_, "UPDATE replays SET claimed_at = ?2 WHERE id = ?1");
+        SqliteStatement claim(db_, "UPDATE replays SET claimed_at = ?2 WHERE id = ?1");
         if (claim.bind(1, replay.id).bind(2, time).step() != SQLITE_DONE) return fail();
         found = true;
         return true;
@@ -498,7 +457,7 @@ bool SqliteScoreStore::releaseReplay(std::int64_t id, std::string& error) {
     std::lock_guard<std::mutex> lock(mutex_);
     error.clear();
     return transaction("releasing a replay", error, [&](auto fail) {
-        Statement release(db_, "UPDATE replays SET claimed_at = NULL WHERE id = ?1");
+        SqliteStatement release(db_, "UPDATE replays SET claimed_at = NULL WHERE id = ?1");
         return release.bind(1, id).step() == SQLITE_DONE || fail();
     });
 }
@@ -507,12 +466,12 @@ bool SqliteScoreStore::finishReplay(std::int64_t id, const ReplayCheck& check, s
     std::lock_guard<std::mutex> lock(mutex_);
     error.clear();
     return transaction("storing the replay's check", error, [&](auto fail) {
-        Statement update(db_, "UPDATE replays SET status = ?2, reason = ?3, build = ?4, checked_at = ?5, "
+        SqliteStatement update(db_, "UPDATE replays SET status = ?2, reason = ?3, build = ?4, checked_at = ?5, "
                               "bytes = CASE WHEN ?2 = 'refused' THEN x'' ELSE bytes END WHERE id = ?1");
         update.bind(1, id).bind(2, check.status).bind(3, check.reason).bind(4, check.build).bind(5, now());
         if (update.step() != SQLITE_DONE) return fail();
         if (check.status != ReplayStatus::verified) return true;
-        Statement mark(db_, "UPDATE best_scores SET verified = 1 WHERE (name, score) = "
+        SqliteStatement mark(db_, "UPDATE best_scores SET verified = 1 WHERE (name, score) = "
                             "(SELECT name, score FROM replays WHERE id = ?1)");
         return mark.bind(1, id).step() == SQLITE_DONE || fail();
     });
@@ -523,7 +482,7 @@ std::vector<ReplayRecord> SqliteScoreStore::recentReplays(int limit) {
     std::vector<ReplayRecord> records;
     std::string error;
     if (!ready(false, error)) return records;
-    Statement recent(db_, "SELECT id, name, score, status, reason, build, size FROM replays ORDER BY id DESC LIMIT ?1");
+    SqliteStatement recent(db_, "SELECT id, name, score, status, reason, build, size FROM replays ORDER BY id DESC LIMIT ?1");
     recent.bind(1, static_cast<std::int64_t>(limit));
     while (recent.step() == SQLITE_ROW)
         records.push_back({recent.integer(0), recent.text(1), recent.integer(2), recent.text(3), recent.text(4),
