@@ -1,6 +1,7 @@
 // The options file as a hostile world or a damaged disk leaves it. Its contents give defaults
 // for whatever is missing or wrong; a file that cannot be read is never replaced; writing it never
 // touches the player's other files, and the settings file keeps its two bytes.
+#include "PlayersFolder.h"
 #include "TempDir.h"
 
 #include "persist/PlayerOptions.h"
@@ -26,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using vc::PlayerOptions;
 
-constexpr uid_t ordinaryUser = 65534; // nobody, when we are root
+using playersfolder::ordinaryUser;
 
 std::string optionsWith(const std::string& lines) { return "velmor-corvane options\n" + lines; }
 
@@ -203,29 +204,15 @@ TEST(HostileOptionsFiles, DefaultsWhereUnreadableAndNothingOfThePlayersIsLost) {
         fs::create_directory(dir);
         put(dir / "settings", savedSettings);
         put(dir / "stats", std::string(32, '\x05'));
-        if (::geteuid() == 0) {
-            ASSERT_EQ(::chmod(temp.path().c_str(), 0755), 0);
-            ASSERT_EQ(::chown(dir.c_str(), ordinaryUser, ordinaryUser), 0);
-        }
+        ASSERT_NO_FATAL_FAILURE(playersfolder::letThePlayerIn(temp.path(), dir));
         c.prepare(dir);
-        if (::geteuid() == 0) {
-            for (const auto& entry : fs::recursive_directory_iterator(dir))
-                ASSERT_EQ(::lchown(entry.path().c_str(), ordinaryUser, ordinaryUser), 0);
-        }
+        ASSERT_NO_FATAL_FAILURE(playersfolder::giveEverythingToThePlayer(dir));
 
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) playerRun(dir.string());
         int status = 0;
-        pid_t done = 0;
-        const auto start = std::chrono::steady_clock::now();
-        while ((done = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() - start < blockedLimit)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (done == 0) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            ADD_FAILURE() << "start-up blocked for 30 s";
-        } else {
+        if (playersfolder::waitForStartUp(child, status, blockedLimit)) {
             ASSERT_TRUE(WIFEXITED(status));
             EXPECT_EQ(WEXITSTATUS(status), 10 + c.loadedVolume);
         }

@@ -3,6 +3,7 @@
 // might put its temporary file, and temporaries left by a kill. Each case starts the game's save
 // files and saves a played game in a child process running as an ordinary user (so permissions
 // hold even when the tests run as root), with a deadline in case start-up blocks.
+#include "PlayersFolder.h"
 #include "TempDir.h"
 
 #include "persist/SaveFiles.h"
@@ -28,7 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uid_t ordinaryUser = 65534; // nobody, when we are root
+using playersfolder::ordinaryUser;
 constexpr int timesPlayedOffset = 12;
 
 std::string statsWithTimesPlayed(std::uint8_t times) {
@@ -189,29 +190,15 @@ TEST(HostileSaveFiles, NothingSavedIsLostAndStartUpNeverBlocks) {
         vctest::TempDir temp;
         const fs::path dir = fs::path(temp.path()) / "game";
         fs::create_directory(dir);
-        if (::geteuid() == 0) {
-            ASSERT_EQ(::chmod(temp.path().c_str(), 0755), 0);  // the ordinary user must reach the game folder
-            ASSERT_EQ(::chown(dir.c_str(), ordinaryUser, ordinaryUser), 0);
-        }
+        ASSERT_NO_FATAL_FAILURE(playersfolder::letThePlayerIn(temp.path(), dir));
         c.prepare(dir);
-        if (::geteuid() == 0) {
-            for (const auto& entry : fs::recursive_directory_iterator(dir))
-                ASSERT_EQ(::lchown(entry.path().c_str(), ordinaryUser, ordinaryUser), 0);
-        }
+        ASSERT_NO_FATAL_FAILURE(playersfolder::giveEverythingToThePlayer(dir));
 
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) playerRun(dir.string(), c.plantAsPlayer);
         int status = 0;
-        pid_t done = 0;
-        const auto start = std::chrono::steady_clock::now();
-        while ((done = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() - start < blockedLimit)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (done == 0) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            ADD_FAILURE() << "start-up blocked for 30 s";
-        } else {
+        if (playersfolder::waitForStartUp(child, status, blockedLimit)) {
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit status " << WEXITSTATUS(status);
         }
         // The folder back to writable, so the checks and the clean-up can look everywhere.
