@@ -108,6 +108,17 @@ void addNameRow(irr::gui::IGUIFont* font, ScreenTextList& texts, int x, int y, i
     if (added && typed) condenseToFit(font, *added, right);
 }
 
+// Lines of text down the online table's place from its top; returns the y below the last.
+template <int Count>
+int addOnlineLines(ScreenTextList& texts, const wchar_t* const (&lines)[Count]) {
+    int y = onlineTopY;
+    for (const wchar_t* line : lines) {
+        texts.add(onlineX, y, L"%ls", line);
+        y += lineHeight;
+    }
+    return y;
+}
+
 void layoutOnline(World& world, ScreenTextList& texts) {
     if (!world.onlineFetched) {
         world.onlineRows = 0;
@@ -121,11 +132,7 @@ void layoutOnline(World& world, ScreenTextList& texts) {
             L"No online highscore table is set up.", L"To show one, start the game with",
             L"--score-service HOST:PORT, or put", L"score-service = HOST:PORT", L"in online.conf in the game folder.",
         };
-        int y = onlineTopY;
-        for (const wchar_t* line : notSetUpLines) {
-            texts.add(onlineX, y, L"%ls", line);
-            y += lineHeight;
-        }
+        addOnlineLines(texts, notSetUpLines);
         return;
     }
     if (!world.onlineOk) {
@@ -134,11 +141,7 @@ void layoutOnline(World& world, ScreenTextList& texts) {
             L"There was an error when attempting to get", L"the online highscore table.",
             L"Please check your internet connection", L"or try again.", L"You can check the list at:",
         };
-        int y = onlineTopY;
-        for (const wchar_t* line : errorLines) {
-            texts.add(onlineX, y, L"%ls", line);
-            y += lineHeight;
-        }
+        const int y = addOnlineLines(texts, errorLines);
         // The player is sent there to look the table up, so the address is shown whole, as far
         // as a line holds.
         wchar_t page[lineSize];
