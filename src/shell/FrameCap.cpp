@@ -14,7 +14,8 @@ namespace {
 // except for one the display cannot show (unlimited, or above its refresh rate), which it would
 // otherwise hold to the display's rate.
 int capNow(World& world) {
-    const irr::core::dimension2du size = world.driver->getScreenSize();
+    // The window's own size: the driver's screen size is held at the 640 by 480 layout.
+    const irr::core::dimension2du size = world.window.size;
     if (size != world.refreshReadForSize) {
         world.refreshReadForSize = size;
         world.displayRefreshHz = displayRefreshHz(world.driver);
