@@ -208,6 +208,12 @@ void encodeReplayHeader(const Replay& replay, std::uint32_t frameCount, std::vec
     putVarint(out, replay.engineClock);
 }
 
+std::int64_t recordedPlayMs(const Replay& replay) {
+    std::int64_t total = 0;
+    for (const ReplayFrame& frame : replay.frames) total += frame.frameTime;
+    return total;
+}
+
 std::vector<std::uint8_t> encodeReplay(const Replay& replay) {
     std::vector<std::uint8_t> out;
     encodeReplayHeader(replay, static_cast<std::uint32_t>(replay.frames.size()), out);

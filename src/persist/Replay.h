@@ -94,6 +94,9 @@ private:
 // A frame record's bytes at most: its flag byte and three five-byte varints.
 constexpr std::size_t maxFrameRecordSize = 16;
 
+// The play a replay holds: its frame times added up, in milliseconds.
+std::int64_t recordedPlayMs(const Replay& replay);
+
 std::vector<std::uint8_t> encodeReplay(const Replay& replay);
 // CRC-32 (the zlib one) of the bytes; a replay ends with that of the bytes before it.
 std::uint32_t replayChecksum(const std::uint8_t* data, std::size_t size);

@@ -52,8 +52,7 @@ void runReplayedFrame(World& world, const ReplayFrame& frame) {
 
 ReplayOutcome replayHeadless(const Replay& replay, const ReplayLimits& limits, const ReplayHooks& hooks) {
     ReplayOutcome outcome;
-    std::int64_t recordedPlay = 0;
-    for (const ReplayFrame& frame : replay.frames) recordedPlay += frame.frameTime;
+    const std::int64_t recordedPlay = recordedPlayMs(replay);
     if (recordedPlay > limits.maxPlayTimeMs) {
         outcome.reason = "endless: no game over within the play-time limit";
         return outcome;

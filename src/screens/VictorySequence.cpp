@@ -4,6 +4,7 @@
 #include "shell/GuiImages.h"
 #include "shell/LargeBlocks.h"
 #include "shell/MyEventReceiver.h"
+#include "shell/PictureFrame.h"
 #include "stage/MusicRamp.h"
 
 namespace vc {
@@ -14,8 +15,8 @@ namespace {
 constexpr int valueX = 372;
 constexpr int rowY[4] = {188, 233, 278, 323};
 
-constexpr int screenWidth = 640;
-constexpr int screenHeight = 480;
+constexpr int screenWidth = static_cast<int>(layoutWidth);
+constexpr int screenHeight = static_cast<int>(layoutHeight);
 
 irr::u32 alphaOf(double strength) {
     if (strength <= 0) return 0;

@@ -19,7 +19,6 @@
 #include "stage/PlayFrame.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -32,10 +31,8 @@ const irr::core::recti wholeScreen(0, 0, 640, 480);
 
 // Frames are timed by the monotonic clock: the engine's real-time clock is the wall clock, which
 // jumps whenever the system time is set, and a jump would become one frame's time step.
-std::uint32_t nowMs() {
-    const auto sinceBoot = std::chrono::steady_clock::now().time_since_epoch();
-    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceBoot).count());
-}
+// Its low 32 bits are enough: a frame's time is their difference, which wraps with them.
+std::uint32_t nowMs() { return static_cast<std::uint32_t>(monotonicMs()); }
 
 void setCaption(World& world) {
     wchar_t caption[64];

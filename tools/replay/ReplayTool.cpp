@@ -143,9 +143,7 @@ int main(int argc, char** argv) {
     report.stage = replay.stage;
     report.kills = replay.kills;
     report.frames = replay.frames.size();
-    std::int64_t recordedMs = 0;
-    for (const vc::ReplayFrame& frame : replay.frames) recordedMs += frame.frameTime;
-    report.playTimeSeconds = static_cast<double>(recordedMs) / 1000.0;
+    report.playTimeSeconds = static_cast<double>(vc::recordedPlayMs(replay)) / 1000.0;
     if (replay.build != vc::buildIdentity()) {
         report.verdict = "other-build";
         report.reason = "recorded by another build; not re-played";
