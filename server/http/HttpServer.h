@@ -33,7 +33,7 @@ struct HttpLimits {
     // One POST path may bring a larger body, in a longer time.
     std::string uploadPath;
     std::size_t uploadBytes = 0;
-    std::chrono::seconds uploadTime{20};
+    std::chrono::seconds uploadTime{0};
     std::string name = "http"; // the log's word for the library's own messages
 };
 

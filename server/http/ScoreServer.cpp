@@ -56,7 +56,8 @@ ScoreServer::ScoreServer(ScoreStore& store, RateLimiter& limiter, ServiceMetrics
     limits.total = settings.connections;
     limits.uploadPath = replayUploadPath;
     limits.uploadBytes = maxReplayUpload;
-    // A whole upload at a modest 100 KiB/s, with room to spare.
+    // A whole game's replay (a few hundred kilobytes at 60 frames a second, about 1 MB at 1,000)
+    // at a modest 100 KiB/s, with room to spare.
     limits.uploadTime = std::chrono::seconds(20);
     http_ = std::make_unique<HttpServer>(limits, [this](const HttpRequest& request, HttpResponse& response) {
         answer(request, response);

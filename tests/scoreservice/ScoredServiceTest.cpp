@@ -618,6 +618,8 @@ TEST_F(ScoredTest, SigtermDuringAWriteFinishesItAndTheReplyTellsTheTruth) {
     auto service = start();
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(database().c_str(), &db), SQLITE_OK);
+    // The service's own start-up may still be finishing a write: the lock is taken after it.
+    sqlite3_busy_timeout(db, 5000);
     ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK); // the write waits
     std::string reply;
     std::thread submitter([&] {
