@@ -58,17 +58,13 @@ void editName(World& world) {
     else append(world, nameGridCharacter(world.nameCursor));
 }
 
-bool altHeld(const MyEventReceiver& keys) {
-    return keys.isKeyDown(irr::KEY_MENU) || keys.isKeyDown(irr::KEY_LMENU) || keys.isKeyDown(irr::KEY_RMENU);
-}
-
-// What was typed on the keyboard: characters, Backspace, and Enter to confirm (Alt+Enter is the
-// full-screen switch). True when the name was confirmed.
+// What was typed on the keyboard: characters, Backspace, and Enter to confirm (Alt+Enter, the
+// full-screen switch, never reaches the screens). True when the name was confirmed.
 bool typedName(World& world) {
     const MyEventReceiver& keys = *world.receiver;
     for (int i = 0; i < keys.typedCount(); ++i) append(world, keys.typedText()[i]);
     if (keys.isKeyPressed(keyBackspace)) deleteLast(world);
-    return keys.isKeyPressed(keyReturn) && !altHeld(keys) && world.playerName[0] != 0;
+    return keys.isKeyPressed(keyReturn) && world.playerName[0] != 0;
 }
 
 void leaveScreen(World& world) {

@@ -19,8 +19,8 @@ namespace vc {
 // The game-controller functions the gamepads use. Without them the sound layer still runs; only
 // the gamepads are off.
 #define VC_SDL_CONTROLLER_FUNCTIONS(X)                                                                    \
-    X(SDL_PollEvent) X(SDL_GameControllerOpen) X(SDL_GameControllerClose) X(SDL_GameControllerFromInstanceID) \
-    X(SDL_IsGameController) X(SDL_JoystickGetDeviceInstanceID) X(SDL_NumJoysticks) X(SDL_WasInit)
+    X(SDL_PollEvent) X(SDL_GameControllerOpen) X(SDL_GameControllerClose) X(SDL_IsGameController)          \
+    X(SDL_JoystickGetDeviceInstanceID)
 
 struct SdlLibrary {
 #define VC_SDL_POINTER(name) decltype(&::name) name = nullptr;
