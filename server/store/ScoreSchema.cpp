@@ -154,6 +154,10 @@ const std::vector<SchemaStep>& schemaSteps() {
     UPDATE replays SET bytes = '' WHERE status = 'refused';
     CREATE INDEX replays_by_address ON replays (address);
     )sql"},
+    // Removing a name deletes its submissions, and each one deleted is looked up among the
+    // table's references: without an index on them, a walk over the whole table every time.
+        {"CREATE INDEX best_scores_by_submission ON best_scores (submission_id);",
+         "CREATE INDEX best_scores_by_submission ON best_scores (submission_id);"},
     };
     return steps;
 }

@@ -281,13 +281,13 @@ TEST(ReplayReport, AVerifiedReplayOfAnotherSubmissionIsAMismatchAndItsTextsAreKe
     EXPECT_EQ(judgeReplay(silent, "ann", 307).reason, silent.failure);
 }
 
-// SQLite's own checkpoints copy the WAL into the file every thousand pages or so, and it starts
-// over once no reader is in it: a reader of the table kept between reads, as the service keeps
-// one, must not hold it, or the WAL would grow for as long as the service runs.
+// SQLite's own checkpoints copy the WAL into the file at the store's mark, and it starts over
+// once no reader is in it: a reader of the table kept between reads, as the service keeps one,
+// must not hold it, or the WAL would grow for as long as the service runs.
 TEST(SqliteScoreStore, LongRunOfCommitsKeepsTheWalBoundedAndEveryScore) {
     const vc::testing::TempDir dir;
     const std::string path = (dir.path() / "scores.sqlite3").string();
-    constexpr int batches = 1500, perBatch = 16; // long enough for the WAL to start over many times
+    constexpr int batches = 5000, perBatch = 16; // long enough for the WAL to start over a few times
     std::uintmax_t longestWal = 0;
     {
         SqliteScoreStore store(path);
@@ -317,9 +317,9 @@ TEST(SqliteScoreStore, LongRunOfCommitsKeepsTheWalBoundedAndEveryScore) {
     }
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    // The checkpoint's thousand pages, and as many again for the commit that crosses it.
+    // The checkpoint's pages, and a commit's more for the one that crosses the mark.
     const std::uintmax_t frame = 24 + std::stoul(vc::testing::sqliteValue(db, "PRAGMA page_size"));
-    EXPECT_LE(longestWal, 32 + 2 * 1000 * frame);
+    EXPECT_LE(longestWal, 32 + (SqliteScoreStore::checkpointPages + 1000) * frame);
     EXPECT_EQ(vc::testing::sqliteValue(db, "PRAGMA integrity_check"), "ok");
     EXPECT_EQ(vc::testing::sqliteValue(db, "SELECT count(*) FROM submissions"), std::to_string(batches * perBatch));
     EXPECT_EQ(vc::testing::sqliteValue(db, "SELECT count(*) FROM best_scores"), std::to_string(batches * perBatch));
@@ -446,6 +446,25 @@ TEST_F(SqliteTableRows, TheTableIsTheBestRowsAfterEveryKindOfChange) {
     }
 }
 
+// Deleting a name's submissions checks the table's reference to each: without an index on the
+// references, that is a walk over the whole table for every submission, which on a large table
+// holds the writer for minutes.
+TEST_F(SqliteTableRows, RemovingANameFindsTheRowsThatReferToItsSubmissionsWithoutAWalk) {
+    { SqliteScoreStore store(path); }
+    sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+        "INSERT INTO submissions (id, name, score, submitted_at) SELECT i, 'n' || (i % 1000), i, 0 FROM n;"
+        "INSERT INTO best_scores (name, score, submission_id) SELECT name, max(score), max(id) FROM submissions "
+        "GROUP BY name;"
+        "DELETE FROM best_scores WHERE name = 'n7'");
+    sql("PRAGMA foreign_keys = ON");
+    sqlite3_stmt* remove = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "DELETE FROM submissions WHERE name = 'n7'", -1, &remove, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_step(remove), SQLITE_DONE) << sqlite3_errmsg(db);
+    EXPECT_EQ(sqlite3_stmt_status(remove, SQLITE_STMTSTATUS_FULLSCAN_STEP, 0), 0);
+    sqlite3_finalize(remove);
+    EXPECT_EQ(vc::testing::sqliteValue(db, "SELECT count(*) FROM submissions WHERE name = 'n7'"), "0");
+}
+
 // A file of each older version, rows and replays in it as that version's service left them.
 TEST_F(SqliteTableRows, AFileOfEachOlderVersionIsUpgradedInPlaceAndShowsItsBestRows) {
     for (int version = 1; version < schemaVersion(); ++version) {
@@ -459,10 +478,15 @@ TEST_F(SqliteTableRows, AFileOfEachOlderVersionIsUpgradedInPlaceAndShowsItsBestR
                 "INSERT INTO best_scores (name, score, submission_id) SELECT name, score, id FROM submissions "
                 "WHERE id = " + std::to_string(i));
         const bool replays = version >= 3;
-        if (replays)
+        // From version 5 on, a refused replay's bytes go and its size stays.
+        if (replays && version < 5)
             sql("INSERT INTO replays (name, score, bytes, address, received_at, status) VALUES "
                 "('n1', 7919, zeroblob(1000), '10.0.0.1', 0, 'refused'), "
                 "('n2', 38, zeroblob(500), '10.0.0.1', 0, 'verified')");
+        if (replays && version >= 5)
+            sql("INSERT INTO replays (name, score, bytes, size, address, received_at, status) VALUES "
+                "('n1', 7919, x'', 1000, '10.0.0.1', 0, 'refused'), "
+                "('n2', 38, zeroblob(500), 500, '10.0.0.1', 0, 'verified')");
 
         SqliteScoreStore store(path);
         EXPECT_EQ(vc::testing::sqliteValue(db, "PRAGMA user_version"), std::to_string(schemaVersion()));

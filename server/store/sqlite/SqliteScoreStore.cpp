@@ -132,6 +132,8 @@ void SqliteScoreStore::open() {
         exec("PRAGMA journal_mode = WAL");
         exec("PRAGMA synchronous = FULL");
         exec("PRAGMA foreign_keys = ON");
+        exec(("PRAGMA wal_autocheckpoint = " + std::to_string(checkpointPages)).c_str());
+        exec(("PRAGMA journal_size_limit = " + std::to_string(walBytesKept)).c_str());
         migrate();
         loadBlocked();
     } catch (const std::runtime_error& e) {

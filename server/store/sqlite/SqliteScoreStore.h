@@ -30,6 +30,15 @@ namespace vc::scored {
 // path opened again.
 class SqliteScoreStore final : public ScoreStore {
 public:
+    // SQLite copies the WAL into the file once it holds this many pages, in the commit that
+    // crosses the mark, which waits for the copy and its sync. A commit of 50 submissions writes
+    // some 170 pages: at SQLite's default of 1000 every sixth commit waited, at this mark fewer
+    // than one in a hundred, and a page that many commits changed is copied once.
+    static constexpr int checkpointPages = 32768;
+    // The WAL is cut back to this once a checkpoint has emptied it, so that one large
+    // transaction does not keep its disk for good; below it, the file is written over in place.
+    static constexpr std::int64_t walBytesKept = std::int64_t{checkpointPages} * 4096;
+
     // Opens or creates the file and brings its schema up to date; throws std::runtime_error
     // when the file cannot be a score database (not one, from a newer service, no folder for
     // it). When only the disk stands in the way (full, failing), it logs why and starts
