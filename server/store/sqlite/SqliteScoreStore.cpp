@@ -287,6 +287,7 @@ std::vector<std::string> SqliteScoreStore::blockedAddresses() {
 }
 
 template <typename Body> bool SqliteScoreStore::transaction(const char* what, std::string& error, Body body) {
+    error.clear();
     if (!ready(true, error)) return false;
     if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
         error = failure("beginning the write");
@@ -394,30 +395,23 @@ ReplayTaken SqliteScoreStore::addReplay(const ReplayUpload& upload, std::size_t 
                                         std::string& error) {
     std::lock_guard<std::mutex> lock(mutex_);
     ReplayTaken taken = ReplayTaken::Failed;
-    error.clear();
     const bool committed = transaction("storing the replay", error, [&](auto fail) {
         const auto refuse = [&taken](ReplayTaken why) {
             taken = why;
             return false;
         };
-        SqliteStatement submitted(db_, "SELECT 1 FROM submissions WHERE name = ?1 AND score = ?2 LIMIT 1");
-        const int found = submitted.bind(1, upload.name).bind(2, upload.score).step();
-        if (found == SQLITE_DONE) return refuse(ReplayTaken::NoSubmission);
-        if (found != SQLITE_ROW) return fail();
-
-        SqliteStatement verified(db_, "SELECT 1 FROM replays WHERE name = ?1 AND score = ?2 AND status = 'verified'");
-        const int step = verified.bind(1, upload.name).bind(2, upload.score).step();
-        if (step == SQLITE_ROW) return refuse(ReplayTaken::AlreadyVerified);
-        if (step != SQLITE_DONE) return fail();
-
-        // What waits, and what the address holds, beside the replay this one replaces.
-        SqliteStatement waiting(db_, "SELECT count(*) FROM replays WHERE status = 'queued' AND NOT (name = ?1 AND score = ?2)");
-        if (waiting.bind(1, upload.name).bind(2, upload.score).step() != SQLITE_ROW) return fail();
-        if (static_cast<std::size_t>(waiting.integer(0)) >= queueLimit) return refuse(ReplayTaken::QueueFull);
-        SqliteStatement held(db_, "SELECT coalesce(sum(length(bytes)), 0) FROM replays WHERE address = ?3 "
-                            "AND NOT (name = ?1 AND score = ?2)");
-        if (held.bind(1, upload.name).bind(2, upload.score).bind(3, upload.address).step() != SQLITE_ROW) return fail();
-        if (held.integer(0) + static_cast<std::int64_t>(upload.bytes.size()) > replayBytesPerAddress)
+        // In one read: its submission, a proved replay of it, and beside the replay this one
+        // replaces, what waits and what its address holds.
+        SqliteStatement state(db_, "SELECT EXISTS (SELECT 1 FROM submissions WHERE name = ?1 AND score = ?2), "
+                              "EXISTS (SELECT 1 FROM replays WHERE name = ?1 AND score = ?2 AND status = 'verified'), "
+                              "(SELECT count(*) FROM replays WHERE status = 'queued' AND NOT (name = ?1 AND score = ?2)), "
+                              "(SELECT coalesce(sum(length(bytes)), 0) FROM replays WHERE address = ?3 "
+                              "AND NOT (name = ?1 AND score = ?2))");
+        if (state.bind(1, upload.name).bind(2, upload.score).bind(3, upload.address).step() != SQLITE_ROW) return fail();
+        if (state.integer(0) == 0) return refuse(ReplayTaken::NoSubmission);
+        if (state.integer(1) != 0) return refuse(ReplayTaken::AlreadyVerified);
+        if (static_cast<std::size_t>(state.integer(2)) >= queueLimit) return refuse(ReplayTaken::QueueFull);
+        if (state.integer(3) + static_cast<std::int64_t>(upload.bytes.size()) > replayBytesPerAddress)
             return refuse(ReplayTaken::AddressFull);
 
         // One replay per submission: a second upload replaces what the first left unproved.
@@ -437,7 +431,6 @@ ReplayTaken SqliteScoreStore::addReplay(const ReplayUpload& upload, std::size_t 
 
 bool SqliteScoreStore::claimReplay(std::int64_t staleAfterSeconds, QueuedReplay& replay, std::string& error) {
     std::lock_guard<std::mutex> lock(mutex_);
-    error.clear();
     bool found = false;
     const std::int64_t time = now();
     const bool ok = transaction("claiming a replay", error, [&](auto fail) {
@@ -457,7 +450,6 @@ bool SqliteScoreStore::claimReplay(std::int64_t staleAfterSeconds, QueuedReplay&
 
 bool SqliteScoreStore::releaseReplay(std::int64_t id, std::string& error) {
     std::lock_guard<std::mutex> lock(mutex_);
-    error.clear();
     return transaction("releasing a replay", error, [&](auto fail) {
         SqliteStatement release(db_, "UPDATE replays SET claimed_at = NULL WHERE id = ?1");
         return release.bind(1, id).step() == SQLITE_DONE || fail();
@@ -466,7 +458,6 @@ bool SqliteScoreStore::releaseReplay(std::int64_t id, std::string& error) {
 
 bool SqliteScoreStore::finishReplay(std::int64_t id, const ReplayCheck& check, std::string& error) {
     std::lock_guard<std::mutex> lock(mutex_);
-    error.clear();
     return transaction("storing the replay's check", error, [&](auto fail) {
         SqliteStatement update(db_, "UPDATE replays SET status = ?2, reason = ?3, build = ?4, checked_at = ?5, "
                               "bytes = CASE WHEN ?2 = 'refused' THEN x'' ELSE bytes END WHERE id = ?1");
