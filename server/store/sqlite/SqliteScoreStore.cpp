@@ -367,11 +367,10 @@ bool SqliteScoreStore::removeName(const std::string& name, int& removed, std::st
 bool SqliteScoreStore::block(const std::string& address, bool blocked, std::string& error) {
     std::lock_guard<std::mutex> lock(mutex_);
     int changed = 0;
-    const bool ok =
-        blocked ? change({"INSERT OR IGNORE INTO blocked_addresses (address, blocked_at) VALUES (?1, ?2)"}, address,
-                         changed, error)
-                : change({"DELETE FROM blocked_addresses WHERE address = ?1"}, address, changed, error);
-    if (!ok) return false;
+    if (!change({blocked ? "INSERT OR IGNORE INTO blocked_addresses (address, blocked_at) VALUES (?1, ?2)"
+                         : "DELETE FROM blocked_addresses WHERE address = ?1"},
+                address, changed, error))
+        return false;
     std::lock_guard<std::mutex> blockedLock(blockedMutex_);
     if (blocked) blocked_.insert(address);
     else blocked_.erase(address);
