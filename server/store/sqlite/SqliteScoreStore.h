@@ -31,9 +31,9 @@ namespace vc::scored {
 class SqliteScoreStore final : public ScoreStore {
 public:
     // SQLite copies the WAL into the file once it holds this many pages, in the commit that
-    // crosses the mark, which waits for the copy and its sync. A commit of 50 submissions writes
-    // some 170 pages: at SQLite's default of 1000 every sixth commit waited, at this mark fewer
-    // than one in a hundred, and a page that many commits changed is copied once.
+    // crosses the mark, which waits for the copy and its sync. A busy service's commit writes
+    // some 80 to 100 pages: at SQLite's default of 1000 one commit in twelve waited, at this mark
+    // one in three hundred, and a page that many commits changed is copied once.
     static constexpr int checkpointPages = 32768;
     // The WAL is cut back to this once a checkpoint has emptied it, so that one large
     // transaction does not keep its disk for good; below it, the file is written over in place.
