@@ -2,6 +2,7 @@
 // production: a loop-mounted image, so only root can run it.
 #include "ScoreServiceSettings.h"
 #include "ScoreServiceTestSupport.h"
+#include "store/sqlite/SqliteScoreStore.h"
 
 #include <sqlite3.h>
 
@@ -16,6 +17,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace vc {
 namespace {
@@ -160,6 +162,32 @@ TEST(ScoredOnAFullDisk, SubmissionsGet503NothingConfirmedIsLostAndTheServiceHeal
     }
     const std::set<std::string> stored = namesInFile(database);
     for (const std::string& n : confirmed) EXPECT_TRUE(stored.count(n)) << n << " was confirmed and is lost";
+}
+
+// The WAL's room is a part of what the disk has free: on a disk smaller than its usual room, a
+// long run of commits must never fill the disk with WAL, or every commit after would fail.
+TEST(ScoredOnAFullDisk, TheWalOfAStoreOnASmallDiskStartsOverBeforeItFillsTheDisk) {
+    const TempDir dir;
+    const auto mounted = dir.path() / "disk";
+    SmallExt4 disk(dir.path() / "disk.img", mounted, 24);
+    if (!disk.mounted()) GTEST_SKIP() << "needs root and a loop device to mount a small ext4 image";
+    scored::SqliteScoreStore store((mounted / "scores.sqlite3").string());
+    std::vector<scored::Submission> submissions(16);
+    std::vector<scored::Submission*> batch;
+    for (scored::Submission& submission : submissions) batch.push_back(&submission);
+    // Some 300 MiB of WAL frames in all, against a 24 MiB disk.
+    for (long b = 0; b < 1500; ++b) {
+        for (std::size_t i = 0; i < submissions.size(); ++i) {
+            const long k = b * static_cast<long>(submissions.size()) + static_cast<long>(i);
+            submissions[i] = scored::Submission{};
+            submissions[i].name = "p" + std::to_string(k * 7919 % 1000003);
+            submissions[i].score = k * 104729 % 900000;
+            submissions[i].address = "10.0.0.1";
+        }
+        store.addSubmissions(batch);
+        for (const scored::Submission& submission : submissions)
+            ASSERT_TRUE(submission.stored) << "batch " << b << ": " << submission.error;
+    }
 }
 
 } // namespace

@@ -318,8 +318,9 @@ TEST(SqliteScoreStore, LongRunOfCommitsKeepsTheWalBoundedAndEveryScore) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     // The checkpoint's pages, and a commit's more for the one that crosses the mark.
-    const std::uintmax_t frame = 24 + std::stoul(vc::testing::sqliteValue(db, "PRAGMA page_size"));
-    EXPECT_LE(longestWal, 32 + (SqliteScoreStore::checkpointPages + 1000) * frame);
+    const std::uintmax_t page = std::stoul(vc::testing::sqliteValue(db, "PRAGMA page_size"));
+    const std::uintmax_t frame = 24 + page;
+    EXPECT_LE(longestWal, 32 + (SqliteScoreStore::walBytes / page + 1000) * frame);
     EXPECT_EQ(vc::testing::sqliteValue(db, "PRAGMA integrity_check"), "ok");
     EXPECT_EQ(vc::testing::sqliteValue(db, "SELECT count(*) FROM submissions"), std::to_string(batches * perBatch));
     EXPECT_EQ(vc::testing::sqliteValue(db, "SELECT count(*) FROM best_scores"), std::to_string(batches * perBatch));

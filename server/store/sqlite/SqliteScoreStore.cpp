@@ -9,6 +9,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -118,11 +119,12 @@ void SqliteScoreStore::open() {
     // disk that is SIGBUS, not an error. So the file is only opened with room to spare.
     struct statvfs disk {};
     const std::string folder = path_.find('/') == std::string::npos ? "." : path_.substr(0, path_.rfind('/') + 1);
-    if (::statvfs(folder.c_str(), &disk) == 0 &&
-        static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize < freeBytesToOpen) {
+    std::uint64_t freeBytes = 4 * walBytes;
+    if (::statvfs(folder.c_str(), &disk) == 0) freeBytes = static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize;
+    if (freeBytes < freeBytesToOpen) {
         openFailure_ = SQLITE_FULL;
-        fail("its disk has " + std::to_string(static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize) +
-             " bytes free, fewer than the " + std::to_string(freeBytesToOpen) + " it is opened with");
+        fail("its disk has " + std::to_string(freeBytes) + " bytes free, fewer than the " +
+             std::to_string(freeBytesToOpen) + " it is opened with");
     }
     if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK)
@@ -132,8 +134,11 @@ void SqliteScoreStore::open() {
         exec("PRAGMA journal_mode = WAL");
         exec("PRAGMA synchronous = FULL");
         exec("PRAGMA foreign_keys = ON");
-        exec(("PRAGMA wal_autocheckpoint = " + std::to_string(checkpointPages)).c_str());
-        exec(("PRAGMA journal_size_limit = " + std::to_string(walBytesKept)).c_str());
+        const std::uint64_t walRoom = std::min(walBytes, freeBytes / 4);
+        SqliteStatement pageSize(db_, "PRAGMA page_size");
+        if (pageSize.step() != SQLITE_ROW) throw std::runtime_error(failureOf(db_, "reading the page size"));
+        exec(("PRAGMA wal_autocheckpoint = " + std::to_string(walRoom / pageSize.integer(0))).c_str());
+        exec(("PRAGMA journal_size_limit = " + std::to_string(walRoom)).c_str());
         migrate();
         loadBlocked();
     } catch (const std::runtime_error& e) {

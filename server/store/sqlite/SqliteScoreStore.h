@@ -30,14 +30,15 @@ namespace vc::scored {
 // path opened again.
 class SqliteScoreStore final : public ScoreStore {
 public:
-    // SQLite copies the WAL into the file once it holds this many pages, in the commit that
-    // crosses the mark, which waits for the copy and its sync. A busy service's commit writes
-    // some 80 to 100 pages: at SQLite's default of 1000 one commit in twelve waited, at this mark
-    // one in three hundred, and a page that many commits changed is copied once.
-    static constexpr int checkpointPages = 32768;
-    // The WAL is cut back to this once a checkpoint has emptied it, so that one large
-    // transaction does not keep its disk for good; below it, the file is written over in place.
-    static constexpr std::int64_t walBytesKept = std::int64_t{checkpointPages} * 4096;
+    // The WAL's room. SQLite copies the WAL into the file once it holds this much, in the commit
+    // that crosses the mark, which waits for the copy and its sync. A busy service's commit
+    // writes some 80 to 100 pages: at SQLite's default of 1000 pages one commit in twelve waited,
+    // at this mark (32768 pages of the default size) one in three hundred, and a page that many
+    // commits changed is copied once. At most a quarter of the disk's free space at opening: on a
+    // small disk the WAL must start over before it fills the disk, or every commit would fail
+    // with nothing to make room. A WAL that one large transaction grew past the mark is cut back
+    // to it once emptied; below it, the file is written over in place.
+    static constexpr std::uint64_t walBytes = std::uint64_t{128} << 20;
 
     // Opens or creates the file and brings its schema up to date; throws std::runtime_error
     // when the file cannot be a score database (not one, from a newer service, no folder for
