@@ -117,8 +117,10 @@ void AdminServer::answer(const HttpRequest& request, HttpResponse& response) {
     }
 
     if (get && request.path == "/replays") {
-        std::string text;
-        for (const ReplayRecord& replay : store_.recentReplays(recentReplays))
+        std::vector<ReplayRecord> replays;
+        std::string error, text;
+        if (!store_.recentReplays(recentReplays, replays, error)) return databaseFailed(error);
+        for (const ReplayRecord& replay : replays)
             text += std::to_string(replay.id) + "\t" + replay.name + "\t" + std::to_string(replay.score) + "\t" +
                     replay.status + "\t" + std::to_string(replay.size) + "\t" + replay.build + "\t" +
                     replay.reason + "\n";

@@ -132,7 +132,8 @@ public:
     virtual bool claimReplay(std::int64_t staleAfterSeconds, QueuedReplay& replay, std::string& error) = 0;
     virtual bool releaseReplay(std::int64_t id, std::string& error) = 0;
     virtual bool finishReplay(std::int64_t id, const ReplayCheck& check, std::string& error) = 0;
-    virtual std::vector<ReplayRecord> recentReplays(int limit) = 0;
+    // The latest `limit` replays, newest first; false with error when the database failed.
+    virtual bool recentReplays(int limit, std::vector<ReplayRecord>& records, std::string& error) = 0;
 
     // What the log may say about the database: a path, or host and database, never a password.
     virtual std::string describe() const = 0;

@@ -111,7 +111,7 @@ TEST(ServerOptions, AdminInterfaceListensOnlyOnLoopback) {
     std::string error;
     ASSERT_TRUE(parseOptions(1, argv, options, error));
     EXPECT_TRUE(options.adminHost.empty());
-    EXPECT_EQ(options.plausibleScore, 10000000);
+    EXPECT_EQ(options.server.plausibleScore, 10000000);
     ::unsetenv("VELMOR_SUBMISSION_KEY");
 }
 

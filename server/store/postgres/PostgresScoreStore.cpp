@@ -35,13 +35,14 @@ const struct {
     {"remove_replays", "DELETE FROM replays WHERE name = $1"},
     // Uploads of one submission take turns across instances, so it keeps one replay.
     {"replay_lock", "SELECT pg_advisory_xact_lock(73051132, hashtext($1))"},
-    {"replay_submitted", "SELECT 1 FROM submissions WHERE name = $1 AND score = $2::bigint LIMIT 1"},
-    {"replay_verified",
-     "SELECT 1 FROM replays WHERE name = $1 AND score = $2::bigint AND status = 'verified' LIMIT 1"},
-    {"replay_waiting",
-     "SELECT count(*) FROM replays WHERE status = 'queued' AND NOT (name = $1 AND score = $2::bigint)"},
-    {"replay_held",
-     "SELECT coalesce(sum(length(bytes)), 0) FROM replays WHERE address = $3 AND NOT (name = $1 AND score = $2::bigint)"},
+    // What an upload is taken by: its submission, no verified replay of it yet, the queue's
+    // length and what its address holds, both without the replay it would replace.
+    {"replay_state",
+     "SELECT EXISTS (SELECT 1 FROM submissions WHERE name = $1 AND score = $2::bigint), "
+     "EXISTS (SELECT 1 FROM replays WHERE name = $1 AND score = $2::bigint AND status = 'verified'), "
+     "(SELECT count(*) FROM replays WHERE status = 'queued' AND NOT (name = $1 AND score = $2::bigint)), "
+     "(SELECT coalesce(sum(length(bytes)), 0) FROM replays "
+     "WHERE address = $3 AND NOT (name = $1 AND score = $2::bigint))"},
     {"replay_replace", "DELETE FROM replays WHERE name = $1 AND score = $2::bigint"},
     {"replay_insert",
      "INSERT INTO replays (name, score, bytes, size, address, received_at) "
@@ -91,6 +92,11 @@ bool prepareAll(pg_conn* connection, std::string& error) {
 }
 
 std::int64_t changedRows(const PgResult& result) { return std::atoll(PQcmdTuples(result.get())); }
+
+std::string text(const PgResult& result, int row, int column) { return PQgetvalue(result.get(), row, column); }
+std::int64_t number(const PgResult& result, int row, int column) {
+    return std::atoll(PQgetvalue(result.get(), row, column));
+}
 
 std::string now() { return std::to_string(static_cast<long long>(std::time(nullptr))); }
 
@@ -172,7 +178,7 @@ bool PostgresScoreStore::inTransaction(
 }
 
 void PostgresScoreStore::addSubmissions(const std::vector<Submission*>& batch) {
-    const std::string now = std::to_string(static_cast<long long>(std::time(nullptr)));
+    const std::string time = now();
     // Table rows are locked in the order of their names, the same in every instance, so two
     // instances' batches never wait for each other in a circle. A stable order keeps a name's
     // submissions in theirs: an equal later score does not replace the earlier.
@@ -183,9 +189,9 @@ void PostgresScoreStore::addSubmissions(const std::vector<Submission*>& batch) {
     const auto store = [&](PostgresConnectionPool::Lease& lease, std::string& why) {
         for (Submission* s : batch) {
             PgResult inserted =
-                lease.prepared("insert_submission", {s->name, std::to_string(s->score), now, s->address}, why);
+                lease.prepared("insert_submission", {s->name, std::to_string(s->score), time, s->address}, why);
             if (!inserted) return false;
-            s->id = std::atoll(PQgetvalue(inserted.get(), 0, 0));
+            s->id = number(inserted, 0, 0);
         }
         for (const Submission* s : byName)
             if (!lease.prepared("keep_best", {s->name, std::to_string(s->score), std::to_string(s->id)}, why))
@@ -208,8 +214,7 @@ bool PostgresScoreStore::top(int limit, bool verifiedOnly, std::vector<ScoreRow>
     const int count = PQntuples(result.get());
     rows.reserve(static_cast<std::size_t>(count));
     for (int r = 0; r < count; ++r)
-        rows.push_back({PQgetvalue(result.get(), r, 0), std::atoll(PQgetvalue(result.get(), r, 1)),
-                        PQgetvalue(result.get(), r, 2)[0] == 't'});
+        rows.push_back({text(result, r, 0), number(result, r, 1), text(result, r, 2) == "t"});
     return true;
 }
 
@@ -237,10 +242,9 @@ bool PostgresScoreStore::removeName(const std::string& name, int& removed, std::
 }
 
 bool PostgresScoreStore::block(const std::string& address, bool blocked, std::string& error) {
-    const std::string now = std::to_string(static_cast<long long>(std::time(nullptr)));
     const bool ok = inTransaction(
         [&](PostgresConnectionPool::Lease& lease, std::string& why) {
-            return blocked ? static_cast<bool>(lease.prepared("block", {address, now}, why))
+            return blocked ? static_cast<bool>(lease.prepared("block", {address, now()}, why))
                            : static_cast<bool>(lease.prepared("unblock", {address}, why));
         },
         error);
@@ -282,7 +286,7 @@ bool PostgresScoreStore::loadBlocked(std::string& error) {
     PgResult result = lease.prepared("blocked", {}, error);
     if (!result) return false;
     std::set<std::string> loaded;
-    for (int r = 0; r < PQntuples(result.get()); ++r) loaded.insert(PQgetvalue(result.get(), r, 0));
+    for (int r = 0; r < PQntuples(result.get()); ++r) loaded.insert(text(result, r, 0));
     std::lock_guard<std::mutex> lock(blockedMutex_);
     blocked_ = std::move(loaded);
     blockedRead_ = Clock::now();
@@ -332,31 +336,18 @@ ReplayTaken PostgresScoreStore::addReplay(const ReplayUpload& upload, std::size_
                 return false;
             };
             if (!lease.prepared("replay_lock", {upload.name}, why)) return false;
-            PgResult submitted = lease.prepared("replay_submitted", {upload.name, score}, why);
-            if (!submitted) return false;
-            if (PQntuples(submitted.get()) == 0) {
-                return refuse(ReplayTaken::NoSubmission);
-            }
-            PgResult verified = lease.prepared("replay_verified", {upload.name, score}, why);
-            if (!verified) return false;
-            if (PQntuples(verified.get()) > 0) {
-                return refuse(ReplayTaken::AlreadyVerified);
-            }
-            PgResult waiting = lease.prepared("replay_waiting", {upload.name, score}, why);
-            if (!waiting) return false;
-            if (static_cast<std::size_t>(std::atoll(PQgetvalue(waiting.get(), 0, 0))) >= queueLimit) {
-                return refuse(ReplayTaken::QueueFull);
-            }
-            PgResult held = lease.prepared("replay_held", {upload.name, score, upload.address}, why);
-            if (!held) return false;
-            if (std::atoll(PQgetvalue(held.get(), 0, 0)) + static_cast<std::int64_t>(upload.bytes.size()) >
-                replayBytesPerAddress)
+            PgResult state = lease.prepared("replay_state", {upload.name, score, upload.address}, why);
+            if (!state) return false;
+            if (text(state, 0, 0) != "t") return refuse(ReplayTaken::NoSubmission);
+            if (text(state, 0, 1) == "t") return refuse(ReplayTaken::AlreadyVerified);
+            if (static_cast<std::size_t>(number(state, 0, 2)) >= queueLimit) return refuse(ReplayTaken::QueueFull);
+            if (number(state, 0, 3) + static_cast<std::int64_t>(upload.bytes.size()) > replayBytesPerAddress)
                 return refuse(ReplayTaken::AddressFull);
             if (!lease.prepared("replay_replace", {upload.name, score}, why)) return false;
             PgResult inserted =
                 lease.prepared("replay_insert", {upload.name, score, upload.bytes, upload.address, now()}, why, 2);
             if (!inserted) return false;
-            id = std::atoll(PQgetvalue(inserted.get(), 0, 0));
+            id = number(inserted, 0, 0);
             return true;
         },
         error);
@@ -373,9 +364,9 @@ bool PostgresScoreStore::claimReplay(std::int64_t staleAfterSeconds, QueuedRepla
     PgResult claimed =
         lease.prepared("replay_claim", {std::to_string(time), std::to_string(time - staleAfterSeconds)}, error);
     if (!claimed || PQntuples(claimed.get()) == 0) return false;
-    replay.id = std::atoll(PQgetvalue(claimed.get(), 0, 0));
-    replay.name = PQgetvalue(claimed.get(), 0, 1);
-    replay.score = std::atoll(PQgetvalue(claimed.get(), 0, 2));
+    replay.id = number(claimed, 0, 0);
+    replay.name = text(claimed, 0, 1);
+    replay.score = number(claimed, 0, 2);
     std::size_t length = 0;
     unsigned char* bytes =
         PQunescapeBytea(reinterpret_cast<const unsigned char*>(PQgetvalue(claimed.get(), 0, 3)), &length);
@@ -401,25 +392,16 @@ bool PostgresScoreStore::finishReplay(std::int64_t id, const ReplayCheck& check,
         error);
 }
 
-std::vector<ReplayRecord> PostgresScoreStore::recentReplays(int limit) {
-    std::vector<ReplayRecord> records;
-    std::string error;
+bool PostgresScoreStore::recentReplays(int limit, std::vector<ReplayRecord>& records, std::string& error) {
+    records.clear();
     PostgresConnectionPool::Lease lease = pool_.lease(error);
-    if (!lease) return records;
+    if (!lease) return false;
     PgResult result = lease.prepared("replay_recent", {std::to_string(limit)}, error);
-    if (!result) return records;
-    for (int r = 0; r < PQntuples(result.get()); ++r) {
-        ReplayRecord record;
-        record.id = std::atoll(PQgetvalue(result.get(), r, 0));
-        record.name = PQgetvalue(result.get(), r, 1);
-        record.score = std::atoll(PQgetvalue(result.get(), r, 2));
-        record.status = PQgetvalue(result.get(), r, 3);
-        record.reason = PQgetvalue(result.get(), r, 4);
-        record.build = PQgetvalue(result.get(), r, 5);
-        record.size = std::atoll(PQgetvalue(result.get(), r, 6));
-        records.push_back(std::move(record));
-    }
-    return records;
+    if (!result) return false;
+    for (int r = 0; r < PQntuples(result.get()); ++r)
+        records.push_back({number(result, r, 0), text(result, r, 1), number(result, r, 2), text(result, r, 3),
+                           text(result, r, 4), text(result, r, 5), number(result, r, 6)});
+    return true;
 }
 
 } // namespace vc::scored

@@ -61,7 +61,7 @@ public:
     bool claimReplay(std::int64_t staleAfterSeconds, QueuedReplay& replay, std::string& error) override;
     bool releaseReplay(std::int64_t id, std::string& error) override;
     bool finishReplay(std::int64_t id, const ReplayCheck& check, std::string& error) override;
-    std::vector<ReplayRecord> recentReplays(int limit) override;
+    bool recentReplays(int limit, std::vector<ReplayRecord>& records, std::string& error) override;
 
 private:
     // Throws std::runtime_error with the SQLite code that failed.
