@@ -198,45 +198,36 @@ ReplayVerifierResult runReplayVerifier(const ReplayVerifierLimits& limits, const
     quiet.reset();
     ::fcntl(outputRead.get(), F_SETFL, O_NONBLOCK);
 
+    // Its exit shows as a readable descriptor, so the report and the exit are awaited together.
+    Descriptor exit(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
     std::string report;
     bool outputOpen = true;
-    bool exited = false;
     int status = 0;
     rusage usage{};
-    while (!exited) {
+    if (exit.get() < 0) result.failure = std::string("cannot watch the replay tool: ") + std::strerror(errno);
+    while (result.failure.empty()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (cancel) {
             result.failure = "the service is stopping";
-            break;
-        }
-        if (Clock::now() >= deadline) {
+        } else if (left <= 0) {
             result.failure = "the replay tool took more than " + std::to_string(limits.wallTime.count()) + " s";
-            break;
-        }
-        // Once the report is in only the exit is awaited, checked every few milliseconds.
-        if (!outputOpen) {
-            ::usleep(5000);
         } else {
-            pollfd watched{outputRead.get(), POLLIN, 0};
-            if (::poll(&watched, 1, 100) < 0 && errno != EINTR) {
+            // A short wait, so a stop is noticed soon.
+            pollfd watched[] = {{exit.get(), POLLIN, 0}, {outputOpen ? outputRead.get() : -1, POLLIN, 0}};
+            if (::poll(watched, 2, static_cast<int>(std::min<long long>(left, 100))) < 0 && errno != EINTR) {
                 result.failure = std::string("waiting for the replay tool: ") + std::strerror(errno);
                 break;
             }
+            // Drained before the exit is looked at: what it printed before exiting is all in.
             char chunk[4096];
-            ssize_t n;
-            while ((n = ::read(outputRead.get(), chunk, sizeof chunk)) > 0) {
+            ssize_t n = -1;
+            while (outputOpen && report.size() <= maxReport && (n = ::read(outputRead.get(), chunk, sizeof chunk)) > 0)
                 report.append(chunk, static_cast<std::size_t>(n));
-                if (report.size() > maxReport) break;
-            }
-            if (report.size() > maxReport) {
-                result.failure = "the replay tool printed more than a report";
-                break;
-            }
             if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) outputOpen = false;
+            if (report.size() > maxReport) result.failure = "the replay tool printed more than a report";
+            // Reaped only once its group has been killed, so no process it started outlives it.
+            else if (watched[0].revents & POLLIN) break;
         }
-        // Reaped only once its group has been killed, so no process it started outlives it.
-        siginfo_t info{};
-        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
-            exited = true;
     }
     killGroup(pid);
     while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
