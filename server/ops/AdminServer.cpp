@@ -110,8 +110,10 @@ void AdminServer::answer(const HttpRequest& request, HttpResponse& response) {
     }
 
     if (get && request.path == "/blocked") {
-        std::string text;
-        for (const std::string& address : store_.blockedAddresses()) text += address + "\n";
+        std::vector<std::string> addresses;
+        std::string error, text;
+        if (!store_.blockedAddresses(addresses, error)) return databaseFailed(error);
+        for (const std::string& address : addresses) text += address + "\n";
         response.set(200, text);
         return;
     }

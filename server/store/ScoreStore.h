@@ -116,7 +116,7 @@ public:
     virtual bool removeName(const std::string& name, int& removed, std::string& error) = 0;
     virtual bool block(const std::string& address, bool blocked, std::string& error) = 0;
     virtual bool isBlocked(const std::string& address) = 0;
-    virtual std::vector<std::string> blockedAddresses() = 0;
+    virtual bool blockedAddresses(std::vector<std::string>& addresses, std::string& error) = 0;
 
     // Replays. One is taken only for a stored submission of its name and score, and while fewer
     // than queueLimit wait for their check, and while the replays of its address hold no more

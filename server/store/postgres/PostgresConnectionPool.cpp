@@ -32,27 +32,10 @@ PostgresConnectionPool::~PostgresConnectionPool() {
     for (pg_conn* connection : idle_) PQfinish(connection);
 }
 
-std::string PostgresConnectionPool::describe(const std::string& connectionString) {
-    char* error = nullptr;
-    PQconninfoOption* options = PQconninfoParse(connectionString.c_str(), &error);
-    if (!options) {
-        PQfreemem(error);
-        return "PostgreSQL (a connection string libpq cannot read)";
-    }
-    std::string host = "the default host", port, database, user;
-    for (PQconninfoOption* o = options; o->keyword; ++o) {
-        if (!o->val || !*o->val) continue;
-        const std::string keyword = o->keyword;
-        if (keyword == "host") host = o->val;
-        else if (keyword == "port") port = o->val;
-        else if (keyword == "dbname") database = o->val;
-        else if (keyword == "user") user = o->val;
-    }
-    PQconninfoFree(options);
-    std::string text = "PostgreSQL " + host + (port.empty() ? "" : ":" + port);
-    if (!database.empty()) text += " database " + database;
-    if (!user.empty()) text += " as " + user;
-    return text;
+std::string PostgresConnectionPool::Lease::describe() const {
+    // What libpq connected to, which holds no password whatever the connection string held.
+    std::string text = std::string("PostgreSQL ") + PQhost(connection_) + ":" + PQport(connection_);
+    return text + " database " + PQdb(connection_) + " as " + PQuser(connection_);
 }
 
 pg_conn* PostgresConnectionPool::connect(std::string& error) {

@@ -50,6 +50,8 @@ public:
                           int bytes = -1);
         // Runs a command of our own text without parameters (BEGIN, COMMIT, the schema steps).
         PgResult command(const char* sql, std::string& error);
+        // Host, port, database and user, never the password.
+        std::string describe() const;
     private:
         friend class PostgresConnectionPool;
         PgResult await(bool sent, std::string& error);
@@ -63,9 +65,6 @@ public:
 
     // A connection within leaseWait; an empty lease with error when there is none.
     Lease lease(std::string& error);
-
-    // host:port/database, never the password.
-    static std::string describe(const std::string& connectionString);
 
 private:
     pg_conn* connect(std::string& error);

@@ -63,7 +63,8 @@ const struct {
      "SELECT id, name, score, status, reason, build, size FROM replays ORDER BY id DESC LIMIT $1"},
     {"block", "INSERT INTO blocked_addresses (address, blocked_at) VALUES ($1, $2) ON CONFLICT DO NOTHING"},
     {"unblock", "DELETE FROM blocked_addresses WHERE address = $1"},
-    {"blocked", "SELECT address FROM blocked_addresses"},
+    {"blocked", "SELECT address FROM blocked_addresses ORDER BY address"},
+    {"is_blocked", "SELECT 1 FROM blocked_addresses WHERE address = $1"},
     {"ping", "SELECT 1"},
     // A copied submission goes in as many times as the source has it, less those already here:
     // copying the same file again adds nothing, and a copy cut short is finished by the next.
@@ -126,16 +127,14 @@ private:
 } // namespace
 
 PostgresScoreStore::PostgresScoreStore(const std::string& connectionString)
-    : description_(PostgresConnectionPool::describe(connectionString)),
-      pool_(connectionString, connections, prepareAll), writer_(connectionString, 1, prepareAll) {
+    : pool_(connectionString, connections, prepareAll), writer_(connectionString, 1, prepareAll) {
     std::string error;
-    {
-        // A connection without the prepared statements: their tables may not exist yet.
-        PostgresConnectionPool schemaPool(connectionString, 1, nullptr);
-        PostgresConnectionPool::Lease lease = schemaPool.lease(error);
-        if (!lease || !migrate(lease, error)) throw std::runtime_error(description_ + ": " + error);
-    }
-    if (!loadBlocked(error)) throw std::runtime_error(description_ + ": " + error);
+    // A connection without the prepared statements: their tables may not exist yet.
+    PostgresConnectionPool schemaPool(connectionString, 1, nullptr);
+    PostgresConnectionPool::Lease lease = schemaPool.lease(error);
+    if (!lease) throw std::runtime_error("PostgreSQL: " + error);
+    description_ = lease.describe();
+    if (!migrate(lease, error)) throw std::runtime_error(description_ + ": " + error);
 }
 
 bool PostgresScoreStore::migrate(PostgresConnectionPool::Lease& lease, std::string& error) {
@@ -248,11 +247,7 @@ bool PostgresScoreStore::block(const std::string& address, bool blocked, std::st
                            : static_cast<bool>(lease.prepared("unblock", {address}, why));
         },
         error);
-    if (!ok) return false;
-    std::lock_guard<std::mutex> lock(blockedMutex_);
-    if (blocked) blocked_.insert(address);
-    else blocked_.erase(address);
-    return true;
+    return ok;
 }
 
 bool PostgresScoreStore::import(const std::vector<ImportedSubmission>& submissions,
@@ -280,45 +275,25 @@ bool PostgresScoreStore::import(const std::vector<ImportedSubmission>& submissio
     return ok;
 }
 
-bool PostgresScoreStore::loadBlocked(std::string& error) {
+// Asked of the database each time, so a block by any instance's operator holds at once. When
+// the database cannot be read the address counts as not blocked: its submission then fails on
+// the database itself.
+bool PostgresScoreStore::isBlocked(const std::string& address) {
+    std::string error;
+    PostgresConnectionPool::Lease lease = pool_.lease(error);
+    if (!lease) return false;
+    PgResult result = lease.prepared("is_blocked", {address}, error);
+    return result && PQntuples(result.get()) > 0;
+}
+
+bool PostgresScoreStore::blockedAddresses(std::vector<std::string>& addresses, std::string& error) {
+    addresses.clear();
     PostgresConnectionPool::Lease lease = pool_.lease(error);
     if (!lease) return false;
     PgResult result = lease.prepared("blocked", {}, error);
     if (!result) return false;
-    std::set<std::string> loaded;
-    for (int r = 0; r < PQntuples(result.get()); ++r) loaded.insert(text(result, r, 0));
-    std::lock_guard<std::mutex> lock(blockedMutex_);
-    blocked_ = std::move(loaded);
-    blockedRead_ = Clock::now();
+    for (int r = 0; r < PQntuples(result.get()); ++r) addresses.push_back(text(result, r, 0));
     return true;
-}
-
-void PostgresScoreStore::refreshBlocked() {
-    {
-        std::lock_guard<std::mutex> lock(blockedMutex_);
-        if (Clock::now() - blockedRead_ < sharedFreshness) return;
-    }
-    std::unique_lock<std::mutex> reloading(blockedReload_, std::try_to_lock);
-    if (!reloading) return;
-    // Another instance's operator may have blocked an address. When the database cannot be
-    // read, the list read last stands; the submission itself then fails on the database.
-    std::string error;
-    if (!loadBlocked(error)) {
-        std::lock_guard<std::mutex> lock(blockedMutex_);
-        blockedRead_ = Clock::now();
-    }
-}
-
-bool PostgresScoreStore::isBlocked(const std::string& address) {
-    refreshBlocked();
-    std::lock_guard<std::mutex> lock(blockedMutex_);
-    return blocked_.count(address) > 0;
-}
-
-std::vector<std::string> PostgresScoreStore::blockedAddresses() {
-    refreshBlocked();
-    std::lock_guard<std::mutex> lock(blockedMutex_);
-    return {blocked_.begin(), blocked_.end()};
 }
 
 ReplayTaken PostgresScoreStore::addReplay(const ReplayUpload& upload, std::size_t queueLimit, std::int64_t& id,

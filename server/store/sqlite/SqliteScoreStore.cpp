@@ -279,9 +279,10 @@ bool SqliteScoreStore::isBlocked(const std::string& address) {
     return blocked_.count(address) > 0;
 }
 
-std::vector<std::string> SqliteScoreStore::blockedAddresses() {
+bool SqliteScoreStore::blockedAddresses(std::vector<std::string>& addresses, std::string&) {
     std::lock_guard<std::mutex> lock(blockedMutex_);
-    return {blocked_.begin(), blocked_.end()};
+    addresses.assign(blocked_.begin(), blocked_.end());
+    return true;
 }
 
 template <typename Body> bool SqliteScoreStore::transaction(const char* what, std::string& error, Body body) {

@@ -52,7 +52,7 @@ public:
     bool removeName(const std::string& name, int& removed, std::string& error) override;
     bool block(const std::string& address, bool blocked, std::string& error) override;
     bool isBlocked(const std::string& address) override;
-    std::vector<std::string> blockedAddresses() override;
+    bool blockedAddresses(std::vector<std::string>& addresses, std::string& error) override;
     std::unique_ptr<TableReader> openReader() override;
     std::string describe() const override { return "SQLite " + path_; }
 
