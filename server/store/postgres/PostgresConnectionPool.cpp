@@ -75,10 +75,7 @@ PostgresConnectionPool::Lease PostgresConnectionPool::lease(std::string& error) 
         giveBack(nullptr, true);
         return {};
     }
-    Lease lease;
-    lease.pool_ = this;
-    lease.connection_ = connection;
-    return lease;
+    return Lease(this, connection);
 }
 
 void PostgresConnectionPool::giveBack(pg_conn* connection, bool broken) {
@@ -93,12 +90,6 @@ void PostgresConnectionPool::giveBack(pg_conn* connection, bool broken) {
 
 PostgresConnectionPool::Lease::~Lease() {
     if (pool_ && connection_) pool_->giveBack(connection_, broken_ || PQstatus(connection_) != CONNECTION_OK);
-}
-
-PostgresConnectionPool::Lease::Lease(Lease&& other) noexcept
-    : pool_(other.pool_), connection_(other.connection_), broken_(other.broken_) {
-    other.pool_ = nullptr;
-    other.connection_ = nullptr;
 }
 
 PgResult PostgresConnectionPool::Lease::prepared(const char* statement, const std::vector<std::string>& parameters,

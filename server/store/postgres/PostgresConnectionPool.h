@@ -39,8 +39,9 @@ public:
     public:
         Lease() = default;
         ~Lease();
-        Lease(Lease&& other) noexcept;
-        Lease& operator=(Lease&&) = delete;
+        // Handed out as it is made, never moved.
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
         explicit operator bool() const { return connection_ != nullptr; }
 
         // Runs a prepared statement with text parameters, but the one at index bytes (if any)
@@ -54,6 +55,7 @@ public:
         std::string describe() const;
     private:
         friend class PostgresConnectionPool;
+        Lease(PostgresConnectionPool* pool, pg_conn* connection) : pool_(pool), connection_(connection) {}
         PgResult await(bool sent, std::string& error);
         // Waits until a whole result can be read without blocking; false (broken) when the
         // connection fails or the deadline passes.
