@@ -78,6 +78,12 @@ PostgresConnectionPool::Lease PostgresConnectionPool::lease(std::string& error) 
     return Lease(this, connection);
 }
 
+PgResult PostgresConnectionPool::prepared(const char* statement, const std::vector<std::string>& parameters,
+                                          std::string& error) {
+    Lease leased = lease(error);
+    return leased ? leased.prepared(statement, parameters, error) : noResult();
+}
+
 void PostgresConnectionPool::giveBack(pg_conn* connection, bool broken) {
     if (connection && broken) PQfinish(connection);
     {

@@ -67,6 +67,8 @@ public:
 
     // A connection within leaseWait; an empty lease with error when there is none.
     Lease lease(std::string& error);
+    // One statement on a connection leased for it alone.
+    PgResult prepared(const char* statement, const std::vector<std::string>& parameters, std::string& error);
 
 private:
     pg_conn* connect(std::string& error);

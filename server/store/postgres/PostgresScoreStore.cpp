@@ -143,7 +143,7 @@ bool PostgresScoreStore::migrate(PostgresConnectionPool::Lease& lease, std::stri
         return false;
     PgResult current = lease.command("SELECT max(version) FROM schema_version", error);
     if (!current) return false;
-    const int version = PQgetisnull(current.get(), 0, 0) ? 0 : std::atoi(PQgetvalue(current.get(), 0, 0));
+    const int version = PQgetisnull(current.get(), 0, 0) ? 0 : static_cast<int>(number(current, 0, 0));
     if (version > schemaVersion()) {
         error = "database schema version " + std::to_string(version) + " is newer than this service (" +
                 std::to_string(schemaVersion()) + ")";
@@ -206,9 +206,7 @@ void PostgresScoreStore::addSubmissions(const std::vector<Submission*>& batch) {
 
 bool PostgresScoreStore::top(int limit, bool verifiedOnly, std::vector<ScoreRow>& rows, std::string& error) {
     rows.clear();
-    PostgresConnectionPool::Lease lease = pool_.lease(error);
-    if (!lease) return false;
-    PgResult result = lease.prepared(verifiedOnly ? "top_verified" : "top", {std::to_string(limit)}, error);
+    PgResult result = pool_.prepared(verifiedOnly ? "top_verified" : "top", {std::to_string(limit)}, error);
     if (!result) return false;
     const int count = PQntuples(result.get());
     rows.reserve(static_cast<std::size_t>(count));
@@ -220,8 +218,7 @@ bool PostgresScoreStore::top(int limit, bool verifiedOnly, std::vector<ScoreRow>
 std::unique_ptr<TableReader> PostgresScoreStore::openReader() { return std::make_unique<PostgresTableReader>(*this); }
 
 bool PostgresScoreStore::check(std::string& error) {
-    PostgresConnectionPool::Lease lease = pool_.lease(error);
-    return lease && lease.prepared("ping", {}, error);
+    return static_cast<bool>(pool_.prepared("ping", {}, error));
 }
 
 bool PostgresScoreStore::removeName(const std::string& name, int& removed, std::string& error) {
@@ -280,17 +277,13 @@ bool PostgresScoreStore::import(const std::vector<ImportedSubmission>& submissio
 // the database itself.
 bool PostgresScoreStore::isBlocked(const std::string& address) {
     std::string error;
-    PostgresConnectionPool::Lease lease = pool_.lease(error);
-    if (!lease) return false;
-    PgResult result = lease.prepared("is_blocked", {address}, error);
+    PgResult result = pool_.prepared("is_blocked", {address}, error);
     return result && PQntuples(result.get()) > 0;
 }
 
 bool PostgresScoreStore::blockedAddresses(std::vector<std::string>& addresses, std::string& error) {
     addresses.clear();
-    PostgresConnectionPool::Lease lease = pool_.lease(error);
-    if (!lease) return false;
-    PgResult result = lease.prepared("blocked", {}, error);
+    PgResult result = pool_.prepared("blocked", {}, error);
     if (!result) return false;
     for (int r = 0; r < PQntuples(result.get()); ++r) addresses.push_back(text(result, r, 0));
     return true;
@@ -333,11 +326,9 @@ ReplayTaken PostgresScoreStore::addReplay(const ReplayUpload& upload, std::size_
 
 bool PostgresScoreStore::claimReplay(std::int64_t staleAfterSeconds, QueuedReplay& replay, std::string& error) {
     error.clear();
-    PostgresConnectionPool::Lease lease = pool_.lease(error);
-    if (!lease) return false;
     const std::int64_t time = static_cast<std::int64_t>(std::time(nullptr));
     PgResult claimed =
-        lease.prepared("replay_claim", {std::to_string(time), std::to_string(time - staleAfterSeconds)}, error);
+        pool_.prepared("replay_claim", {std::to_string(time), std::to_string(time - staleAfterSeconds)}, error);
     if (!claimed || PQntuples(claimed.get()) == 0) return false;
     replay.id = number(claimed, 0, 0);
     replay.name = text(claimed, 0, 1);
@@ -351,8 +342,7 @@ bool PostgresScoreStore::claimReplay(std::int64_t staleAfterSeconds, QueuedRepla
 }
 
 bool PostgresScoreStore::releaseReplay(std::int64_t id, std::string& error) {
-    PostgresConnectionPool::Lease lease = pool_.lease(error);
-    return lease && lease.prepared("replay_release", {std::to_string(id)}, error);
+    return static_cast<bool>(pool_.prepared("replay_release", {std::to_string(id)}, error));
 }
 
 bool PostgresScoreStore::finishReplay(std::int64_t id, const ReplayCheck& check, std::string& error) {
@@ -369,9 +359,7 @@ bool PostgresScoreStore::finishReplay(std::int64_t id, const ReplayCheck& check,
 
 bool PostgresScoreStore::recentReplays(int limit, std::vector<ReplayRecord>& records, std::string& error) {
     records.clear();
-    PostgresConnectionPool::Lease lease = pool_.lease(error);
-    if (!lease) return false;
-    PgResult result = lease.prepared("replay_recent", {std::to_string(limit)}, error);
+    PgResult result = pool_.prepared("replay_recent", {std::to_string(limit)}, error);
     if (!result) return false;
     for (int r = 0; r < PQntuples(result.get()); ++r)
         records.push_back({number(result, r, 0), text(result, r, 1), number(result, r, 2), text(result, r, 3),
