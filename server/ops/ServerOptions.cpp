@@ -72,12 +72,6 @@ const std::string usageText =
 
 namespace {
 
-bool parseWhole(const std::string& text, std::int64_t least, std::int64_t most, std::int64_t& value) {
-    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) return false;
-    value = std::stoll(text);
-    return value >= least && value <= most;
-}
-
 bool parseListen(const std::string& text, std::string& host, int& port) {
     const std::size_t colon = text.rfind(':');
     std::int64_t value = 0;

@@ -1,5 +1,7 @@
 #include "replays/ReplayVerifier.h"
 
+#include "scores/SubmissionCheck.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,7 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -99,12 +101,6 @@ void killGroup(pid_t pid) {
     ::kill(pid, SIGKILL);
 }
 
-bool parseWhole(std::string_view text, std::int64_t& value) {
-    const char* end = text.data() + text.size();
-    const auto [at, failed] = std::from_chars(text.data(), end, value);
-    return text.size() <= 18 && failed == std::errc() && at == end;
-}
-
 // The exit code the tool gives with each verdict.
 int exitCodeOf(const std::string& verdict) {
     return verdict == "verified" ? 0 : verdict == "refused" ? 2 : verdict == "other-build" ? 3 : 4;
@@ -149,7 +145,7 @@ bool parseReplayReport(const std::string& text, ReplayVerifierResult& result) {
             result.playtime = line;
         } else {
             std::int64_t value = 0;
-            if (!parseWhole(line, value)) return false;
+            if (!parseWhole(line, 0, INT64_MAX, value)) return false;
             (k == "score" ? result.score : k == "stage" ? result.stage : k == "kills" ? result.kills : result.frames) =
                 value;
         }
