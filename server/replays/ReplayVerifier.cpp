@@ -200,7 +200,10 @@ ReplayVerifierResult runReplayVerifier(const ReplayVerifierLimits& limits, const
     bool outputOpen = true;
     int status = 0;
     rusage usage{};
-    if (exit.get() < 0) result.failure = std::string("cannot watch the replay tool: ") + std::strerror(errno);
+    if (exit.get() < 0) {
+        result.notStarted = true; // the service's own fault, not the replay's
+        result.failure = std::string("cannot watch the replay tool: ") + std::strerror(errno);
+    }
     while (result.failure.empty()) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (cancel) {
