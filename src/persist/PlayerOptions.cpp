@@ -105,14 +105,12 @@ PlayerOptions playerOptionsFrom(const std::string& bytes) {
 void loadPlayerOptions(World& world) {
     world.playerOptions = PlayerOptions{};
     std::string bytes;
-    const SaveFileRead result = readSaveFile(optionsFileName, bytes);
-    world.optionsFileUnreadable = result == SaveFileRead::Unreadable;
-    if (result == SaveFileRead::Read) world.playerOptions = playerOptionsFrom(bytes);
+    if (readKeptFile(world, optionsFileName, optionsFileBit, bytes) == SaveFileRead::Read)
+        world.playerOptions = playerOptionsFrom(bytes);
 }
 
 bool savePlayerOptions(const World& world) {
-    if (world.optionsFileUnreadable) return false;
-    return replaceSaveFile(optionsFileName, playerOptionsBytes(world.playerOptions));
+    return writeKeptFile(world, optionsFileBit, optionsFileName, playerOptionsBytes(world.playerOptions));
 }
 
 } // namespace vc
