@@ -123,13 +123,6 @@ void startCapture(World& world) {
     }
 }
 
-int frameCapIndex(int cap) {
-    const int count = static_cast<int>(sizeof frameCapChoices / sizeof frameCapChoices[0]);
-    for (int i = 0; i < count; ++i)
-        if (frameCapChoices[i] == cap) return i;
-    return 0;
-}
-
 // Left and Right on a value row: one step, held at the ends. True when the value changed.
 bool stepValue(World& world, int direction) {
     PlayerOptions& options = world.playerOptions;
@@ -149,9 +142,10 @@ bool stepValue(World& world, int direction) {
         applySoundLevels(world);
         return true;
     case FrameCapRow: {
+        // The file only ever gives one of the choices; anything else steps from the first.
         int index = frameCapIndex(options.frameCap);
-        const int last = static_cast<int>(sizeof frameCapChoices / sizeof frameCapChoices[0]) - 1;
-        if (!stepped(index, 0, last)) return false;
+        if (index < 0) index = 0;
+        if (!stepped(index, 0, frameCapChoiceCount - 1)) return false;
         options.frameCap = frameCapChoices[index];
         return true;
     }
