@@ -48,30 +48,27 @@ void leaveOptions(World& world) {
     world.gameState = GameState::Settings;
 }
 
+// What binding differs in between the keyboard's column and the gamepad's.
+struct BindingColumn {
+    int (KeyBindings::*inputs)[gameActionCount];
+    bool (*bindable)(int input);
+    OptionsMessage kept, inUse;
+};
+const BindingColumn keyboardBindings{&KeyBindings::keyboard, bindableKey, KeyKeptMessage, KeyInUseMessage};
+const BindingColumn gamepadBindings{&KeyBindings::gamepad, bindablePadInput, ButtonKeptMessage, ButtonInUseMessage};
+
 // The key (or button) for the action under the cursor: refused when another action has it or it
 // has a meaning of its own; the action's own key keeps it.
-void bindKey(World& world, int key) {
+void bind(World& world, const BindingColumn& column, int input) {
     const int action = bindingAction(world);
-    int* keys = world.playerOptions.keys.keyboard;
+    int* inputs = world.playerOptions.keys.*column.inputs;
     say(world, NoMessage);
-    if (key == keys[action]) return;
-    if (!bindableKey(key)) return say(world, KeyKeptMessage, action, key);
+    if (input == inputs[action]) return;
+    if (!column.bindable(input)) return say(world, column.kept, action, input);
     for (int other = 0; other < gameActionCount; ++other)
-        if (keys[other] == key) return say(world, KeyInUseMessage, other, key);
-    keys[action] = key;
+        if (inputs[other] == input) return say(world, column.inUse, other, input);
+    inputs[action] = input;
     applyKeyBindings(world);
-    playEffect(world, chooseBeep);
-}
-
-void bindButton(World& world, int button) {
-    const int action = bindingAction(world);
-    int* buttons = world.playerOptions.keys.gamepad;
-    say(world, NoMessage);
-    if (button == buttons[action]) return;
-    if (!bindablePadInput(button)) return say(world, ButtonKeptMessage, action, button);
-    for (int other = 0; other < gameActionCount; ++other)
-        if (buttons[other] == button) return say(world, ButtonInUseMessage, other, button);
-    buttons[action] = button;
     playEffect(world, chooseBeep);
 }
 
@@ -87,7 +84,7 @@ void captureStep(World& world) {
         if (!world.receiver->capturing()) {
             const int key = world.receiver->capturedKey();
             stopCapture(world);
-            bindKey(world, key);
+            bind(world, keyboardBindings, key);
         } else if (pressed(world, KeyEscape)) {
             stopCapture(world);
             say(world, NoMessage);
@@ -100,7 +97,7 @@ void captureStep(World& world) {
         const bool cancelled = pads->captureCancelled();
         stopCapture(world);
         if (cancelled || button < 0) say(world, NoMessage);
-        else bindButton(world, button);
+        else bind(world, gamepadBindings, button);
     } else if (!pads || pressed(world, KeyEscape)) {
         stopCapture(world);
         say(world, NoMessage);
