@@ -50,7 +50,7 @@ void leaveOptions(World& world) {
 
 // What binding differs in between the keyboard's column and the gamepad's.
 struct BindingColumn {
-    int (KeyBindings::*inputs)[gameActionCount];
+    ActionInputs KeyBindings::*inputs;
     bool (*bindable)(int input);
     OptionsMessage kept, inUse;
 };
@@ -61,7 +61,7 @@ const BindingColumn gamepadBindings{&KeyBindings::gamepad, bindablePadInput, But
 // has a meaning of its own; the action's own key keeps it.
 void bind(World& world, const BindingColumn& column, int input) {
     const int action = bindingAction(world);
-    int* inputs = world.playerOptions.keys.*column.inputs;
+    ActionInputs& inputs = world.playerOptions.keys.*column.inputs;
     say(world, NoMessage);
     if (input == inputs[action]) return;
     if (!column.bindable(input)) return say(world, column.kept, action, input);
