@@ -120,6 +120,11 @@ void startCapture(World& world) {
     }
 }
 
+// The volume a volume row shows and steps.
+int& volumeOnRow(PlayerOptions& options, int row) {
+    return row == MusicVolumeRow ? options.musicVolume : options.effectsVolume;
+}
+
 // Left and Right on a value row: one step, held at the ends. True when the value changed.
 bool stepValue(World& world, int direction) {
     PlayerOptions& options = world.playerOptions;
@@ -131,11 +136,8 @@ bool stepValue(World& world, int direction) {
     };
     switch (world.optionsCursor) {
     case MusicVolumeRow:
-        if (!stepped(options.musicVolume, minVolume, volumeSteps)) return false;
-        applySoundLevels(world);
-        return true;
     case EffectsVolumeRow:
-        if (!stepped(options.effectsVolume, minVolume, volumeSteps)) return false;
+        if (!stepped(volumeOnRow(options, world.optionsCursor), minVolume, volumeSteps)) return false;
         applySoundLevels(world);
         return true;
     case FrameCapRow: {
@@ -356,8 +358,7 @@ void drawOptions(World& world) {
     for (int row = 0; row < FirstBindingRow; ++row) {
         write(world, font, valueLabels[row], labelX, rowY(row), label);
         if (row == MusicVolumeRow || row == EffectsVolumeRow) {
-            const int level = row == MusicVolumeRow ? world.playerOptions.musicVolume : world.playerOptions.effectsVolume;
-            volumeBar(world, rowY(row), level);
+            volumeBar(world, rowY(row), volumeOnRow(world.playerOptions, row));
             rowValue(world, row, text, 96);
             write(world, font, text, valueX + 16 * volumeSteps + 6, rowY(row), heading);
         } else {
