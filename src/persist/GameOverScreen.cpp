@@ -20,8 +20,6 @@ namespace vc {
 
 namespace {
 
-const irr::video::SColor opaque(255, 255, 255, 255);
-const irr::video::SColor transparent(0, 255, 255, 255);
 const irr::video::SColor highlightColour(90, 255, 255, 255);
 
 constexpr float musicSettleVolume = 0.5f;
@@ -75,13 +73,13 @@ void leaveScreen(World& world) {
     writePlayerName(world);
     addPlayedGame(world);
     writeStats(world);
-    world.gameFinishedImage->setColor(transparent);
+    setAlpha(world.gameFinishedImage, 0);
     releaseScreenPicture(world, ScreenPicture::GameOver);
     world.fade = 127;
     holdScreenPicture(world, ScreenPicture::Logo);
-    world.logoImage->setColor(opaque);
-    world.menuCursorImage->setColor(opaque);
-    world.menuImage->setColor(opaque);
+    setAlpha(world.logoImage, 255);
+    setAlpha(world.menuCursorImage, 255);
+    setAlpha(world.menuImage, 255);
     world.moveStep = irr::core::vector3df(0, 0, 0);
     world.powerCharge = 0;
     world.menuLeaving = false;
@@ -149,7 +147,7 @@ void gameOverStep(World& world) {
         const double raised = volumeOf(world.menuMusic) + world.frameTime * musicFadeStep;
         setVolumeOf(world.menuMusic, static_cast<float>(min(2, raised, musicVolume)));
     }
-    world.gameFinishedImage->setColor(opaque);
+    setAlpha(world.gameFinishedImage, 255);
     // From the next key on, the keyboard types the name too.
     world.receiver->setTextEntry(true);
 

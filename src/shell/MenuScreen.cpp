@@ -75,12 +75,6 @@ bool pressed(const World& world, int key) { return world.receiver->isKeyPressed(
 
 Sound* startMusic(World& world, const char* file) { return world.soundEngine->play2D(file, true, false, true); }
 
-void setAlpha(irr::gui::IGUIImage* image, int alpha) {
-    image->setColor(irr::video::SColor(static_cast<irr::u32>(alpha), 255, 255, 255));
-}
-
-int fadeAlpha(double fade) { return 2 * static_cast<int>(fade); }
-
 void fadeMenu(World& world) {
     const double step = world.frameTime * musicFadeStep;
     if (world.menuLeaving) {

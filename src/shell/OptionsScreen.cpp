@@ -3,6 +3,7 @@
 #include "persist/PlayerOptions.h"
 #include "shell/DisplayMode.h"
 #include "shell/Gamepads.h"
+#include "shell/GuiImages.h"
 #include "shell/MyEventReceiver.h"
 #include "shell/SoundEffects.h"
 #include "shell/SoundEngine.h"
@@ -21,11 +22,11 @@ constexpr const char* stepBeep = "resources/beep2.wav";
 
 // The settings' images, which the options screen covers, and the settings' own highlight.
 void setSettingsShown(World& world, bool shown) {
-    const SColor colour(shown ? 255 : 0, 255, 255, 255);
-    world.settingsImage->setColor(colour);
-    world.musicMarkImage->setColor(colour);
-    world.soundMarkImage->setColor(colour);
-    world.menuCursorImage->setColor(colour);
+    const int alpha = shown ? 255 : 0;
+    setAlpha(world.settingsImage, alpha);
+    setAlpha(world.musicMarkImage, alpha);
+    setAlpha(world.soundMarkImage, alpha);
+    setAlpha(world.menuCursorImage, alpha);
 }
 
 bool pressed(const World& world, int key) { return world.receiver->isKeyPressed(key); }
