@@ -78,7 +78,7 @@ void lastBlast(World& world, const BossParameters& boss, const vector3df& centre
     flingDebris(world, centre, 0.5f, 1800);
     world.shake = lastBlastShake;
     world.shakeSmall = false;
-    for (int i = 0; i < lastBlastBooms; ++i) playEffect(world, "resources/explo.wav");
+    for (int i = 0; i < lastBlastBooms; ++i) playEffect(world, blastSoundFile);
 }
 
 } // namespace

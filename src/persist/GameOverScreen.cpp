@@ -40,7 +40,7 @@ void moveCursor(World& world) {
 void deleteLast(World& world) {
     const std::size_t length = std::strlen(world.playerName);
     if (length > 0) world.playerName[length - 1] = 0;
-    playEffect(world, "resources/beep.wav");
+    playEffect(world, chooseBeepFile);
 }
 
 void append(World& world, char character) {
@@ -48,7 +48,7 @@ void append(World& world, char character) {
     if (length >= static_cast<std::size_t>(nameMaxLength)) return;
     world.playerName[length] = character;
     world.playerName[length + 1] = 0;
-    playEffect(world, "resources/beep.wav");
+    playEffect(world, chooseBeepFile);
 }
 
 void editName(World& world) {
@@ -67,7 +67,7 @@ bool typedName(World& world) {
 
 void leaveScreen(World& world) {
     world.receiver->setTextEntry(false);
-    playEffect(world, "resources/beep.wav");
+    playEffect(world, chooseBeepFile);
     if (world.musicOn && volumeOf(world.menuMusic) < musicVolume) setVolumeOf(world.menuMusic, musicVolume);
     world.gameState = GameState::Menu;
     writePlayerName(world);
@@ -153,7 +153,7 @@ void gameOverStep(World& world) {
 
     const int before = world.nameCursor;
     moveCursor(world);
-    if (world.nameCursor != before) playEffect(world, "resources/beep2.wav");
+    if (world.nameCursor != before) playEffect(world, stepBeepFile);
     if (typedName(world)) return leaveScreen(world);
 
     if (!world.receiver->isKeyPressed(KeyX)) return;

@@ -214,18 +214,18 @@ void highscoresStep(World& world) {
     if (keys.isKeyPressed(KeyDown)) {
         if (world.onlineScroll < world.onlineRows - onlineRowsVisible && world.onlineScroll < 127) {
             ++world.onlineScroll;
-            playEffect(world, "resources/beep2.wav");
+            playEffect(world, stepBeepFile);
         }
     } else if (keys.isKeyPressed(KeyUp)) {
         if (world.onlineScroll > 0) {
             --world.onlineScroll;
-            playEffect(world, "resources/beep2.wav");
+            playEffect(world, stepBeepFile);
         }
     }
 
     // Escape (the gamepad's east button) backs out as X does.
     if (keys.isKeyPressed(KeyX) || keys.isKeyPressed(KeyEscape)) {
-        playEffect(world, "resources/beep.wav");
+        playEffect(world, chooseBeepFile);
         setAlpha(world.logoImage, 255);
         setAlpha(world.menuImage, 255);
         setAlpha(world.menuCursorImage, 255);

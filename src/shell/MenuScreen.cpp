@@ -22,9 +22,6 @@ constexpr double menuMusicFadeInBelow = 0.5;
 constexpr float settingsMusicVolume = 0.5f;
 constexpr int markStep = 110;                // on and off positions of the settings marks
 
-constexpr const char* chooseBeep = "resources/beep.wav";
-constexpr const char* stepBeep = "resources/beep2.wav";
-
 enum MenuItem : std::uint8_t { StartItem = 0, ScoresItem = 1, SettingsItem = 2, QuitItem = 3 };
 enum SettingsRow : std::uint8_t { MusicRow = 0, SoundRow = 1, BackRow = 2, OptionsItemRow = 3 };
 
@@ -116,11 +113,11 @@ void chooseMenuItem(World& world) {
     if (world.menuCursor != QuitItem) finishLoading(world);
     switch (world.menuCursor) {
     case StartItem:
-        playEffect(world, chooseBeep);
+        playEffect(world, chooseBeepFile);
         world.menuLeaving = true;
         break;
     case ScoresItem:
-        playEffect(world, chooseBeep);
+        playEffect(world, chooseBeepFile);
         setAlpha(world.logoImage, 0);
         setAlpha(world.menuImage, 0);
         setAlpha(world.menuCursorImage, 0);
@@ -131,7 +128,7 @@ void chooseMenuItem(World& world) {
         world.gameState = GameState::Highscores;
         break;
     case SettingsItem:
-        playEffect(world, chooseBeep);
+        playEffect(world, chooseBeepFile);
         setAlpha(world.menuImage, 0);
         holdScreenPicture(world, ScreenPicture::Settings);
         setAlpha(world.settingsImage, 255);
@@ -153,7 +150,7 @@ void leaveSettings(World& world) {
     // Backed out of from another row, the highlight goes by the back row, where the step out starts.
     world.menuCursorImage->move(settingsRowPlace[BackRow] - settingsRowPlace[world.settingsCursor]);
     world.settingsCursor = BackRow;
-    playEffect(world, chooseBeep);
+    playEffect(world, chooseBeepFile);
     setAlpha(world.menuImage, 255);
     setAlpha(world.settingsImage, 0);
     releaseScreenPicture(world, ScreenPicture::Settings);
@@ -172,13 +169,13 @@ void switchSettings(World& world) {
             world.soundEngine->stopAllSounds();
             world.musicOn = false;
             world.musicMarkImage->move(position2di(+markStep, 0));
-            playEffect(world, stepBeep);
+            playEffect(world, stepBeepFile);
         } else if (left && !world.musicOn) {
             world.menuMusic = startMusic(world, menuTrackFile);
             setVolumeOf(world.menuMusic, settingsMusicVolume);
             world.musicOn = true;
             world.musicMarkImage->move(position2di(-markStep, 0));
-            playEffect(world, stepBeep);
+            playEffect(world, stepBeepFile);
         }
     } else if (world.settingsCursor == SoundRow) {
         if (right && world.soundOn) {
@@ -187,7 +184,7 @@ void switchSettings(World& world) {
         } else if (left && !world.soundOn) {
             world.soundOn = true;
             world.soundMarkImage->move(position2di(-markStep, 0));
-            playEffect(world, stepBeep);
+            playEffect(world, stepBeepFile);
         }
     }
 }
@@ -200,7 +197,7 @@ bool answersKeys(const World& world) { return !world.menuLeaving && world.fade >
 void menuStep(World& world) {
     const std::uint8_t cursorBefore = world.menuCursor;
     if (answersKeys(world)) applyFirstRule(world, menuRules, world.menuCursor);
-    if (world.menuCursor != cursorBefore) playEffect(world, stepBeep);
+    if (world.menuCursor != cursorBefore) playEffect(world, stepBeepFile);
     fadeMenu(world);
     if (world.fade <= 0 && world.menuLeaving) startFirstStage(world);
     // Asked again: the fade-in may have completed in this very frame.
@@ -213,7 +210,7 @@ void settingsStep(World& world) {
     if ((pressed(world, KeyX) && world.settingsCursor == BackRow) || pressed(world, KeyEscape)) leaveSettings(world);
     const std::uint8_t rowBefore = world.settingsCursor;
     applyFirstRule(world, settingsRules, world.settingsCursor);
-    if (world.settingsCursor != rowBefore) playEffect(world, stepBeep);
+    if (world.settingsCursor != rowBefore) playEffect(world, stepBeepFile);
     switchSettings(world);
 }
 

@@ -17,9 +17,6 @@ namespace {
 using irr::core::recti;
 using irr::video::SColor;
 
-constexpr const char* chooseBeep = "resources/beep.wav";
-constexpr const char* stepBeep = "resources/beep2.wav";
-
 // The settings' images, which the options screen covers, and the settings' own highlight.
 void setSettingsShown(World& world, bool shown) {
     const int alpha = shown ? 255 : 0;
@@ -43,7 +40,7 @@ bool onBindingRow(const World& world) {
 }
 
 void leaveOptions(World& world) {
-    playEffect(world, chooseBeep);
+    playEffect(world, chooseBeepFile);
     savePlayerOptions(world);
     setSettingsShown(world, true);
     world.gameState = GameState::Settings;
@@ -70,7 +67,7 @@ void bind(World& world, const BindingColumn& column, int input) {
         if (inputs[other] == input) return say(world, column.inUse, other, input);
     inputs[action] = input;
     applyKeyBindings(world);
-    playEffect(world, chooseBeep);
+    playEffect(world, chooseBeepFile);
 }
 
 void stopCapture(World& world) {
@@ -109,7 +106,7 @@ void startCapture(World& world) {
     const int action = bindingAction(world);
     if (world.optionsColumn == GamepadColumn && (!world.gamepads || world.gamepads->connected() == 0))
         return say(world, NoGamepadMessage);
-    playEffect(world, chooseBeep);
+    playEffect(world, chooseBeepFile);
     if (world.optionsColumn == KeyboardColumn) {
         world.receiver->captureNextKey();
         world.optionsCapture = CapturingKey;
@@ -167,13 +164,13 @@ void choose(World& world) {
     case DefaultKeysRow:
         world.playerOptions.keys = KeyBindings{};
         applyKeyBindings(world);
-        playEffect(world, chooseBeep);
+        playEffect(world, chooseBeepFile);
         say(world, DefaultKeysMessage);
         break;
     case OptionsBackRow: leaveOptions(world); break;
     case FullScreenRow:
         stepValue(world, +1);
-        playEffect(world, stepBeep);
+        playEffect(world, stepBeepFile);
         break;
     default: break;
     }
@@ -192,7 +189,7 @@ void applyKeyBindings(World& world) {
 }
 
 void enterOptions(World& world) {
-    playEffect(world, chooseBeep);
+    playEffect(world, chooseBeepFile);
     setSettingsShown(world, false);
     world.optionsCursor = MusicVolumeRow;
     world.optionsColumn = KeyboardColumn;
@@ -209,7 +206,7 @@ void optionsStep(World& world) {
     if (pressed(world, KeyDown) && world.optionsCursor + 1 < optionsRowCount) ++world.optionsCursor;
     else if (pressed(world, KeyUp) && world.optionsCursor > 0) --world.optionsCursor;
     if (world.optionsCursor != rowBefore) {
-        playEffect(world, stepBeep);
+        playEffect(world, stepBeepFile);
         if (world.optionsMessage != NoMessage) say(world, NoMessage);
     }
 
@@ -219,10 +216,10 @@ void optionsStep(World& world) {
             const std::uint8_t column = direction > 0 ? GamepadColumn : KeyboardColumn;
             if (column != world.optionsColumn) {
                 world.optionsColumn = column;
-                playEffect(world, stepBeep);
+                playEffect(world, stepBeepFile);
             }
         } else if (stepValue(world, direction)) {
-            playEffect(world, stepBeep);
+            playEffect(world, stepBeepFile);
         }
     }
     if (pressed(world, KeyX)) choose(world);

@@ -4,6 +4,7 @@
 #include "shell/MixLimiter.h"
 #include "shell/QuietAudioLibraries.h"
 #include "shell/SdlLibrary.h"
+#include "shell/SoundEffects.h"
 #include "shell/ThreadPriority.h"
 #include "stage/GameRules.h"
 
@@ -53,8 +54,7 @@ bool openAudio() {
 
 const std::vector<std::string>& gameEffectFiles() {
     static const std::vector<std::string> files = {
-        "resources/beep.wav",  "resources/beep2.wav", "resources/shoot.wav",
-        "resources/explo.wav", "resources/flare.wav", "resources/finish.mp3",
+        chooseBeepFile, stepBeepFile, shotSoundFile, blastSoundFile, flareSoundFile, finishSoundFile,
     };
     return files;
 }

@@ -138,7 +138,7 @@ void fireShipVolley(World& world, AIShip& ship) {
         ship.reload = static_cast<float>(random(60) + 80);
         world.volleyN += 1;
         if (world.volleyN == shots) {
-            playEffect(world, "resources/shoot.wav");
+            playEffect(world, shotSoundFile);
             break;
         }
     }

@@ -50,8 +50,6 @@ constexpr float deathSinkSpeed = 0.00625f;
 constexpr double deathSpinRange = 10;
 constexpr double deathMusicFadeRate = 0.000625;
 
-const char* const finishSoundFile = "resources/finish.mp3";
-
 double ticks(const World& world) { return world.frameTime / 16.0; }
 
 void hideStageImages(World& world) {
