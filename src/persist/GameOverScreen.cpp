@@ -143,10 +143,7 @@ void enterNameEntry(World& world) {
 }
 
 void gameOverStep(World& world) {
-    if (world.musicOn && volumeOf(world.menuMusic) < musicSettleVolume) {
-        const double raised = volumeOf(world.menuMusic) + world.frameTime * musicFadeStep;
-        setVolumeOf(world.menuMusic, static_cast<float>(min(2, raised, musicVolume)));
-    }
+    if (world.musicOn) raiseTrack(world.menuMusic, world.frameTime, musicSettleVolume);
     setAlpha(world.gameFinishedImage, 255);
     // From the next key on, the keyboard types the name too.
     world.receiver->setTextEntry(true);

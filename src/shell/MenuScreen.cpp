@@ -73,18 +73,15 @@ bool pressed(const World& world, int key) { return world.receiver->isKeyPressed(
 Sound* startMusic(World& world, const char* file) { return world.soundEngine->play2D(file, true, false, true); }
 
 void fadeMenu(World& world) {
-    const double step = world.frameTime * musicFadeStep;
     if (world.menuLeaving) {
-        if (world.musicOn && volumeOf(world.menuMusic) > 0)
-            setVolumeOf(world.menuMusic, static_cast<float>(max(2, volumeOf(world.menuMusic) - step, 0)));
+        if (world.musicOn && volumeOf(world.menuMusic) > 0) lowerTrack(world.menuMusic, world.frameTime);
         world.fade = max(2, 0, world.fade - world.frameTime * fadeRate);
         const int alpha = fadeAlpha(world.fade);
         setAlpha(world.logoImage, alpha);
         setAlpha(world.menuCursorImage, alpha);
         setAlpha(world.menuImage, alpha);
     } else if (world.fade < fadeFull) {
-        if (world.musicOn && volumeOf(world.menuMusic) < menuMusicFadeInBelow)
-            setVolumeOf(world.menuMusic, static_cast<float>(min(2, volumeOf(world.menuMusic) + step, musicVolume)));
+        if (world.musicOn) raiseTrack(world.menuMusic, world.frameTime, menuMusicFadeInBelow);
         world.fade = min(2, fadeFull, world.fade + world.frameTime * fadeRate);
         setAlpha(world.logoImage, fadeAlpha(world.fade));
     } else {
