@@ -12,7 +12,6 @@
 #include <sys/resource.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -21,17 +20,15 @@
 namespace {
 
 // Every open connection is a file descriptor; the usual soft limit of 1024 would stop accepts
-// before the connection table pushes anyone out. Take what the hard limit allows, keep some for
+// before the connection limit does. Take what the hard limit allows, keep some for
 // the database and the log, and hold no more connections than that.
 std::size_t connectionsWithinFileLimit(std::size_t wanted) {
     constexpr rlim_t spare = 64;
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return wanted;
-    if (limit.rlim_cur < limit.rlim_max) {
-        limit.rlim_cur = limit.rlim_max;
-        ::setrlimit(RLIMIT_NOFILE, &limit);
-        ::getrlimit(RLIMIT_NOFILE, &limit);
-    }
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    ::getrlimit(RLIMIT_NOFILE, &limit);
     if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > wanted + spare) return wanted;
     return limit.rlim_cur > 2 * spare ? static_cast<std::size_t>(limit.rlim_cur - spare) : 16;
 }
@@ -80,22 +77,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velmor-scored: database %s, schema up to date\n", store.describe().c_str());
         RateLimiter limiter(options.submitBurst, options.submitPerMinute);
         ServiceMetrics metrics;
-        ScoreServerSettings settings;
-        settings.key = options.key;
-        options.key.assign(options.key.size(), '\0');
-        settings.connectionsPerAddress = options.connectionsPerAddress;
+        ScoreServerSettings& settings = options.server;
         settings.connections = connectionsWithinFileLimit(settings.connections);
-        settings.plausibleScore = options.plausibleScore;
-        settings.replayTool.path = options.replayTool.empty() ? defaultReplayTool() : options.replayTool;
-        settings.replayTool.cpuSeconds = options.verifyCpuSeconds;
-        settings.replayTool.memoryBytes = options.verifyMemoryMiB * 1024 * 1024;
-        settings.replayTool.wallTime = verifyWallTime(options.verifyCpuSeconds);
-        settings.replayTool.maxPlaySeconds = options.verifyMaxPlaySeconds;
-        settings.replayQueue = options.replayQueue;
-        settings.verifiedOnly = options.verifiedOnly;
+        // Uploads have an allowance of their own, as large as the submissions': one of each a game.
         settings.uploadBurst = options.submitBurst;
         settings.uploadsPerMinute = options.submitPerMinute;
-        ScoreServer server(store, limiter, metrics, std::move(settings));
+        ScoreServer server(store, limiter, metrics, settings);
+        settings.key.assign(settings.key.size(), '\0');
 
         std::unique_ptr<AdminServer> admin;
         if (!options.adminHost.empty()) {
@@ -118,40 +106,26 @@ int main(int argc, char** argv) {
         std::printf("velmor-scored listening on %s:%d\n", options.listenHost.c_str(), port);
         std::fflush(stdout);
 
+        // A stop holds for a server that has not begun serving yet, so one call each is enough.
         std::atomic<bool> stopping{false};
-        std::atomic<bool> finished{false};
         std::thread signalWaiter([&] {
             int received = 0;
             sigwait(&stopSignals, &received);
             stopping = true;
-            // A stop that lands before serving has begun would be lost; repeat until it takes.
-            while (!finished) {
-                server.stop();
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
+            server.stop();
+            if (admin) admin->stop();
         });
-
-        std::atomic<bool> adminFinished{false};
         std::thread adminThread;
-        if (admin)
-            adminThread = std::thread([&] {
-                admin->run();
-                adminFinished = true;
-            });
+        if (admin) adminThread = std::thread([&] { admin->run(); });
 
         const bool served = server.run();
-        finished = true;
-        if (!stopping) pthread_kill(signalWaiter.native_handle(), SIGTERM);
+        const bool asked = stopping;
+        // A server that could not serve wakes the waiter itself, which stops the admin interface.
+        if (!asked) pthread_kill(signalWaiter.native_handle(), SIGTERM);
         signalWaiter.join();
-        if (admin) {
-            while (!adminFinished) {
-                admin->stop();
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-            adminThread.join();
-        }
+        if (adminThread.joinable()) adminThread.join();
         std::fputs("velmor-scored stopped\n", stderr);
-        return served || stopping ? 0 : 1;
+        return served || asked ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "velmor-scored: %s\n", e.what());
         return 1;

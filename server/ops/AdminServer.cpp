@@ -110,15 +110,19 @@ void AdminServer::answer(const HttpRequest& request, HttpResponse& response) {
     }
 
     if (get && request.path == "/blocked") {
-        std::string text;
-        for (const std::string& address : store_.blockedAddresses()) text += address + "\n";
+        std::vector<std::string> addresses;
+        std::string error, text;
+        if (!store_.blockedAddresses(addresses, error)) return databaseFailed(error);
+        for (const std::string& address : addresses) text += address + "\n";
         response.set(200, text);
         return;
     }
 
     if (get && request.path == "/replays") {
-        std::string text;
-        for (const ReplayRecord& replay : store_.recentReplays(recentReplays))
+        std::vector<ReplayRecord> replays;
+        std::string error, text;
+        if (!store_.recentReplays(recentReplays, replays, error)) return databaseFailed(error);
+        for (const ReplayRecord& replay : replays)
             text += std::to_string(replay.id) + "\t" + replay.name + "\t" + std::to_string(replay.score) + "\t" +
                     replay.status + "\t" + std::to_string(replay.size) + "\t" + replay.build + "\t" +
                     replay.reason + "\n";

@@ -11,10 +11,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <iterator>
-#include <utility>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <vector>
 
 namespace vc::scored {
 
@@ -72,43 +72,6 @@ const std::string usageText =
 
 namespace {
 
-// The options that take a whole number, each with its bounds.
-struct WholeOption {
-    const char* name;
-    std::int64_t least, most;
-    void (*set)(ServerOptions&, std::int64_t);
-};
-const WholeOption wholeOptions[] = {
-    {"--max-score", 1, maxScore, [](ServerOptions& o, std::int64_t v) { o.plausibleScore = v; }},
-    {"--replay-queue", 1, 100000,
-     [](ServerOptions& o, std::int64_t v) { o.replayQueue = static_cast<std::size_t>(v); }},
-    {"--verify-cpu-seconds", 1, 3600,
-     [](ServerOptions& o, std::int64_t v) { o.verifyCpuSeconds = static_cast<int>(v); }},
-    {"--verify-memory-mib", 64, 65536,
-     [](ServerOptions& o, std::int64_t v) { o.verifyMemoryMiB = static_cast<std::size_t>(v); }},
-    {"--verify-max-playtime", 1, maxReplayPlaySeconds,
-     [](ServerOptions& o, std::int64_t v) { o.verifyMaxPlaySeconds = static_cast<std::uint32_t>(v); }},
-    {"--max-connections-per-address", 1, 999999999,
-     [](ServerOptions& o, std::int64_t v) { o.connectionsPerAddress = static_cast<std::size_t>(v); }},
-};
-
-// And those that take a positive number.
-const std::pair<const char*, double ServerOptions::*> rateOptions[] = {
-    {"--submit-burst", &ServerOptions::submitBurst}, {"--submit-per-minute", &ServerOptions::submitPerMinute}};
-
-bool parseWhole(const std::string& text, std::int64_t least, std::int64_t most, std::int64_t& value) {
-    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) return false;
-    value = std::stoll(text);
-    return value >= least && value <= most;
-}
-
-bool parseNumber(const std::string& text, double& value) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
-    return end && *end == '\0' && value > 0 && value < 1e9;
-}
-
 bool parseListen(const std::string& text, std::string& host, int& port) {
     const std::size_t colon = text.rfind(':');
     std::int64_t value = 0;
@@ -123,12 +86,95 @@ bool parseListen(const std::string& text, std::string& host, int& port) {
 }
 
 std::string trimmedKey(std::string key) {
-    while (!key.empty() && (key.back() == '\n' || key.back() == '\r' || key.back() == ' ' || key.back() == '\t'))
-        key.pop_back();
+    key.erase(key.find_last_not_of("\r\n\t ") + 1);
     return key;
 }
 
-} // namespace
+// An option that takes a value: what the value must be, and how it is taken (false: malformed).
+struct Option {
+    const char* name;
+    std::string wants;
+    std::function<bool(ServerOptions&, const std::string&)> take;
+};
+
+Option whole(const char* name, std::int64_t least, std::int64_t most,
+             std::function<void(ServerOptions&, std::int64_t)> set) {
+    return {name, "a whole number from " + std::to_string(least) + " to " + std::to_string(most),
+            [=](ServerOptions& o, const std::string& text) {
+                std::int64_t value = 0;
+                if (!parseWhole(text, least, most, value)) return false;
+                set(o, value);
+                return true;
+            }};
+}
+
+Option rate(const char* name, double ServerOptions::*field) {
+    return {name, "a positive number", [=](ServerOptions& o, const std::string& text) {
+                char* end = nullptr;
+                const double value = std::strtod(text.c_str(), &end);
+                if (text.empty() || *end != '\0' || !(value > 0 && value < 1e9)) return false;
+                o.*field = value;
+                return true;
+            }};
+}
+
+const std::vector<Option>& valueOptions() {
+    static const std::vector<Option> options = {
+        {"--listen", "IPV4-ADDRESS:PORT",
+         [](ServerOptions& o, const std::string& v) { return parseListen(v, o.listenHost, o.listenPort); }},
+        {"--db", "a database",
+         [](ServerOptions& o, const std::string& v) {
+             o.database = v;
+             return true;
+         }},
+        {"--migrate-from", "sqlite:PATH",
+         [](ServerOptions& o, const std::string& v) {
+             o.migrateFrom = v;
+             return v.rfind("sqlite:", 0) == 0 && v.size() > 7;
+         }},
+        {"--key-file", "a path",
+         [](ServerOptions& o, const std::string& v) {
+             o.keyFile = v;
+             return !v.empty();
+         }},
+        {"--admin-listen", "a loopback IPV4-ADDRESS:PORT (127.x.x.x)",
+         [](ServerOptions& o, const std::string& v) {
+             if (parseListen(v, o.adminHost, o.adminPort) && isLoopbackAddress(o.adminHost)) return true;
+             o.adminHost.clear();
+             return false;
+         }},
+        {"--replay-tool", "the path of velmor-replay",
+         [](ServerOptions& o, const std::string& v) {
+             o.server.replayTool.path = v;
+             return !v.empty();
+         }},
+        // Slow clients hold no thread any more; an old unit file that says this still starts.
+        {"--max-workers-per-address", "",
+         [](ServerOptions& o, const std::string&) {
+             o.warning = "--max-workers-per-address has no effect any more and can go";
+             return true;
+         }},
+        rate("--submit-burst", &ServerOptions::submitBurst),
+        rate("--submit-per-minute", &ServerOptions::submitPerMinute),
+        whole("--max-score", 1, maxScore, [](ServerOptions& o, std::int64_t v) { o.server.plausibleScore = v; }),
+        whole("--replay-queue", 1, 100000,
+              [](ServerOptions& o, std::int64_t v) { o.server.replayQueue = static_cast<std::size_t>(v); }),
+        whole("--verify-cpu-seconds", 1, 3600,
+              [](ServerOptions& o, std::int64_t v) {
+                  o.server.replayTool.cpuSeconds = static_cast<int>(v);
+                  o.server.replayTool.wallTime = verifyWallTime(static_cast<int>(v));
+              }),
+        whole("--verify-memory-mib", 64, 65536,
+              [](ServerOptions& o, std::int64_t v) { o.server.replayTool.memoryBytes = static_cast<std::size_t>(v) << 20; }),
+        whole("--verify-max-playtime", 1, maxReplayPlaySeconds,
+              [](ServerOptions& o, std::int64_t v) {
+                  o.server.replayTool.maxPlaySeconds = static_cast<std::uint32_t>(v);
+              }),
+        whole("--max-connections-per-address", 1, 999999999,
+              [](ServerOptions& o, std::int64_t v) { o.server.connectionsPerAddress = static_cast<std::size_t>(v); }),
+    };
+    return options;
+}
 
 // Beside this program in a build; installed, found from where the service is, so a package
 // for another prefix than the build's (or a relocated install) still finds its own tool.
@@ -144,8 +190,39 @@ std::string defaultReplayTool() {
     return VELMOR_INSTALLED_REPLAY_TOOL;
 }
 
+bool readKey(ServerOptions& options, std::string& error) {
+    if (!options.keyFile.empty()) {
+        std::ifstream in(options.keyFile, std::ios::binary);
+        if (!in) {
+            error = "cannot read the key file " + options.keyFile;
+            return false;
+        }
+        std::ostringstream text;
+        text << in.rdbuf();
+        options.server.key = trimmedKey(text.str());
+        struct stat status {};
+        if (::stat(options.keyFile.c_str(), &status) == 0 && (status.st_mode & S_IROTH))
+            options.warning = "the key file " + options.keyFile + " is readable by other users; chmod o-r it";
+    } else if (const char* fromEnvironment = std::getenv("VELMOR_SUBMISSION_KEY")) {
+        options.server.key = trimmedKey(fromEnvironment);
+    }
+    const std::size_t length = options.server.key.size();
+    if (length == 0) {
+        error = "no submission key: set VELMOR_SUBMISSION_KEY or pass --key-file PATH";
+        return false;
+    }
+    // Never the key itself in a message: only how long it is.
+    if (length < minKeyLength) {
+        error = "the submission key has " + std::to_string(length) + " characters; it needs at least " +
+                std::to_string(minKeyLength) + ", as the game's own";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool parseOptions(int argc, char** argv, ServerOptions& options, std::string& error) {
-    std::string keyFile;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--help" || option == "-h") {
@@ -153,102 +230,32 @@ bool parseOptions(int argc, char** argv, ServerOptions& options, std::string& er
             return true;
         }
         if (option == "--verified-only") {
-            options.verifiedOnly = true;
+            options.server.verifiedOnly = true;
             continue;
         }
+        const auto& table = valueOptions();
+        const auto known = std::find_if(table.begin(), table.end(), [&](const Option& o) { return option == o.name; });
+        if (known == table.end()) {
+            error = (option.rfind("--", 0) == 0 ? "unknown option " : "unknown argument ") + option;
+            return false;
+        }
         if (i + 1 >= argc) {
-            error = option.rfind("--", 0) == 0 ? option + " needs a value" : "unknown argument " + option;
+            error = option + " needs a value";
             return false;
         }
         const std::string value = argv[++i];
-        if (option == "--listen") {
-            if (!parseListen(value, options.listenHost, options.listenPort)) {
-                error = "--listen wants IPV4-ADDRESS:PORT, got " + value;
-                return false;
-            }
-        } else if (option == "--db") {
-            options.database = value;
-        } else if (option == "--migrate-from") {
-            if (value.rfind("sqlite:", 0) != 0 || value.size() == 7) {
-                error = "--migrate-from wants sqlite:PATH, got " + value;
-                return false;
-            }
-            options.migrateFrom = value;
-        } else if (option == "--key-file") {
-            keyFile = value;
-        } else if (option == "--admin-listen") {
-            if (!parseListen(value, options.adminHost, options.adminPort) || !isLoopbackAddress(options.adminHost)) {
-                error = "--admin-listen wants a loopback IPV4-ADDRESS:PORT (127.x.x.x), got " + value;
-                options.adminHost.clear();
-                return false;
-            }
-        } else if (option == "--replay-tool") {
-            if (value.empty()) {
-                error = "--replay-tool wants the path of velmor-replay";
-                return false;
-            }
-            options.replayTool = value;
-        } else if (option == "--max-workers-per-address") {
-            // Slow clients hold no thread any more; an old unit file that says this still starts.
-            options.warning = "--max-workers-per-address has no effect any more and can go";
-        } else if (const auto whole = std::find_if(std::begin(wholeOptions), std::end(wholeOptions),
-                                                   [&](const WholeOption& o) { return option == o.name; });
-                   whole != std::end(wholeOptions)) {
-            std::int64_t number = 0;
-            if (!parseWhole(value, whole->least, whole->most, number)) {
-                error = option + " wants a whole number from " + std::to_string(whole->least) + " to " +
-                        std::to_string(whole->most);
-                return false;
-            }
-            whole->set(options, number);
-        } else if (const auto rate = std::find_if(std::begin(rateOptions), std::end(rateOptions),
-                                                  [&](const auto& o) { return option == o.first; });
-                   rate != std::end(rateOptions)) {
-            if (!parseNumber(value, options.*(rate->second))) {
-                error = option + " wants a positive number";
-                return false;
-            }
-        } else {
-            error = "unknown option " + option;
+        if (!known->take(options, value)) {
+            error = option + " wants " + known->wants + ", got " + value;
             return false;
         }
     }
-
-    if (!options.migrateFrom.empty()) {
-        // A copy between databases: no key and no listening, only a database to copy into.
-        if (!isPostgresDatabase(options.database)) {
-            error = "--migrate-from copies into PostgreSQL: --db wants postgresql://...";
-            return false;
-        }
-        return true;
-    }
-
-    if (!keyFile.empty()) {
-        std::ifstream in(keyFile, std::ios::binary);
-        if (!in) {
-            error = "cannot read the key file " + keyFile;
-            return false;
-        }
-        std::ostringstream text;
-        text << in.rdbuf();
-        options.key = trimmedKey(text.str());
-        struct stat status {};
-        if (::stat(keyFile.c_str(), &status) == 0 && (status.st_mode & S_IROTH))
-            options.warning = "the key file " + keyFile + " is readable by other users; chmod o-r it";
-    } else if (const char* fromEnvironment = std::getenv("VELMOR_SUBMISSION_KEY")) {
-        options.key = trimmedKey(fromEnvironment);
-    }
-    if (options.key.empty()) {
-        error = "no submission key: set VELMOR_SUBMISSION_KEY or pass --key-file PATH";
+    if (options.server.replayTool.path.empty()) options.server.replayTool.path = defaultReplayTool();
+    // A copy between databases: no key and no listening, only a database to copy into.
+    if (!options.migrateFrom.empty() && !isPostgresDatabase(options.database)) {
+        error = "--migrate-from copies into PostgreSQL: --db wants postgresql://...";
         return false;
     }
-    // Never the key itself in a message: only how long it is.
-    if (options.key.size() < minKeyLength) {
-        error = "the submission key has " + std::to_string(options.key.size()) + " characters; it needs at least " +
-                std::to_string(minKeyLength) + ", as the game's own";
-        return false;
-    }
-    return true;
+    return !options.migrateFrom.empty() || readKey(options, error);
 }
 
 } // namespace vc::scored

@@ -17,17 +17,11 @@ std::string forLog(const std::string& text, std::size_t limit) {
 }
 
 std::string timestamp() {
-    // Written once a second per thread: gmtime_r takes the time zone's lock, which every request
-    // thread would otherwise queue on for each line.
-    thread_local std::time_t written = -1;
-    thread_local char when[32];
     const std::time_t now = std::time(nullptr);
-    if (now != written) {
-        std::tm utc{};
-        gmtime_r(&now, &utc);
-        std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", &utc);
-        written = now;
-    }
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char when[32];
+    std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", &utc);
     return when;
 }
 

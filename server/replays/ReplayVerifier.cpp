@@ -1,5 +1,7 @@
 #include "replays/ReplayVerifier.h"
 
+#include "scores/SubmissionCheck.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,7 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -99,12 +101,6 @@ void killGroup(pid_t pid) {
     ::kill(pid, SIGKILL);
 }
 
-bool parseWhole(std::string_view text, std::int64_t& value) {
-    const char* end = text.data() + text.size();
-    const auto [at, failed] = std::from_chars(text.data(), end, value);
-    return text.size() <= 18 && failed == std::errc() && at == end;
-}
-
 // The exit code the tool gives with each verdict.
 int exitCodeOf(const std::string& verdict) {
     return verdict == "verified" ? 0 : verdict == "refused" ? 2 : verdict == "other-build" ? 3 : 4;
@@ -149,7 +145,7 @@ bool parseReplayReport(const std::string& text, ReplayVerifierResult& result) {
             result.playtime = line;
         } else {
             std::int64_t value = 0;
-            if (!parseWhole(line, value)) return false;
+            if (!parseWhole(line, 0, INT64_MAX, value)) return false;
             (k == "score" ? result.score : k == "stage" ? result.stage : k == "kills" ? result.kills : result.frames) =
                 value;
         }
@@ -198,45 +194,39 @@ ReplayVerifierResult runReplayVerifier(const ReplayVerifierLimits& limits, const
     quiet.reset();
     ::fcntl(outputRead.get(), F_SETFL, O_NONBLOCK);
 
+    // Its exit shows as a readable descriptor, so the report and the exit are awaited together.
+    Descriptor exit(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
     std::string report;
     bool outputOpen = true;
-    bool exited = false;
     int status = 0;
     rusage usage{};
-    while (!exited) {
+    if (exit.get() < 0) {
+        result.notStarted = true; // the service's own fault, not the replay's
+        result.failure = std::string("cannot watch the replay tool: ") + std::strerror(errno);
+    }
+    while (result.failure.empty()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (cancel) {
             result.failure = "the service is stopping";
-            break;
-        }
-        if (Clock::now() >= deadline) {
+        } else if (left <= 0) {
             result.failure = "the replay tool took more than " + std::to_string(limits.wallTime.count()) + " s";
-            break;
-        }
-        // Once the report is in only the exit is awaited, checked every few milliseconds.
-        if (!outputOpen) {
-            ::usleep(5000);
         } else {
-            pollfd watched{outputRead.get(), POLLIN, 0};
-            if (::poll(&watched, 1, 100) < 0 && errno != EINTR) {
+            // A short wait, so a stop is noticed soon.
+            pollfd watched[] = {{exit.get(), POLLIN, 0}, {outputOpen ? outputRead.get() : -1, POLLIN, 0}};
+            if (::poll(watched, 2, static_cast<int>(std::min<long long>(left, 100))) < 0 && errno != EINTR) {
                 result.failure = std::string("waiting for the replay tool: ") + std::strerror(errno);
                 break;
             }
+            // Drained before the exit is looked at: what it printed before exiting is all in.
             char chunk[4096];
-            ssize_t n;
-            while ((n = ::read(outputRead.get(), chunk, sizeof chunk)) > 0) {
+            ssize_t n = -1;
+            while (outputOpen && report.size() <= maxReport && (n = ::read(outputRead.get(), chunk, sizeof chunk)) > 0)
                 report.append(chunk, static_cast<std::size_t>(n));
-                if (report.size() > maxReport) break;
-            }
-            if (report.size() > maxReport) {
-                result.failure = "the replay tool printed more than a report";
-                break;
-            }
             if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) outputOpen = false;
+            if (report.size() > maxReport) result.failure = "the replay tool printed more than a report";
+            // Reaped only once its group has been killed, so no process it started outlives it.
+            else if (watched[0].revents & POLLIN) break;
         }
-        // Reaped only once its group has been killed, so no process it started outlives it.
-        siginfo_t info{};
-        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
-            exited = true;
     }
     killGroup(pid);
     while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {

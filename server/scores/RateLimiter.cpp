@@ -18,6 +18,7 @@ bool RateLimiter::take(const std::string& address, Clock::time_point now) {
     if (buckets_.size() > pruneAt_) {
         // A full bucket carries nothing a new one would not; forget those. The next sweep waits
         // until the table has doubled, so many live addresses do not cost a sweep per request.
+        ++sweeps_;
         for (auto it = buckets_.begin(); it != buckets_.end();) {
             refill(it->second, now);
             it = it->second.tokens >= burst_ ? buckets_.erase(it) : std::next(it);

@@ -15,6 +15,9 @@ public:
 
     // Takes one token for address; false when its bucket is empty.
     bool take(const std::string& address, Clock::time_point now = Clock::now());
+    // How often the table of addresses has been swept for full buckets: a sweep reads every
+    // address, so it must stay rare however many addresses are live.
+    std::size_t sweeps() const { return sweeps_; }
 
 private:
     struct Bucket {
@@ -25,6 +28,7 @@ private:
 
     static constexpr std::size_t pruneAbove = 10000; // addresses remembered before full buckets are dropped
     std::size_t pruneAt_ = pruneAbove;
+    std::size_t sweeps_ = 0;
 
     double burst_;
     double perMinute_;

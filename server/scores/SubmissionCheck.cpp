@@ -2,6 +2,8 @@
 
 #include "persist/Rc4Digits.h"
 
+#include <charconv>
+
 namespace vc::scored {
 
 bool validName(std::string_view name) {
@@ -30,11 +32,16 @@ bool samePrefix(std::string_view text, std::string_view prefix) {
 
 } // namespace
 
+bool parseWhole(std::string_view text, std::int64_t least, std::int64_t most, std::int64_t& value) {
+    // Digits first: from_chars alone would take a sign.
+    if (text.empty() || !allDigits(text)) return false;
+    const auto [at, failed] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return failed == std::errc() && value >= least && value <= most;
+}
+
 std::int64_t scoreOf(std::string_view punt) {
-    if (punt.empty() || punt.size() > maxScoreDigits || !allDigits(punt)) return -1;
     std::int64_t score = 0;
-    for (char c : punt) score = score * 10 + (c - '0');
-    return score <= maxScore ? score : -1;
+    return punt.size() <= maxScoreDigits && parseWhole(punt, 0, maxScore, score) ? score : -1;
 }
 
 CheckedSubmission checkSubmission(std::string_view user, std::string_view punt, std::string_view val,

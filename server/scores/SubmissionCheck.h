@@ -27,6 +27,9 @@ constexpr std::size_t minSignatureLength = 60;
 constexpr std::size_t maxSignatureLength = 256;
 
 bool validName(std::string_view name);
+// A whole number in decimal digits only (no sign, no space) from least to most: the service's one
+// reading of a number, in a query, on its command line or in the replay tool's report.
+bool parseWhole(std::string_view text, std::int64_t least, std::int64_t most, std::int64_t& value);
 // The score a "punt" value names; -1 when it names none.
 std::int64_t scoreOf(std::string_view punt);
 

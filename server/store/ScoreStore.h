@@ -116,7 +116,7 @@ public:
     virtual bool removeName(const std::string& name, int& removed, std::string& error) = 0;
     virtual bool block(const std::string& address, bool blocked, std::string& error) = 0;
     virtual bool isBlocked(const std::string& address) = 0;
-    virtual std::vector<std::string> blockedAddresses() = 0;
+    virtual bool blockedAddresses(std::vector<std::string>& addresses, std::string& error) = 0;
 
     // Replays. One is taken only for a stored submission of its name and score, and while fewer
     // than queueLimit wait for their check, and while the replays of its address hold no more
@@ -132,7 +132,8 @@ public:
     virtual bool claimReplay(std::int64_t staleAfterSeconds, QueuedReplay& replay, std::string& error) = 0;
     virtual bool releaseReplay(std::int64_t id, std::string& error) = 0;
     virtual bool finishReplay(std::int64_t id, const ReplayCheck& check, std::string& error) = 0;
-    virtual std::vector<ReplayRecord> recentReplays(int limit) = 0;
+    // The latest `limit` replays, newest first; false with error when the database failed.
+    virtual bool recentReplays(int limit, std::vector<ReplayRecord>& records, std::string& error) = 0;
 
     // What the log may say about the database: a path, or host and database, never a password.
     virtual std::string describe() const = 0;

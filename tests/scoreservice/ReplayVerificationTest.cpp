@@ -353,8 +353,13 @@ TEST_P(ReplayVerification, ReplaysWaitWhileTheToolCannotRunAndAreCheckedAfterARe
     // Reads and submissions do not wait for the queue.
     EXPECT_TRUE(ScoreService::write("cyd", "5", service->endpoint()));
     EXPECT_EQ(table(*service).size(), 3u);
-    EXPECT_EQ(service->stop(), 0);
+    // The worker has tried the tool once it says so; a stop before that would only cut its try
+    // short, leaving the replay queued all the same.
+    const auto triedUntil = Clock::now() + std::chrono::minutes(2);
+    while (readFile(log()).find("cannot run the replay tool") == std::string::npos && Clock::now() < triedUntil)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_THAT(readFile(log()), HasSubstr("cannot run the replay tool"));
+    EXPECT_EQ(service->stop(), 0);
 
     service = start();
     EXPECT_EQ(checked(*service, "ann", score).status, "verified");

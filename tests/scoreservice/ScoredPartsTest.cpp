@@ -74,14 +74,14 @@ TEST(RateLimiter, ForgetsIdleAddressesButNotEmptyBuckets) {
 
 TEST(RateLimiter, ManyAddressesWithinTheRefillTimeStayCheapAndTheirLimitHolds) {
     // Each address spends a token and comes back later than one refill would take; at first it
-    // is still short of its burst, so it cannot be forgotten.
+    // is still short of its burst, so it cannot be forgotten. A sweep per request would read the
+    // whole table each time; the table doubling between sweeps keeps them to a handful.
     RateLimiter limiter(2, 1);
     const auto t0 = RateLimiter::Clock::now();
     constexpr int addresses = 60000;
-    const auto begin = std::chrono::steady_clock::now();
     for (int i = 0; i < addresses; ++i) EXPECT_TRUE(limiter.take("10." + std::to_string(i), t0));
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    EXPECT_LT(took, 2.0);
+    EXPECT_GE(limiter.sweeps(), 1u);
+    EXPECT_LE(limiter.sweeps(), 3u);
     EXPECT_TRUE(limiter.take("10.7", t0));
     EXPECT_FALSE(limiter.take("10.7", t0));
 }
@@ -111,7 +111,7 @@ TEST(ServerOptions, AdminInterfaceListensOnlyOnLoopback) {
     std::string error;
     ASSERT_TRUE(parseOptions(1, argv, options, error));
     EXPECT_TRUE(options.adminHost.empty());
-    EXPECT_EQ(options.plausibleScore, 10000000);
+    EXPECT_EQ(options.server.plausibleScore, 10000000);
     ::unsetenv("VELMOR_SUBMISSION_KEY");
 }
 

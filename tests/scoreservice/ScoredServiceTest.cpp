@@ -1167,6 +1167,11 @@ TEST_P(ScoredStoresTest, HealthAndMetricsAreReadOnTheAdminPortWithoutTheCommandH
               503);
     EXPECT_THAT(metricsShowing(service->adminPort(), {"velmor_database_errors_total 1"}),
                 HasSubstr("\nvelmor_database_errors_total 1\n"));
+    // A list the database cannot give says why, not an empty list.
+    sql("ALTER TABLE replays RENAME TO replays_away");
+    const std::string replays = adminRequest(service->adminPort(), "GET", "/replays");
+    EXPECT_EQ(statusOf(replays), 503) << replays;
+    EXPECT_THAT(replays, HasSubstr("\r\n\r\nfailed: "));
 }
 
 // Two instances on one PostgreSQL database, as behind a load balancer.

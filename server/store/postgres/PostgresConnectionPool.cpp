@@ -32,27 +32,10 @@ PostgresConnectionPool::~PostgresConnectionPool() {
     for (pg_conn* connection : idle_) PQfinish(connection);
 }
 
-std::string PostgresConnectionPool::describe(const std::string& connectionString) {
-    char* error = nullptr;
-    PQconninfoOption* options = PQconninfoParse(connectionString.c_str(), &error);
-    if (!options) {
-        PQfreemem(error);
-        return "PostgreSQL (a connection string libpq cannot read)";
-    }
-    std::string host = "the default host", port, database, user;
-    for (PQconninfoOption* o = options; o->keyword; ++o) {
-        if (!o->val || !*o->val) continue;
-        const std::string keyword = o->keyword;
-        if (keyword == "host") host = o->val;
-        else if (keyword == "port") port = o->val;
-        else if (keyword == "dbname") database = o->val;
-        else if (keyword == "user") user = o->val;
-    }
-    PQconninfoFree(options);
-    std::string text = "PostgreSQL " + host + (port.empty() ? "" : ":" + port);
-    if (!database.empty()) text += " database " + database;
-    if (!user.empty()) text += " as " + user;
-    return text;
+std::string PostgresConnectionPool::Lease::describe() const {
+    // What libpq connected to, which holds no password whatever the connection string held.
+    std::string text = std::string("PostgreSQL ") + PQhost(connection_) + ":" + PQport(connection_);
+    return text + " database " + PQdb(connection_) + " as " + PQuser(connection_);
 }
 
 pg_conn* PostgresConnectionPool::connect(std::string& error) {
@@ -92,10 +75,13 @@ PostgresConnectionPool::Lease PostgresConnectionPool::lease(std::string& error) 
         giveBack(nullptr, true);
         return {};
     }
-    Lease lease;
-    lease.pool_ = this;
-    lease.connection_ = connection;
-    return lease;
+    return Lease(this, connection);
+}
+
+PgResult PostgresConnectionPool::prepared(const char* statement, const std::vector<std::string>& parameters,
+                                          std::string& error) {
+    Lease leased = lease(error);
+    return leased ? leased.prepared(statement, parameters, error) : noResult();
 }
 
 void PostgresConnectionPool::giveBack(pg_conn* connection, bool broken) {
@@ -110,12 +96,6 @@ void PostgresConnectionPool::giveBack(pg_conn* connection, bool broken) {
 
 PostgresConnectionPool::Lease::~Lease() {
     if (pool_ && connection_) pool_->giveBack(connection_, broken_ || PQstatus(connection_) != CONNECTION_OK);
-}
-
-PostgresConnectionPool::Lease::Lease(Lease&& other) noexcept
-    : pool_(other.pool_), connection_(other.connection_), broken_(other.broken_) {
-    other.pool_ = nullptr;
-    other.connection_ = nullptr;
 }
 
 PgResult PostgresConnectionPool::Lease::prepared(const char* statement, const std::vector<std::string>& parameters,

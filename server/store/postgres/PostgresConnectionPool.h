@@ -39,8 +39,9 @@ public:
     public:
         Lease() = default;
         ~Lease();
-        Lease(Lease&& other) noexcept;
-        Lease& operator=(Lease&&) = delete;
+        // Handed out as it is made, never moved.
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
         explicit operator bool() const { return connection_ != nullptr; }
 
         // Runs a prepared statement with text parameters, but the one at index bytes (if any)
@@ -50,8 +51,11 @@ public:
                           int bytes = -1);
         // Runs a command of our own text without parameters (BEGIN, COMMIT, the schema steps).
         PgResult command(const char* sql, std::string& error);
+        // Host, port, database and user, never the password.
+        std::string describe() const;
     private:
         friend class PostgresConnectionPool;
+        Lease(PostgresConnectionPool* pool, pg_conn* connection) : pool_(pool), connection_(connection) {}
         PgResult await(bool sent, std::string& error);
         // Waits until a whole result can be read without blocking; false (broken) when the
         // connection fails or the deadline passes.
@@ -63,9 +67,8 @@ public:
 
     // A connection within leaseWait; an empty lease with error when there is none.
     Lease lease(std::string& error);
-
-    // host:port/database, never the password.
-    static std::string describe(const std::string& connectionString);
+    // One statement on a connection leased for it alone.
+    PgResult prepared(const char* statement, const std::vector<std::string>& parameters, std::string& error);
 
 private:
     pg_conn* connect(std::string& error);

@@ -35,13 +35,14 @@ const struct {
     {"remove_replays", "DELETE FROM replays WHERE name = $1"},
     // Uploads of one submission take turns across instances, so it keeps one replay.
     {"replay_lock", "SELECT pg_advisory_xact_lock(73051132, hashtext($1))"},
-    {"replay_submitted", "SELECT 1 FROM submissions WHERE name = $1 AND score = $2::bigint LIMIT 1"},
-    {"replay_verified",
-     "SELECT 1 FROM replays WHERE name = $1 AND score = $2::bigint AND status = 'verified' LIMIT 1"},
-    {"replay_waiting",
-     "SELECT count(*) FROM replays WHERE status = 'queued' AND NOT (name = $1 AND score = $2::bigint)"},
-    {"replay_held",
-     "SELECT coalesce(sum(length(bytes)), 0) FROM replays WHERE address = $3 AND NOT (name = $1 AND score = $2::bigint)"},
+    // What an upload is taken by: its submission, no verified replay of it yet, the queue's
+    // length and what its address holds, both without the replay it would replace.
+    {"replay_state",
+     "SELECT EXISTS (SELECT 1 FROM submissions WHERE name = $1 AND score = $2::bigint), "
+     "EXISTS (SELECT 1 FROM replays WHERE name = $1 AND score = $2::bigint AND status = 'verified'), "
+     "(SELECT count(*) FROM replays WHERE status = 'queued' AND NOT (name = $1 AND score = $2::bigint)), "
+     "(SELECT coalesce(sum(length(bytes)), 0) FROM replays "
+     "WHERE address = $3 AND NOT (name = $1 AND score = $2::bigint))"},
     {"replay_replace", "DELETE FROM replays WHERE name = $1 AND score = $2::bigint"},
     {"replay_insert",
      "INSERT INTO replays (name, score, bytes, size, address, received_at) "
@@ -62,7 +63,8 @@ const struct {
      "SELECT id, name, score, status, reason, build, size FROM replays ORDER BY id DESC LIMIT $1"},
     {"block", "INSERT INTO blocked_addresses (address, blocked_at) VALUES ($1, $2) ON CONFLICT DO NOTHING"},
     {"unblock", "DELETE FROM blocked_addresses WHERE address = $1"},
-    {"blocked", "SELECT address FROM blocked_addresses"},
+    {"blocked", "SELECT address FROM blocked_addresses ORDER BY address"},
+    {"is_blocked", "SELECT 1 FROM blocked_addresses WHERE address = $1"},
     {"ping", "SELECT 1"},
     // A copied submission goes in as many times as the source has it, less those already here:
     // copying the same file again adds nothing, and a copy cut short is finished by the next.
@@ -92,6 +94,11 @@ bool prepareAll(pg_conn* connection, std::string& error) {
 
 std::int64_t changedRows(const PgResult& result) { return std::atoll(PQcmdTuples(result.get())); }
 
+std::string text(const PgResult& result, int row, int column) { return PQgetvalue(result.get(), row, column); }
+std::int64_t number(const PgResult& result, int row, int column) {
+    return std::atoll(PQgetvalue(result.get(), row, column));
+}
+
 std::string now() { return std::to_string(static_cast<long long>(std::time(nullptr))); }
 
 // Our own TableReader: this instance's changes show at once, the others' after a fresh read,
@@ -120,16 +127,14 @@ private:
 } // namespace
 
 PostgresScoreStore::PostgresScoreStore(const std::string& connectionString)
-    : description_(PostgresConnectionPool::describe(connectionString)),
-      pool_(connectionString, connections, prepareAll), writer_(connectionString, 1, prepareAll) {
+    : pool_(connectionString, connections, prepareAll), writer_(connectionString, 1, prepareAll) {
     std::string error;
-    {
-        // A connection without the prepared statements: their tables may not exist yet.
-        PostgresConnectionPool schemaPool(connectionString, 1, nullptr);
-        PostgresConnectionPool::Lease lease = schemaPool.lease(error);
-        if (!lease || !migrate(lease, error)) throw std::runtime_error(description_ + ": " + error);
-    }
-    if (!loadBlocked(error)) throw std::runtime_error(description_ + ": " + error);
+    // A connection without the prepared statements: their tables may not exist yet.
+    PostgresConnectionPool schemaPool(connectionString, 1, nullptr);
+    PostgresConnectionPool::Lease lease = schemaPool.lease(error);
+    if (!lease) throw std::runtime_error("PostgreSQL: " + error);
+    description_ = lease.describe();
+    if (!migrate(lease, error)) throw std::runtime_error(description_ + ": " + error);
 }
 
 bool PostgresScoreStore::migrate(PostgresConnectionPool::Lease& lease, std::string& error) {
@@ -138,7 +143,7 @@ bool PostgresScoreStore::migrate(PostgresConnectionPool::Lease& lease, std::stri
         return false;
     PgResult current = lease.command("SELECT max(version) FROM schema_version", error);
     if (!current) return false;
-    const int version = PQgetisnull(current.get(), 0, 0) ? 0 : std::atoi(PQgetvalue(current.get(), 0, 0));
+    const int version = PQgetisnull(current.get(), 0, 0) ? 0 : static_cast<int>(number(current, 0, 0));
     if (version > schemaVersion()) {
         error = "database schema version " + std::to_string(version) + " is newer than this service (" +
                 std::to_string(schemaVersion()) + ")";
@@ -172,7 +177,7 @@ bool PostgresScoreStore::inTransaction(
 }
 
 void PostgresScoreStore::addSubmissions(const std::vector<Submission*>& batch) {
-    const std::string now = std::to_string(static_cast<long long>(std::time(nullptr)));
+    const std::string time = now();
     // Table rows are locked in the order of their names, the same in every instance, so two
     // instances' batches never wait for each other in a circle. A stable order keeps a name's
     // submissions in theirs: an equal later score does not replace the earlier.
@@ -183,9 +188,9 @@ void PostgresScoreStore::addSubmissions(const std::vector<Submission*>& batch) {
     const auto store = [&](PostgresConnectionPool::Lease& lease, std::string& why) {
         for (Submission* s : batch) {
             PgResult inserted =
-                lease.prepared("insert_submission", {s->name, std::to_string(s->score), now, s->address}, why);
+                lease.prepared("insert_submission", {s->name, std::to_string(s->score), time, s->address}, why);
             if (!inserted) return false;
-            s->id = std::atoll(PQgetvalue(inserted.get(), 0, 0));
+            s->id = number(inserted, 0, 0);
         }
         for (const Submission* s : byName)
             if (!lease.prepared("keep_best", {s->name, std::to_string(s->score), std::to_string(s->id)}, why))
@@ -201,23 +206,19 @@ void PostgresScoreStore::addSubmissions(const std::vector<Submission*>& batch) {
 
 bool PostgresScoreStore::top(int limit, bool verifiedOnly, std::vector<ScoreRow>& rows, std::string& error) {
     rows.clear();
-    PostgresConnectionPool::Lease lease = pool_.lease(error);
-    if (!lease) return false;
-    PgResult result = lease.prepared(verifiedOnly ? "top_verified" : "top", {std::to_string(limit)}, error);
+    PgResult result = pool_.prepared(verifiedOnly ? "top_verified" : "top", {std::to_string(limit)}, error);
     if (!result) return false;
     const int count = PQntuples(result.get());
     rows.reserve(static_cast<std::size_t>(count));
     for (int r = 0; r < count; ++r)
-        rows.push_back({PQgetvalue(result.get(), r, 0), std::atoll(PQgetvalue(result.get(), r, 1)),
-                        PQgetvalue(result.get(), r, 2)[0] == 't'});
+        rows.push_back({text(result, r, 0), number(result, r, 1), text(result, r, 2) == "t"});
     return true;
 }
 
 std::unique_ptr<TableReader> PostgresScoreStore::openReader() { return std::make_unique<PostgresTableReader>(*this); }
 
 bool PostgresScoreStore::check(std::string& error) {
-    PostgresConnectionPool::Lease lease = pool_.lease(error);
-    return lease && lease.prepared("ping", {}, error);
+    return static_cast<bool>(pool_.prepared("ping", {}, error));
 }
 
 bool PostgresScoreStore::removeName(const std::string& name, int& removed, std::string& error) {
@@ -237,18 +238,13 @@ bool PostgresScoreStore::removeName(const std::string& name, int& removed, std::
 }
 
 bool PostgresScoreStore::block(const std::string& address, bool blocked, std::string& error) {
-    const std::string now = std::to_string(static_cast<long long>(std::time(nullptr)));
     const bool ok = inTransaction(
         [&](PostgresConnectionPool::Lease& lease, std::string& why) {
-            return blocked ? static_cast<bool>(lease.prepared("block", {address, now}, why))
+            return blocked ? static_cast<bool>(lease.prepared("block", {address, now()}, why))
                            : static_cast<bool>(lease.prepared("unblock", {address}, why));
         },
         error);
-    if (!ok) return false;
-    std::lock_guard<std::mutex> lock(blockedMutex_);
-    if (blocked) blocked_.insert(address);
-    else blocked_.erase(address);
-    return true;
+    return ok;
 }
 
 bool PostgresScoreStore::import(const std::vector<ImportedSubmission>& submissions,
@@ -276,45 +272,21 @@ bool PostgresScoreStore::import(const std::vector<ImportedSubmission>& submissio
     return ok;
 }
 
-bool PostgresScoreStore::loadBlocked(std::string& error) {
-    PostgresConnectionPool::Lease lease = pool_.lease(error);
-    if (!lease) return false;
-    PgResult result = lease.prepared("blocked", {}, error);
-    if (!result) return false;
-    std::set<std::string> loaded;
-    for (int r = 0; r < PQntuples(result.get()); ++r) loaded.insert(PQgetvalue(result.get(), r, 0));
-    std::lock_guard<std::mutex> lock(blockedMutex_);
-    blocked_ = std::move(loaded);
-    blockedRead_ = Clock::now();
-    return true;
-}
-
-void PostgresScoreStore::refreshBlocked() {
-    {
-        std::lock_guard<std::mutex> lock(blockedMutex_);
-        if (Clock::now() - blockedRead_ < sharedFreshness) return;
-    }
-    std::unique_lock<std::mutex> reloading(blockedReload_, std::try_to_lock);
-    if (!reloading) return;
-    // Another instance's operator may have blocked an address. When the database cannot be
-    // read, the list read last stands; the submission itself then fails on the database.
-    std::string error;
-    if (!loadBlocked(error)) {
-        std::lock_guard<std::mutex> lock(blockedMutex_);
-        blockedRead_ = Clock::now();
-    }
-}
-
+// Asked of the database each time, so a block by any instance's operator holds at once. When
+// the database cannot be read the address counts as not blocked: its submission then fails on
+// the database itself.
 bool PostgresScoreStore::isBlocked(const std::string& address) {
-    refreshBlocked();
-    std::lock_guard<std::mutex> lock(blockedMutex_);
-    return blocked_.count(address) > 0;
+    std::string error;
+    PgResult result = pool_.prepared("is_blocked", {address}, error);
+    return result && PQntuples(result.get()) > 0;
 }
 
-std::vector<std::string> PostgresScoreStore::blockedAddresses() {
-    refreshBlocked();
-    std::lock_guard<std::mutex> lock(blockedMutex_);
-    return {blocked_.begin(), blocked_.end()};
+bool PostgresScoreStore::blockedAddresses(std::vector<std::string>& addresses, std::string& error) {
+    addresses.clear();
+    PgResult result = pool_.prepared("blocked", {}, error);
+    if (!result) return false;
+    for (int r = 0; r < PQntuples(result.get()); ++r) addresses.push_back(text(result, r, 0));
+    return true;
 }
 
 ReplayTaken PostgresScoreStore::addReplay(const ReplayUpload& upload, std::size_t queueLimit, std::int64_t& id,
@@ -332,31 +304,18 @@ ReplayTaken PostgresScoreStore::addReplay(const ReplayUpload& upload, std::size_
                 return false;
             };
             if (!lease.prepared("replay_lock", {upload.name}, why)) return false;
-            PgResult submitted = lease.prepared("replay_submitted", {upload.name, score}, why);
-            if (!submitted) return false;
-            if (PQntuples(submitted.get()) == 0) {
-                return refuse(ReplayTaken::NoSubmission);
-            }
-            PgResult verified = lease.prepared("replay_verified", {upload.name, score}, why);
-            if (!verified) return false;
-            if (PQntuples(verified.get()) > 0) {
-                return refuse(ReplayTaken::AlreadyVerified);
-            }
-            PgResult waiting = lease.prepared("replay_waiting", {upload.name, score}, why);
-            if (!waiting) return false;
-            if (static_cast<std::size_t>(std::atoll(PQgetvalue(waiting.get(), 0, 0))) >= queueLimit) {
-                return refuse(ReplayTaken::QueueFull);
-            }
-            PgResult held = lease.prepared("replay_held", {upload.name, score, upload.address}, why);
-            if (!held) return false;
-            if (std::atoll(PQgetvalue(held.get(), 0, 0)) + static_cast<std::int64_t>(upload.bytes.size()) >
-                replayBytesPerAddress)
+            PgResult state = lease.prepared("replay_state", {upload.name, score, upload.address}, why);
+            if (!state) return false;
+            if (text(state, 0, 0) != "t") return refuse(ReplayTaken::NoSubmission);
+            if (text(state, 0, 1) == "t") return refuse(ReplayTaken::AlreadyVerified);
+            if (static_cast<std::size_t>(number(state, 0, 2)) >= queueLimit) return refuse(ReplayTaken::QueueFull);
+            if (number(state, 0, 3) + static_cast<std::int64_t>(upload.bytes.size()) > replayBytesPerAddress)
                 return refuse(ReplayTaken::AddressFull);
             if (!lease.prepared("replay_replace", {upload.name, score}, why)) return false;
             PgResult inserted =
                 lease.prepared("replay_insert", {upload.name, score, upload.bytes, upload.address, now()}, why, 2);
             if (!inserted) return false;
-            id = std::atoll(PQgetvalue(inserted.get(), 0, 0));
+            id = number(inserted, 0, 0);
             return true;
         },
         error);
@@ -367,15 +326,13 @@ ReplayTaken PostgresScoreStore::addReplay(const ReplayUpload& upload, std::size_
 
 bool PostgresScoreStore::claimReplay(std::int64_t staleAfterSeconds, QueuedReplay& replay, std::string& error) {
     error.clear();
-    PostgresConnectionPool::Lease lease = pool_.lease(error);
-    if (!lease) return false;
     const std::int64_t time = static_cast<std::int64_t>(std::time(nullptr));
     PgResult claimed =
-        lease.prepared("replay_claim", {std::to_string(time), std::to_string(time - staleAfterSeconds)}, error);
+        pool_.prepared("replay_claim", {std::to_string(time), std::to_string(time - staleAfterSeconds)}, error);
     if (!claimed || PQntuples(claimed.get()) == 0) return false;
-    replay.id = std::atoll(PQgetvalue(claimed.get(), 0, 0));
-    replay.name = PQgetvalue(claimed.get(), 0, 1);
-    replay.score = std::atoll(PQgetvalue(claimed.get(), 0, 2));
+    replay.id = number(claimed, 0, 0);
+    replay.name = text(claimed, 0, 1);
+    replay.score = number(claimed, 0, 2);
     std::size_t length = 0;
     unsigned char* bytes =
         PQunescapeBytea(reinterpret_cast<const unsigned char*>(PQgetvalue(claimed.get(), 0, 3)), &length);
@@ -385,8 +342,7 @@ bool PostgresScoreStore::claimReplay(std::int64_t staleAfterSeconds, QueuedRepla
 }
 
 bool PostgresScoreStore::releaseReplay(std::int64_t id, std::string& error) {
-    PostgresConnectionPool::Lease lease = pool_.lease(error);
-    return lease && lease.prepared("replay_release", {std::to_string(id)}, error);
+    return static_cast<bool>(pool_.prepared("replay_release", {std::to_string(id)}, error));
 }
 
 bool PostgresScoreStore::finishReplay(std::int64_t id, const ReplayCheck& check, std::string& error) {
@@ -401,25 +357,14 @@ bool PostgresScoreStore::finishReplay(std::int64_t id, const ReplayCheck& check,
         error);
 }
 
-std::vector<ReplayRecord> PostgresScoreStore::recentReplays(int limit) {
-    std::vector<ReplayRecord> records;
-    std::string error;
-    PostgresConnectionPool::Lease lease = pool_.lease(error);
-    if (!lease) return records;
-    PgResult result = lease.prepared("replay_recent", {std::to_string(limit)}, error);
-    if (!result) return records;
-    for (int r = 0; r < PQntuples(result.get()); ++r) {
-        ReplayRecord record;
-        record.id = std::atoll(PQgetvalue(result.get(), r, 0));
-        record.name = PQgetvalue(result.get(), r, 1);
-        record.score = std::atoll(PQgetvalue(result.get(), r, 2));
-        record.status = PQgetvalue(result.get(), r, 3);
-        record.reason = PQgetvalue(result.get(), r, 4);
-        record.build = PQgetvalue(result.get(), r, 5);
-        record.size = std::atoll(PQgetvalue(result.get(), r, 6));
-        records.push_back(std::move(record));
-    }
-    return records;
+bool PostgresScoreStore::recentReplays(int limit, std::vector<ReplayRecord>& records, std::string& error) {
+    records.clear();
+    PgResult result = pool_.prepared("replay_recent", {std::to_string(limit)}, error);
+    if (!result) return false;
+    for (int r = 0; r < PQntuples(result.get()); ++r)
+        records.push_back({number(result, r, 0), text(result, r, 1), number(result, r, 2), text(result, r, 3),
+                           text(result, r, 4), text(result, r, 5), number(result, r, 6)});
+    return true;
 }
 
 } // namespace vc::scored

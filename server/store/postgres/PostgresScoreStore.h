@@ -6,8 +6,6 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <mutex>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,15 +27,14 @@ struct ImportedSubmission {
 // connection; a submission is confirmed once its COMMIT has answered.
 //
 // What other instances store reaches this one's table replies within sharedFreshness; its own
-// submissions and operator commands are seen by the next read. The blocked addresses are read
-// again as often.
+// submissions and operator commands are seen by the next read.
 class PostgresScoreStore final : public ScoreStore {
 public:
     static constexpr std::size_t connections = 8; // for reads and operator commands
     static constexpr std::chrono::milliseconds sharedFreshness{1000};
 
-    // Connects, brings the schema up to date (one instance at a time) and reads the blocked
-    // addresses; throws std::runtime_error when that fails or the schema is newer than ours.
+    // Connects and brings the schema up to date (one instance at a time); throws
+    // std::runtime_error when that fails or the schema is newer than ours.
     explicit PostgresScoreStore(const std::string& connectionString);
 
     void addSubmissions(const std::vector<Submission*>& batch) override;
@@ -46,14 +43,14 @@ public:
     bool removeName(const std::string& name, int& removed, std::string& error) override;
     bool block(const std::string& address, bool blocked, std::string& error) override;
     bool isBlocked(const std::string& address) override;
-    std::vector<std::string> blockedAddresses() override;
+    bool blockedAddresses(std::vector<std::string>& addresses, std::string& error) override;
     std::string describe() const override { return description_; }
     ReplayTaken addReplay(const ReplayUpload& upload, std::size_t queueLimit, std::int64_t& id,
                           std::string& error) override;
     bool claimReplay(std::int64_t staleAfterSeconds, QueuedReplay& replay, std::string& error) override;
     bool releaseReplay(std::int64_t id, std::string& error) override;
     bool finishReplay(std::int64_t id, const ReplayCheck& check, std::string& error) override;
-    std::vector<ReplayRecord> recentReplays(int limit) override;
+    bool recentReplays(int limit, std::vector<ReplayRecord>& records, std::string& error) override;
 
     // Counts this instance's own changes of the table.
     std::int64_t changes() const { return changes_.load(); }
@@ -68,24 +65,17 @@ public:
 
 
 private:
-    using Clock = std::chrono::steady_clock;
     static bool migrate(PostgresConnectionPool::Lease& lease, std::string& error);
-    bool loadBlocked(std::string& error);
-    void refreshBlocked();
     // On the pooled connections unless pool says otherwise; counted as a change once committed.
     bool inTransaction(const std::function<bool(PostgresConnectionPool::Lease&, std::string&)>& work,
                        std::string& error, PostgresConnectionPool* pool = nullptr);
 
-    const std::string description_;
+    std::string description_;
     PostgresConnectionPool pool_;
     // The submissions' own connection (they come from one writer thread): a burst of reads
     // holding every pooled connection cannot make a submission wait.
     PostgresConnectionPool writer_;
     std::atomic<std::int64_t> changes_{0};
-    std::mutex blockedMutex_;
-    std::set<std::string> blocked_;
-    Clock::time_point blockedRead_;
-    std::mutex blockedReload_; // one request thread reads the list again, the others go on
 };
 
 } // namespace vc::scored

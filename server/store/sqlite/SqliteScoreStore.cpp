@@ -279,9 +279,10 @@ bool SqliteScoreStore::isBlocked(const std::string& address) {
     return blocked_.count(address) > 0;
 }
 
-std::vector<std::string> SqliteScoreStore::blockedAddresses() {
+bool SqliteScoreStore::blockedAddresses(std::vector<std::string>& addresses, std::string&) {
     std::lock_guard<std::mutex> lock(blockedMutex_);
-    return {blocked_.begin(), blocked_.end()};
+    addresses.assign(blocked_.begin(), blocked_.end());
+    return true;
 }
 
 template <typename Body> bool SqliteScoreStore::transaction(const char* what, std::string& error, Body body) {
@@ -477,17 +478,19 @@ bool SqliteScoreStore::finishReplay(std::int64_t id, const ReplayCheck& check, s
     });
 }
 
-std::vector<ReplayRecord> SqliteScoreStore::recentReplays(int limit) {
+bool SqliteScoreStore::recentReplays(int limit, std::vector<ReplayRecord>& records, std::string& error) {
     std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<ReplayRecord> records;
-    std::string error;
-    if (!ready(false, error)) return records;
+    records.clear();
+    if (!ready(false, error)) return false;
     SqliteStatement recent(db_, "SELECT id, name, score, status, reason, build, size FROM replays ORDER BY id DESC LIMIT ?1");
     recent.bind(1, static_cast<std::int64_t>(limit));
-    while (recent.step() == SQLITE_ROW)
+    int step;
+    while ((step = recent.step()) == SQLITE_ROW)
         records.push_back({recent.integer(0), recent.text(1), recent.integer(2), recent.text(3), recent.text(4),
                            recent.text(5), recent.integer(6)});
-    return records;
+    if (step == SQLITE_DONE) return true;
+    error = failureOf(db_, "reading the replays");
+    return false;
 }
 
 } // namespace vc::scored

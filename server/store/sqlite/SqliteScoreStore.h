@@ -52,7 +52,7 @@ public:
     bool removeName(const std::string& name, int& removed, std::string& error) override;
     bool block(const std::string& address, bool blocked, std::string& error) override;
     bool isBlocked(const std::string& address) override;
-    std::vector<std::string> blockedAddresses() override;
+    bool blockedAddresses(std::vector<std::string>& addresses, std::string& error) override;
     std::unique_ptr<TableReader> openReader() override;
     std::string describe() const override { return "SQLite " + path_; }
 
@@ -61,7 +61,7 @@ public:
     bool claimReplay(std::int64_t staleAfterSeconds, QueuedReplay& replay, std::string& error) override;
     bool releaseReplay(std::int64_t id, std::string& error) override;
     bool finishReplay(std::int64_t id, const ReplayCheck& check, std::string& error) override;
-    std::vector<ReplayRecord> recentReplays(int limit) override;
+    bool recentReplays(int limit, std::vector<ReplayRecord>& records, std::string& error) override;
 
 private:
     // Throws std::runtime_error with the SQLite code that failed.
