@@ -99,7 +99,7 @@ bool heavyShot(World& world, float x, float z) {
 int bossVolley(World& world, const float* xs, int count, float z) {
     int fired = 0;
     while (fired < count && bossVolleyShot(world, xs[fired], z)) ++fired;
-    if (fired == count) playEffect(world, "resources/shoot.wav");
+    if (fired == count) playEffect(world, shotSoundFile);
     return fired;
 }
 

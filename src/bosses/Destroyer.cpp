@@ -146,7 +146,7 @@ void bowGlow(World& world, const vector3df& at) {
 }
 
 void fireball(World& world, const vector3df& at) {
-    if (heavyShot(world, at.X, at.Z + fireballAheadZ)) playEffect(world, "resources/shoot.wav");
+    if (heavyShot(world, at.X, at.Z + fireballAheadZ)) playEffect(world, shotSoundFile);
     world.bossShotTimer = fireballCooldown;
 }
 

@@ -51,9 +51,7 @@ void flingDebris(World& world, const vector3df& at, float size, irr::u32 perSeco
         light(world, at, world.debrisTexture,
               EmitterSettings{vector3df(0, 0.12f, 0), perSecond, perSecond + 100, 900, 1400, 180, size}, debrisLife);
     if (!node) return;
-    irr::scene::IParticleAffector* fall = node->createGravityAffector(debrisFall, debrisFallMs);
-    node->addAffector(fall);
-    fall->drop();
+    giveAffector(node, node->createGravityAffector(debrisFall, debrisFallMs));
 }
 
 // Beside each wreck blast of play: a second fire a little way off in the hull, and debris.
@@ -80,7 +78,7 @@ void lastBlast(World& world, const BossParameters& boss, const vector3df& centre
     flingDebris(world, centre, 0.5f, 1800);
     world.shake = lastBlastShake;
     world.shakeSmall = false;
-    for (int i = 0; i < lastBlastBooms; ++i) playEffect(world, "resources/explo.wav");
+    for (int i = 0; i < lastBlastBooms; ++i) playEffect(world, blastSoundFile);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "bosses/BossFight.h"
 #include "bosses/BossReset.h"
 #include "math/MathLib.h"
+#include "shell/GuiImages.h"
 #include "stage/GameRules.h"
 #include "stage/LevelFile.h"
 #include "stage/MusicRamp.h"
@@ -22,8 +23,6 @@ constexpr double powerTimeRate = 1.0 / 64.0; // per ms
 
 // Finishing the game reaches the end of the death sequence at once, without its explosion.
 const vector3df finishedSpin(1, 0, 0);
-
-const irr::video::SColor clearWhite(0, 255, 255, 255);
 
 bool isBossStage(std::uint8_t stage) { return stage == 1 || stage == 3 || stage == 5; }
 
@@ -54,7 +53,7 @@ void enterNextStage(World& world) {
     // The stage-end image is normally gone by now; after one long frame it may still be up, and a
     // new stage must begin without it, its own banner to come.
     world.bannerFade = 0;
-    world.stageEndImage->setColor(clearWhite);
+    setAlpha(world.stageEndImage, 0);
     world.playerShip->setPosition(shipStartPosition);
     world.progress = stageClockStart;
     resetPoolsForNextStage(world);
@@ -110,11 +109,10 @@ void updateBanner(World& world) {
     // screen fade, and with it the stage's end, for good.
     if (world.bannerFade == fadeFull) world.bannerShown = true;
 
-    const irr::video::SColor colour(static_cast<irr::u32>(2 * static_cast<int>(world.bannerFade)), 255, 255, 255);
     if (world.stageAdvance) {
-        world.stageEndImage->setColor(colour);
+        setAlpha(world.stageEndImage, fadeAlpha(world.bannerFade));
     } else if (world.stage >= 1 && world.stage <= stageCount) {
-        world.stageImage[world.stage - 1]->setColor(colour);
+        setAlpha(world.stageImage[world.stage - 1], fadeAlpha(world.bannerFade));
     }
 }
 
@@ -124,7 +122,7 @@ void checkStageEnd(World& world) {
         world.bannerShown = false;
         // From now on the banner step shows the stage-end image; a stage banner still up (a stage
         // passed in a few long frames) goes at once rather than staying beside it.
-        if (world.stage >= 1 && world.stage <= stageCount) world.stageImage[world.stage - 1]->setColor(clearWhite);
+        if (world.stage >= 1 && world.stage <= stageCount) setAlpha(world.stageImage[world.stage - 1], 0);
     }
 }
 

@@ -61,29 +61,20 @@ double chooseOf(int n, const double* values);
 // The count comes first, as in min(2, 127, fade + step). Values are read as doubles whatever
 // their type, and never more values than were passed.
 template <typename... Values>
-double min(int n, Values... values) {
+double ofCounted(double (*of)(int, const double*), int n, Values... values) {
     const double list[] = {static_cast<double>(values)...};
-    return minOf(n < static_cast<int>(sizeof...(values)) ? n : static_cast<int>(sizeof...(values)), list);
+    const int passed = static_cast<int>(sizeof...(values));
+    return of(n < passed ? n : passed, list);
 }
 template <typename... Values>
-double max(int n, Values... values) {
-    const double list[] = {static_cast<double>(values)...};
-    return maxOf(n < static_cast<int>(sizeof...(values)) ? n : static_cast<int>(sizeof...(values)), list);
-}
+double min(int n, Values... values) { return ofCounted(minOf, n, values...); }
 template <typename... Values>
-double mean(int n, Values... values) {
-    const double list[] = {static_cast<double>(values)...};
-    return meanOf(n < static_cast<int>(sizeof...(values)) ? n : static_cast<int>(sizeof...(values)), list);
-}
+double max(int n, Values... values) { return ofCounted(maxOf, n, values...); }
 template <typename... Values>
-double median(int n, Values... values) {
-    const double list[] = {static_cast<double>(values)...};
-    return medianOf(n < static_cast<int>(sizeof...(values)) ? n : static_cast<int>(sizeof...(values)), list);
-}
+double mean(int n, Values... values) { return ofCounted(meanOf, n, values...); }
 template <typename... Values>
-double choose(int n, Values... values) {
-    const double list[] = {static_cast<double>(values)...};
-    return chooseOf(n < static_cast<int>(sizeof...(values)) ? n : static_cast<int>(sizeof...(values)), list);
-}
+double median(int n, Values... values) { return ofCounted(medianOf, n, values...); }
+template <typename... Values>
+double choose(int n, Values... values) { return ofCounted(chooseOf, n, values...); }
 
 } // namespace vc

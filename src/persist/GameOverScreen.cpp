@@ -20,8 +20,6 @@ namespace vc {
 
 namespace {
 
-const irr::video::SColor opaque(255, 255, 255, 255);
-const irr::video::SColor transparent(0, 255, 255, 255);
 const irr::video::SColor highlightColour(90, 255, 255, 255);
 
 constexpr float musicSettleVolume = 0.5f;
@@ -42,7 +40,7 @@ void moveCursor(World& world) {
 void deleteLast(World& world) {
     const std::size_t length = std::strlen(world.playerName);
     if (length > 0) world.playerName[length - 1] = 0;
-    playEffect(world, "resources/beep.wav");
+    playEffect(world, chooseBeepFile);
 }
 
 void append(World& world, char character) {
@@ -50,7 +48,7 @@ void append(World& world, char character) {
     if (length >= static_cast<std::size_t>(nameMaxLength)) return;
     world.playerName[length] = character;
     world.playerName[length + 1] = 0;
-    playEffect(world, "resources/beep.wav");
+    playEffect(world, chooseBeepFile);
 }
 
 void editName(World& world) {
@@ -69,19 +67,19 @@ bool typedName(World& world) {
 
 void leaveScreen(World& world) {
     world.receiver->setTextEntry(false);
-    playEffect(world, "resources/beep.wav");
+    playEffect(world, chooseBeepFile);
     if (world.musicOn && volumeOf(world.menuMusic) < musicVolume) setVolumeOf(world.menuMusic, musicVolume);
     world.gameState = GameState::Menu;
     writePlayerName(world);
     addPlayedGame(world);
     writeStats(world);
-    world.gameFinishedImage->setColor(transparent);
+    setAlpha(world.gameFinishedImage, 0);
     releaseScreenPicture(world, ScreenPicture::GameOver);
     world.fade = 127;
     holdScreenPicture(world, ScreenPicture::Logo);
-    world.logoImage->setColor(opaque);
-    world.menuCursorImage->setColor(opaque);
-    world.menuImage->setColor(opaque);
+    setAlpha(world.logoImage, 255);
+    setAlpha(world.menuCursorImage, 255);
+    setAlpha(world.menuImage, 255);
     world.moveStep = irr::core::vector3df(0, 0, 0);
     world.powerCharge = 0;
     world.menuLeaving = false;
@@ -145,17 +143,14 @@ void enterNameEntry(World& world) {
 }
 
 void gameOverStep(World& world) {
-    if (world.musicOn && volumeOf(world.menuMusic) < musicSettleVolume) {
-        const double raised = volumeOf(world.menuMusic) + world.frameTime * musicFadeStep;
-        setVolumeOf(world.menuMusic, static_cast<float>(min(2, raised, musicVolume)));
-    }
-    world.gameFinishedImage->setColor(opaque);
+    if (world.musicOn) raiseTrack(world.menuMusic, world.frameTime, musicSettleVolume);
+    setAlpha(world.gameFinishedImage, 255);
     // From the next key on, the keyboard types the name too.
     world.receiver->setTextEntry(true);
 
     const int before = world.nameCursor;
     moveCursor(world);
-    if (world.nameCursor != before) playEffect(world, "resources/beep2.wav");
+    if (world.nameCursor != before) playEffect(world, stepBeepFile);
     if (typedName(world)) return leaveScreen(world);
 
     if (!world.receiver->isKeyPressed(KeyX)) return;

@@ -19,12 +19,6 @@ const char* const keyFields[gameActionCount] = {"key-left", "key-up",   "key-rig
 const char* const padFields[gameActionCount] = {"pad-left", "pad-up",   "pad-right",  "pad-down",
                                                  "pad-fire", "pad-pause", "pad-give-up"};
 
-bool isFrameCapChoice(int cap) {
-    for (int choice : frameCapChoices)
-        if (choice == cap) return true;
-    return false;
-}
-
 // A whole line's number: digits with an optional sign, nothing else.
 bool parseNumber(const std::string& text, int& value) {
     if (text.empty() || text.size() > 11) return false;
@@ -38,7 +32,7 @@ bool parseNumber(const std::string& text, int& value) {
 
 void takeField(PlayerOptions& options, const std::string& name, int value) {
     if (name == "frame-cap") {
-        if (isFrameCapChoice(value)) options.frameCap = value;
+        if (frameCapIndex(value) >= 0) options.frameCap = value;
     } else if (name == "full-screen") {
         if (value == 0 || value == 1) options.fullScreen = value == 1;
     } else if (name == "window-scale") {
@@ -56,6 +50,12 @@ void takeField(PlayerOptions& options, const std::string& name, int value) {
 }
 
 } // namespace
+
+int frameCapIndex(int cap) {
+    for (int i = 0; i < frameCapChoiceCount; ++i)
+        if (frameCapChoices[i] == cap) return i;
+    return -1;
+}
 
 float volumeGain(int step) {
     const int clamped = step < 0 ? 0 : step > volumeSteps ? volumeSteps : step;
@@ -105,14 +105,12 @@ PlayerOptions playerOptionsFrom(const std::string& bytes) {
 void loadPlayerOptions(World& world) {
     world.playerOptions = PlayerOptions{};
     std::string bytes;
-    const SaveFileRead result = readSaveFile(optionsFileName, bytes);
-    world.optionsFileUnreadable = result == SaveFileRead::Unreadable;
-    if (result == SaveFileRead::Read) world.playerOptions = playerOptionsFrom(bytes);
+    if (readKeptFile(world, optionsFileName, optionsFileBit, bytes) == SaveFileRead::Read)
+        world.playerOptions = playerOptionsFrom(bytes);
 }
 
 bool savePlayerOptions(const World& world) {
-    if (world.optionsFileUnreadable) return false;
-    return replaceSaveFile(optionsFileName, playerOptionsBytes(world.playerOptions));
+    return writeKeptFile(world, optionsFileBit, optionsFileName, playerOptionsBytes(world.playerOptions));
 }
 
 } // namespace vc

@@ -18,6 +18,9 @@ constexpr int frameCapUnlimited = -1;
 constexpr int frameCapWhenRefreshUnknown = 60;
 // The caps the options screen steps through, in its order.
 constexpr int frameCapChoices[] = {frameCapFollowDisplay, 30, 60, 120, 144, 240, frameCapUnlimited};
+constexpr int frameCapChoiceCount = static_cast<int>(sizeof frameCapChoices / sizeof frameCapChoices[0]);
+// The cap's place among the choices; -1 for a cap that is none of them.
+int frameCapIndex(int cap);
 
 constexpr int minWindowScale = 1;
 constexpr int maxWindowScale = 4;

@@ -74,20 +74,20 @@ public:
     std::string bytes;
 };
 
-enum class ReadResult { Read, Missing, Unreadable };
+} // namespace
 
 // Only a regular file is read: a named pipe would block start-up for ever, a device or a folder
 // is nothing the game wrote. Links are followed, as the player made them.
-ReadResult readWholeFile(const char* name, std::string& out) {
+SaveFileRead readSaveFile(const char* name, std::string& out) {
     struct stat info {};
-    if (::stat(name, &info) != 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Unreadable;
-    if (!S_ISREG(info.st_mode)) return ReadResult::Unreadable;
+    if (::stat(name, &info) != 0) return errno == ENOENT ? SaveFileRead::Missing : SaveFileRead::Unreadable;
+    if (!S_ISREG(info.st_mode)) return SaveFileRead::Unreadable;
     const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return ReadResult::Unreadable;
+    if (fd < 0) return SaveFileRead::Unreadable;
     // Swapped for something else between the two looks: not ours to read either.
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        return ReadResult::Unreadable;
+        return SaveFileRead::Unreadable;
     }
     char buffer[maxSaveFileSize];
     std::size_t n = 0;
@@ -100,10 +100,12 @@ ReadResult readWholeFile(const char* name, std::string& out) {
         n += static_cast<std::size_t>(got);
     }
     ::close(fd);
-    if (failed) return ReadResult::Unreadable;
+    if (failed) return SaveFileRead::Unreadable;
     out.assign(buffer, n);
-    return ReadResult::Read;
+    return SaveFileRead::Read;
 }
+
+namespace {
 
 bool writeAll(int fd, const std::string& bytes) {
     std::size_t done = 0;
@@ -197,20 +199,11 @@ void removeLeftTemporaries(const char* folderName, std::initializer_list<const c
     ::closedir(folder);
 }
 
-// Bits of World::unreadableSaveFiles.
-constexpr std::uint8_t settingsBit = 1, playerNameBit = 2, statsBit = 4, scoresBit = 8;
-
 // The file's load result: a missing one is made with the defaults, an unreadable one is kept.
 bool loadedFrom(World& world, const char* name, std::uint8_t bit, const std::string& defaults, std::string& bytes) {
-    const ReadResult result = readWholeFile(name, bytes);
-    if (result == ReadResult::Missing) replaceFile(name, defaults);
-    if (result == ReadResult::Unreadable) world.unreadableSaveFiles |= bit;
-    return result == ReadResult::Read;
-}
-
-bool writeUnlessKept(const World& world, std::uint8_t bit, const char* name, const std::string& bytes) {
-    if (world.unreadableSaveFiles & bit) return false;
-    return replaceFile(name, bytes);
+    const SaveFileRead result = readKeptFile(world, name, bit, bytes);
+    if (result == SaveFileRead::Missing) replaceFile(name, defaults);
+    return result == SaveFileRead::Read;
 }
 
 std::size_t nameLength(const char* slot, std::size_t limit) {
@@ -257,7 +250,7 @@ std::string scoresBytes(const World& world) {
 
 void loadSettings(World& world) {
     std::string bytes;
-    if (!loadedFrom(world, settingsFileName, settingsBit, settingsBytes(world), bytes)) return;
+    if (!loadedFrom(world, settingsFileName, settingsFileBit, settingsBytes(world), bytes)) return;
     ByteReader in(bytes);
     std::uint8_t value = 0;
     if (in.byte(value)) world.musicOn = value != 0;
@@ -266,7 +259,7 @@ void loadSettings(World& world) {
 
 bool loadPlayerName(World& world) {
     std::string bytes;
-    if (!loadedFrom(world, playerNameFileName, playerNameBit, playerNameBytes(world), bytes)) return true;
+    if (!loadedFrom(world, playerNameFileName, playerNameFileBit, playerNameBytes(world), bytes)) return true;
     ByteReader in(bytes);
     std::uint8_t lengthByte = 0;
     if (!in.byte(lengthByte)) return true;
@@ -279,7 +272,7 @@ bool loadPlayerName(World& world) {
 
 void loadStats(World& world) {
     std::string bytes;
-    if (!loadedFrom(world, statsFileName, statsBit, statsBytes(world), bytes)) return;
+    if (!loadedFrom(world, statsFileName, statsFileBit, statsBytes(world), bytes)) return;
     ByteReader in(bytes);
     for (std::int32_t* value : {&world.statHoursPlayed, &world.statMinutesPlayed, &world.statSecondsPlayed,
                                 &world.statTimesPlayed, &world.statTotalScore, &world.statShipsDestroyed,
@@ -295,7 +288,7 @@ void loadScores(World& world) {
         world.topScores[i] = 0;
     }
     std::string bytes;
-    if (!loadedFrom(world, scoresFileName, scoresBit, scoresBytes(world), bytes)) return;
+    if (!loadedFrom(world, scoresFileName, scoresFileBit, scoresBytes(world), bytes)) return;
     ByteReader in(bytes);
     for (int i = 0; i < topTableSize; ++i) {
         std::uint8_t n = 0;
@@ -316,7 +309,7 @@ void loadScores(World& world) {
 bool loadSaveFiles(World& world) {
     removeLeftTemporaries(".", {settingsFileName, playerNameFileName, statsFileName, scoresFileName, optionsFileName});
     removeLeftTemporaries(replayFolderName, {lastReplayBaseName, bestReplayBaseName});
-    world.unreadableSaveFiles = 0;
+    world.unreadableSaveFiles &= optionsFileBit; // the options file is read before these, on its own
     loadSettings(world);
     if (!loadPlayerName(world)) return false;
     loadStats(world);
@@ -325,23 +318,25 @@ bool loadSaveFiles(World& world) {
 }
 
 bool writeSettings(const World& world) {
-    return writeUnlessKept(world, settingsBit, settingsFileName, settingsBytes(world));
+    return writeKeptFile(world, settingsFileBit, settingsFileName, settingsBytes(world));
 }
 bool writePlayerName(const World& world) {
-    return writeUnlessKept(world, playerNameBit, playerNameFileName, playerNameBytes(world));
+    return writeKeptFile(world, playerNameFileBit, playerNameFileName, playerNameBytes(world));
 }
-bool writeStats(const World& world) { return writeUnlessKept(world, statsBit, statsFileName, statsBytes(world)); }
-bool writeScores(const World& world) { return writeUnlessKept(world, scoresBit, scoresFileName, scoresBytes(world)); }
+bool writeStats(const World& world) { return writeKeptFile(world, statsFileBit, statsFileName, statsBytes(world)); }
+bool writeScores(const World& world) { return writeKeptFile(world, scoresFileBit, scoresFileName, scoresBytes(world)); }
 bool replaceSaveFile(const char* path, const std::string& bytes) { return replaceFile(path, bytes); }
-bool readSaveFileBytes(const char* path, std::string& bytes) { return readSaveFile(path, bytes) == SaveFileRead::Read; }
 
-SaveFileRead readSaveFile(const char* path, std::string& bytes) {
-    switch (readWholeFile(path, bytes)) {
-    case ReadResult::Read: return SaveFileRead::Read;
-    case ReadResult::Missing: return SaveFileRead::Missing;
-    case ReadResult::Unreadable: break;
-    }
-    return SaveFileRead::Unreadable;
+SaveFileRead readKeptFile(World& world, const char* name, std::uint8_t bit, std::string& bytes) {
+    const SaveFileRead result = readSaveFile(name, bytes);
+    if (result == SaveFileRead::Unreadable) world.unreadableSaveFiles |= bit;
+    else world.unreadableSaveFiles &= static_cast<std::uint8_t>(~bit);
+    return result;
+}
+
+bool writeKeptFile(const World& world, std::uint8_t bit, const char* name, const std::string& bytes) {
+    if (world.unreadableSaveFiles & bit) return false;
+    return replaceFile(name, bytes);
 }
 
 void addPlayedGame(World& world) {

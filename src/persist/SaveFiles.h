@@ -4,6 +4,7 @@
 // only mirror it. Every number is a little-endian 32-bit two's-complement integer.
 #include "stage/World.h"
 
+#include <cstdint>
 #include <string>
 
 namespace vc {
@@ -42,14 +43,20 @@ bool writeScores(const World& world);
 // folder): the replays.
 bool replaceSaveFile(const char* path, const std::string& bytes);
 
-// The bytes of a small file the game keeps (at most 4 KiB are read), under the same rules as the
-// save files: only a regular file is opened, so a pipe never blocks. False when missing or
-// unreadable.
-bool readSaveFileBytes(const char* path, std::string& bytes);
-// Reads a file the game keeps, under the same rules as the save files: only a regular file (a
-// named pipe never blocks), links followed, at most 4 KiB.
+// How reading a file the game keeps went.
 enum class SaveFileRead { Read, Missing, Unreadable };
+// Reads a file the game keeps (a path relative to the working folder): only a regular file is
+// opened, so a named pipe never blocks; links are followed; at most 4 KiB are read.
 SaveFileRead readSaveFile(const char* path, std::string& bytes);
+
+// Bits of World::unreadableSaveFiles, one a file: a file that was there at start but could not be
+// read is never replaced during the run, so what it holds is not lost.
+constexpr std::uint8_t settingsFileBit = 1, playerNameFileBit = 2, statsFileBit = 4, scoresFileBit = 8,
+                       optionsFileBit = 16;
+// readSaveFile that marks the file's bit when it is there but unreadable (and clears it otherwise).
+SaveFileRead readKeptFile(World& world, const char* path, std::uint8_t bit, std::string& bytes);
+// replaceSaveFile, unless the file's bit is marked. Returns whether the file was written.
+bool writeKeptFile(const World& world, std::uint8_t bit, const char* path, const std::string& bytes);
 
 // Adds the game that just ended to the statistics: its playTime in whole seconds, carried into
 // minutes and hours, and its final score cut toward zero. Called right before writeStats.

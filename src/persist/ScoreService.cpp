@@ -259,45 +259,44 @@ std::string percentEncode(std::string_view text) {
     return out;
 }
 
-std::string tableRequest(std::string_view host) {
-    std::string request = "GET ";
-    request += scoreScriptPath;
-    request += "?modo=lectura HTTP/1.1\r\nHost: ";
+namespace {
+
+// The request line and the Host header that every request starts with; the caller ends the head.
+std::string requestHead(std::string_view method, std::string_view path, std::string_view query,
+                        std::string_view host) {
+    std::string request(method);
+    request += ' ';
+    request += path;
+    request += '?';
+    request += query;
+    request += " HTTP/1.1\r\nHost: ";
     request += host;
-    request += "\r\n\r\n";
+    request += "\r\n";
     return request;
+}
+
+// Who scored what, as a submission and an upload both name it.
+std::string nameAndScoreQuery(std::string_view name, std::string_view scoreText) {
+    return "user=" + percentEncode(name) + "&punt=" + percentEncode(scoreText);
+}
+
+} // namespace
+
+std::string tableRequest(std::string_view host) {
+    return requestHead("GET", scoreScriptPath, "modo=lectura", host) + "\r\n";
 }
 
 std::string submissionRequest(std::string_view host, std::string_view name, std::string_view scoreText,
                               std::string_view signature) {
-    std::string request = "GET ";
-    request += scoreScriptPath;
-    request += "?modo=escritura&user=";
-    request += percentEncode(name);
-    request += "&punt=";
-    request += percentEncode(scoreText);
-    request += "&val=";
-    request += signature;
-    request += " HTTP/1.1\r\nHost: ";
-    request += host;
-    request += "\r\n\r\n";
-    return request;
+    std::string query = "modo=escritura&" + nameAndScoreQuery(name, scoreText) + "&val=";
+    query += signature;
+    return requestHead("GET", scoreScriptPath, query, host) + "\r\n";
 }
 
 std::string replayUploadHead(std::string_view host, std::string_view name, std::string_view scoreText,
                              std::size_t replaySize) {
-    std::string request = "POST ";
-    request += replayUploadPath;
-    request += "?user=";
-    request += percentEncode(name);
-    request += "&punt=";
-    request += percentEncode(scoreText);
-    request += " HTTP/1.1\r\nHost: ";
-    request += host;
-    request += "\r\nContent-Type: application/octet-stream\r\nContent-Length: ";
-    request += std::to_string(replaySize);
-    request += "\r\n\r\n";
-    return request;
+    return requestHead("POST", replayUploadPath, nameAndScoreQuery(name, scoreText), host) +
+           "Content-Type: application/octet-stream\r\nContent-Length: " + std::to_string(replaySize) + "\r\n\r\n";
 }
 
 void rc4(std::string_view text, std::string_view key, std::string& out) {

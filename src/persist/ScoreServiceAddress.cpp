@@ -105,7 +105,7 @@ ScoreServiceEndpoint scoreServiceEndpoint() {
         }
     }
     std::string config;
-    if (readSaveFileBytes(onlineConfigFileName, config) && parseOnlineConfig(config, endpoint)) return endpoint;
+    if (readSaveFile(onlineConfigFileName, config) == SaveFileRead::Read && parseOnlineConfig(config, endpoint)) return endpoint;
     endpoint.host = scoreServiceHost;
     endpoint.port = scoreServicePort;
     if (endpoint.host.empty()) return endpoint; // no online table set up

@@ -15,8 +15,6 @@ namespace vc {
 
 namespace {
 
-const irr::video::SColor opaque(255, 255, 255, 255);
-const irr::video::SColor transparent(0, 255, 255, 255);
 
 constexpr int onlineX = 60;
 constexpr int onlineScoreX = 200;
@@ -216,22 +214,22 @@ void highscoresStep(World& world) {
     if (keys.isKeyPressed(KeyDown)) {
         if (world.onlineScroll < world.onlineRows - onlineRowsVisible && world.onlineScroll < 127) {
             ++world.onlineScroll;
-            playEffect(world, "resources/beep2.wav");
+            playEffect(world, stepBeepFile);
         }
     } else if (keys.isKeyPressed(KeyUp)) {
         if (world.onlineScroll > 0) {
             --world.onlineScroll;
-            playEffect(world, "resources/beep2.wav");
+            playEffect(world, stepBeepFile);
         }
     }
 
     // Escape (the gamepad's east button) backs out as X does.
     if (keys.isKeyPressed(KeyX) || keys.isKeyPressed(KeyEscape)) {
-        playEffect(world, "resources/beep.wav");
-        world.logoImage->setColor(opaque);
-        world.menuImage->setColor(opaque);
-        world.menuCursorImage->setColor(opaque);
-        world.statsImage->setColor(transparent);
+        playEffect(world, chooseBeepFile);
+        setAlpha(world.logoImage, 255);
+        setAlpha(world.menuImage, 255);
+        setAlpha(world.menuCursorImage, 255);
+        setAlpha(world.statsImage, 0);
         releaseScreenPicture(world, ScreenPicture::Scores);
         world.gameState = GameState::Menu;
     }

@@ -9,10 +9,9 @@ namespace {
 // Slots of the receiver's tables: key codes 1 to 254.
 constexpr int firstKeyCode = 1, lastKeyCode = 254;
 
-template <int N>
-bool distinct(const int (&values)[N]) {
-    for (int i = 0; i < N; ++i)
-        for (int j = i + 1; j < N; ++j)
+bool distinct(const ActionInputs& values) {
+    for (std::size_t i = 0; i < values.size(); ++i)
+        for (std::size_t j = i + 1; j < values.size(); ++j)
             if (values[i] == values[j]) return false;
     return true;
 }
@@ -47,11 +46,7 @@ const wchar_t* const actionNames[gameActionCount] = {L"LEFT",  L"UP",    L"RIGHT
 
 } // namespace
 
-bool operator==(const KeyBindings& a, const KeyBindings& b) {
-    for (int i = 0; i < gameActionCount; ++i)
-        if (a.keyboard[i] != b.keyboard[i] || a.gamepad[i] != b.gamepad[i]) return false;
-    return true;
-}
+bool operator==(const KeyBindings& a, const KeyBindings& b) { return a.keyboard == b.keyboard && a.gamepad == b.gamepad; }
 
 bool bindableKey(int key) {
     if (key < firstKeyCode || key > lastKeyCode) return false;

@@ -3,6 +3,7 @@
 // polls by the engine's key codes, and the gamepad's buttons. The player may bind each action to
 // other keys and buttons; the logic always sees the default keyboard key's code (actionKey), so
 // a replay plays back the same whatever the bindings were.
+#include <array>
 #include <cstdint>
 
 namespace vc {
@@ -27,8 +28,11 @@ constexpr int reservedKeys[] = {keyBackspace, keyReturn, keyF11};
 
 enum GameAction : int { MoveLeft, MoveUp, MoveRight, MoveDown, Fire, Pause, GiveUp, gameActionCount };
 
+// One key (or button) for each action, in the actions' order.
+using ActionInputs = std::array<int, gameActionCount>;
+
 // The code the logic polls for each action.
-constexpr int actionKey[gameActionCount] = {KeyLeft, KeyUp, KeyRight, KeyDown, KeyX, KeyC, KeyEscape};
+constexpr ActionInputs actionKey = {KeyLeft, KeyUp, KeyRight, KeyDown, KeyX, KeyC, KeyEscape};
 
 // Gamepad inputs: SDL's game-controller buttons by their numbers, then the two triggers.
 enum PadInput : int {
@@ -62,10 +66,11 @@ enum PadInput : int {
 constexpr int padBackOut = PadB;
 
 struct KeyBindings {
-    int keyboard[gameActionCount] = {KeyLeft, KeyUp, KeyRight, KeyDown, KeyX, KeyC, KeyEscape};
+    // Out of the box each action is on the key the logic polls for it.
+    ActionInputs keyboard = actionKey;
     // Giving up on the gamepad is the give-up button pressed while the game is paused, never one
     // press in flight.
-    int gamepad[gameActionCount] = {PadDpadLeft, PadDpadUp, PadDpadRight, PadDpadDown, PadA, PadStart, PadBack};
+    ActionInputs gamepad = {PadDpadLeft, PadDpadUp, PadDpadRight, PadDpadDown, PadA, PadStart, PadBack};
 };
 
 bool operator==(const KeyBindings& a, const KeyBindings& b);

@@ -14,6 +14,10 @@ FlatPictures::FlatPictures(irr::video::IVideoDriver* driver)
 
 FlatPictures::~FlatPictures() { driver_->setTextureCreationFlag(irr::video::ETCF_CREATE_MIP_MAPS, mipMaps_); }
 
+void setAlpha(irr::gui::IGUIImage* image, int alpha) {
+    image->setColor(irr::video::SColor(static_cast<irr::u32>(alpha), 255, 255, 255));
+}
+
 namespace {
 
 using irr::core::position2di;
@@ -31,7 +35,7 @@ irr::video::ITexture* flatPicture(World& world, const char* file) {
 
 irr::gui::IGUIImage* addTransparentImage(World& world, const char* file, position2di at) {
     irr::gui::IGUIImage* image = world.guienv->addImage(flatPicture(world, file), at, true, nullptr, -1);
-    image->setColor(irr::video::SColor(0, 255, 255, 255));
+    setAlpha(image, 0);
     return image;
 }
 
@@ -114,7 +118,7 @@ std::string bannerFile(int stage) { return "resources/stage" + std::to_string(st
 
 irr::gui::IGUIImage* addImageWithoutPicture(World& world, position2di at) {
     irr::gui::IGUIImage* image = world.guienv->addImage(nullptr, at, true, nullptr, -1);
-    image->setColor(irr::video::SColor(0, 255, 255, 255));
+    setAlpha(image, 0);
     return image;
 }
 

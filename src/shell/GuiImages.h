@@ -17,6 +17,9 @@ private:
     bool mipMaps_;
 };
 
+// Every 2D image is drawn untinted; only its alpha changes, 0 hiding it and 255 showing it whole.
+void setAlpha(irr::gui::IGUIImage* image, int alpha);
+
 // Creates the game's 2D images in drawing order, each fully transparent, then the two fonts.
 // Every image is made even when its picture is missing, so the image handles are never null;
 // the fonts are null when their files are missing.

@@ -17,6 +17,7 @@
 #include "shell/OptionsScreen.h"
 #include "shell/QuitSignals.h"
 #include "stage/PlayFrame.h"
+#include "stage/StageStart.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -73,8 +74,7 @@ void drawFrameLayers(World& world) {
     if (world.gameState == GameState::Victory) drawVictory(world);
     if (world.gameState == GameState::Options) drawOptions(world);
     if (world.gameState == GameState::Play && world.fade > 0 && !world.paused) {
-        const int alpha = 2 * static_cast<int>(world.fade);
-        driver->draw2DRectangle(irr::video::SColor(static_cast<irr::u32>(alpha), 0, 0, 0), wholeScreen);
+        driver->draw2DRectangle(irr::video::SColor(static_cast<irr::u32>(fadeAlpha(world.fade)), 0, 0, 0), wholeScreen);
     }
     driver->endScene();
 }

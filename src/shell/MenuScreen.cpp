@@ -22,9 +22,6 @@ constexpr double menuMusicFadeInBelow = 0.5;
 constexpr float settingsMusicVolume = 0.5f;
 constexpr int markStep = 110;                // on and off positions of the settings marks
 
-constexpr const char* chooseBeep = "resources/beep.wav";
-constexpr const char* stepBeep = "resources/beep2.wav";
-
 enum MenuItem : std::uint8_t { StartItem = 0, ScoresItem = 1, SettingsItem = 2, QuitItem = 3 };
 enum SettingsRow : std::uint8_t { MusicRow = 0, SoundRow = 1, BackRow = 2, OptionsItemRow = 3 };
 
@@ -75,25 +72,16 @@ bool pressed(const World& world, int key) { return world.receiver->isKeyPressed(
 
 Sound* startMusic(World& world, const char* file) { return world.soundEngine->play2D(file, true, false, true); }
 
-void setAlpha(irr::gui::IGUIImage* image, int alpha) {
-    image->setColor(irr::video::SColor(static_cast<irr::u32>(alpha), 255, 255, 255));
-}
-
-int fadeAlpha(double fade) { return 2 * static_cast<int>(fade); }
-
 void fadeMenu(World& world) {
-    const double step = world.frameTime * musicFadeStep;
     if (world.menuLeaving) {
-        if (world.musicOn && volumeOf(world.menuMusic) > 0)
-            setVolumeOf(world.menuMusic, static_cast<float>(max(2, volumeOf(world.menuMusic) - step, 0)));
+        if (world.musicOn && volumeOf(world.menuMusic) > 0) lowerTrack(world.menuMusic, world.frameTime);
         world.fade = max(2, 0, world.fade - world.frameTime * fadeRate);
         const int alpha = fadeAlpha(world.fade);
         setAlpha(world.logoImage, alpha);
         setAlpha(world.menuCursorImage, alpha);
         setAlpha(world.menuImage, alpha);
     } else if (world.fade < fadeFull) {
-        if (world.musicOn && volumeOf(world.menuMusic) < menuMusicFadeInBelow)
-            setVolumeOf(world.menuMusic, static_cast<float>(min(2, volumeOf(world.menuMusic) + step, musicVolume)));
+        if (world.musicOn) raiseTrack(world.menuMusic, world.frameTime, menuMusicFadeInBelow);
         world.fade = min(2, fadeFull, world.fade + world.frameTime * fadeRate);
         setAlpha(world.logoImage, fadeAlpha(world.fade));
     } else {
@@ -122,11 +110,11 @@ void chooseMenuItem(World& world) {
     if (world.menuCursor != QuitItem) finishLoading(world);
     switch (world.menuCursor) {
     case StartItem:
-        playEffect(world, chooseBeep);
+        playEffect(world, chooseBeepFile);
         world.menuLeaving = true;
         break;
     case ScoresItem:
-        playEffect(world, chooseBeep);
+        playEffect(world, chooseBeepFile);
         setAlpha(world.logoImage, 0);
         setAlpha(world.menuImage, 0);
         setAlpha(world.menuCursorImage, 0);
@@ -137,7 +125,7 @@ void chooseMenuItem(World& world) {
         world.gameState = GameState::Highscores;
         break;
     case SettingsItem:
-        playEffect(world, chooseBeep);
+        playEffect(world, chooseBeepFile);
         setAlpha(world.menuImage, 0);
         holdScreenPicture(world, ScreenPicture::Settings);
         setAlpha(world.settingsImage, 255);
@@ -159,7 +147,7 @@ void leaveSettings(World& world) {
     // Backed out of from another row, the highlight goes by the back row, where the step out starts.
     world.menuCursorImage->move(settingsRowPlace[BackRow] - settingsRowPlace[world.settingsCursor]);
     world.settingsCursor = BackRow;
-    playEffect(world, chooseBeep);
+    playEffect(world, chooseBeepFile);
     setAlpha(world.menuImage, 255);
     setAlpha(world.settingsImage, 0);
     releaseScreenPicture(world, ScreenPicture::Settings);
@@ -178,13 +166,13 @@ void switchSettings(World& world) {
             world.soundEngine->stopAllSounds();
             world.musicOn = false;
             world.musicMarkImage->move(position2di(+markStep, 0));
-            playEffect(world, stepBeep);
+            playEffect(world, stepBeepFile);
         } else if (left && !world.musicOn) {
             world.menuMusic = startMusic(world, menuTrackFile);
             setVolumeOf(world.menuMusic, settingsMusicVolume);
             world.musicOn = true;
             world.musicMarkImage->move(position2di(-markStep, 0));
-            playEffect(world, stepBeep);
+            playEffect(world, stepBeepFile);
         }
     } else if (world.settingsCursor == SoundRow) {
         if (right && world.soundOn) {
@@ -193,7 +181,7 @@ void switchSettings(World& world) {
         } else if (left && !world.soundOn) {
             world.soundOn = true;
             world.soundMarkImage->move(position2di(-markStep, 0));
-            playEffect(world, stepBeep);
+            playEffect(world, stepBeepFile);
         }
     }
 }
@@ -206,7 +194,7 @@ bool answersKeys(const World& world) { return !world.menuLeaving && world.fade >
 void menuStep(World& world) {
     const std::uint8_t cursorBefore = world.menuCursor;
     if (answersKeys(world)) applyFirstRule(world, menuRules, world.menuCursor);
-    if (world.menuCursor != cursorBefore) playEffect(world, stepBeep);
+    if (world.menuCursor != cursorBefore) playEffect(world, stepBeepFile);
     fadeMenu(world);
     if (world.fade <= 0 && world.menuLeaving) startFirstStage(world);
     // Asked again: the fade-in may have completed in this very frame.
@@ -219,7 +207,7 @@ void settingsStep(World& world) {
     if ((pressed(world, KeyX) && world.settingsCursor == BackRow) || pressed(world, KeyEscape)) leaveSettings(world);
     const std::uint8_t rowBefore = world.settingsCursor;
     applyFirstRule(world, settingsRules, world.settingsCursor);
-    if (world.settingsCursor != rowBefore) playEffect(world, stepBeep);
+    if (world.settingsCursor != rowBefore) playEffect(world, stepBeepFile);
     switchSettings(world);
 }
 

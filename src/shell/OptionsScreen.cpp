@@ -3,6 +3,7 @@
 #include "persist/PlayerOptions.h"
 #include "shell/DisplayMode.h"
 #include "shell/Gamepads.h"
+#include "shell/GuiImages.h"
 #include "shell/MyEventReceiver.h"
 #include "shell/SoundEffects.h"
 #include "shell/SoundEngine.h"
@@ -16,16 +17,13 @@ namespace {
 using irr::core::recti;
 using irr::video::SColor;
 
-constexpr const char* chooseBeep = "resources/beep.wav";
-constexpr const char* stepBeep = "resources/beep2.wav";
-
 // The settings' images, which the options screen covers, and the settings' own highlight.
 void setSettingsShown(World& world, bool shown) {
-    const SColor colour(shown ? 255 : 0, 255, 255, 255);
-    world.settingsImage->setColor(colour);
-    world.musicMarkImage->setColor(colour);
-    world.soundMarkImage->setColor(colour);
-    world.menuCursorImage->setColor(colour);
+    const int alpha = shown ? 255 : 0;
+    setAlpha(world.settingsImage, alpha);
+    setAlpha(world.musicMarkImage, alpha);
+    setAlpha(world.soundMarkImage, alpha);
+    setAlpha(world.menuCursorImage, alpha);
 }
 
 bool pressed(const World& world, int key) { return world.receiver->isKeyPressed(key); }
@@ -42,37 +40,34 @@ bool onBindingRow(const World& world) {
 }
 
 void leaveOptions(World& world) {
-    playEffect(world, chooseBeep);
+    playEffect(world, chooseBeepFile);
     savePlayerOptions(world);
     setSettingsShown(world, true);
     world.gameState = GameState::Settings;
 }
 
+// What binding differs in between the keyboard's column and the gamepad's.
+struct BindingColumn {
+    ActionInputs KeyBindings::*inputs;
+    bool (*bindable)(int input);
+    OptionsMessage kept, inUse;
+};
+const BindingColumn keyboardBindings{&KeyBindings::keyboard, bindableKey, KeyKeptMessage, KeyInUseMessage};
+const BindingColumn gamepadBindings{&KeyBindings::gamepad, bindablePadInput, ButtonKeptMessage, ButtonInUseMessage};
+
 // The key (or button) for the action under the cursor: refused when another action has it or it
 // has a meaning of its own; the action's own key keeps it.
-void bindKey(World& world, int key) {
+void bind(World& world, const BindingColumn& column, int input) {
     const int action = bindingAction(world);
-    int* keys = world.playerOptions.keys.keyboard;
+    ActionInputs& inputs = world.playerOptions.keys.*column.inputs;
     say(world, NoMessage);
-    if (key == keys[action]) return;
-    if (!bindableKey(key)) return say(world, KeyKeptMessage, action, key);
+    if (input == inputs[action]) return;
+    if (!column.bindable(input)) return say(world, column.kept, action, input);
     for (int other = 0; other < gameActionCount; ++other)
-        if (keys[other] == key) return say(world, KeyInUseMessage, other, key);
-    keys[action] = key;
+        if (inputs[other] == input) return say(world, column.inUse, other, input);
+    inputs[action] = input;
     applyKeyBindings(world);
-    playEffect(world, chooseBeep);
-}
-
-void bindButton(World& world, int button) {
-    const int action = bindingAction(world);
-    int* buttons = world.playerOptions.keys.gamepad;
-    say(world, NoMessage);
-    if (button == buttons[action]) return;
-    if (!bindablePadInput(button)) return say(world, ButtonKeptMessage, action, button);
-    for (int other = 0; other < gameActionCount; ++other)
-        if (buttons[other] == button) return say(world, ButtonInUseMessage, other, button);
-    buttons[action] = button;
-    playEffect(world, chooseBeep);
+    playEffect(world, chooseBeepFile);
 }
 
 void stopCapture(World& world) {
@@ -87,7 +82,7 @@ void captureStep(World& world) {
         if (!world.receiver->capturing()) {
             const int key = world.receiver->capturedKey();
             stopCapture(world);
-            bindKey(world, key);
+            bind(world, keyboardBindings, key);
         } else if (pressed(world, KeyEscape)) {
             stopCapture(world);
             say(world, NoMessage);
@@ -100,7 +95,7 @@ void captureStep(World& world) {
         const bool cancelled = pads->captureCancelled();
         stopCapture(world);
         if (cancelled || button < 0) say(world, NoMessage);
-        else bindButton(world, button);
+        else bind(world, gamepadBindings, button);
     } else if (!pads || pressed(world, KeyEscape)) {
         stopCapture(world);
         say(world, NoMessage);
@@ -111,7 +106,7 @@ void startCapture(World& world) {
     const int action = bindingAction(world);
     if (world.optionsColumn == GamepadColumn && (!world.gamepads || world.gamepads->connected() == 0))
         return say(world, NoGamepadMessage);
-    playEffect(world, chooseBeep);
+    playEffect(world, chooseBeepFile);
     if (world.optionsColumn == KeyboardColumn) {
         world.receiver->captureNextKey();
         world.optionsCapture = CapturingKey;
@@ -123,11 +118,9 @@ void startCapture(World& world) {
     }
 }
 
-int frameCapIndex(int cap) {
-    const int count = static_cast<int>(sizeof frameCapChoices / sizeof frameCapChoices[0]);
-    for (int i = 0; i < count; ++i)
-        if (frameCapChoices[i] == cap) return i;
-    return 0;
+// The volume a volume row shows and steps.
+int& volumeOnRow(PlayerOptions& options, int row) {
+    return row == MusicVolumeRow ? options.musicVolume : options.effectsVolume;
 }
 
 // Left and Right on a value row: one step, held at the ends. True when the value changed.
@@ -141,17 +134,15 @@ bool stepValue(World& world, int direction) {
     };
     switch (world.optionsCursor) {
     case MusicVolumeRow:
-        if (!stepped(options.musicVolume, minVolume, volumeSteps)) return false;
-        applySoundLevels(world);
-        return true;
     case EffectsVolumeRow:
-        if (!stepped(options.effectsVolume, minVolume, volumeSteps)) return false;
+        if (!stepped(volumeOnRow(options, world.optionsCursor), minVolume, volumeSteps)) return false;
         applySoundLevels(world);
         return true;
     case FrameCapRow: {
+        // The file only ever gives one of the choices; anything else steps from the first.
         int index = frameCapIndex(options.frameCap);
-        const int last = static_cast<int>(sizeof frameCapChoices / sizeof frameCapChoices[0]) - 1;
-        if (!stepped(index, 0, last)) return false;
+        if (index < 0) index = 0;
+        if (!stepped(index, 0, frameCapChoiceCount - 1)) return false;
         options.frameCap = frameCapChoices[index];
         return true;
     }
@@ -173,13 +164,13 @@ void choose(World& world) {
     case DefaultKeysRow:
         world.playerOptions.keys = KeyBindings{};
         applyKeyBindings(world);
-        playEffect(world, chooseBeep);
+        playEffect(world, chooseBeepFile);
         say(world, DefaultKeysMessage);
         break;
     case OptionsBackRow: leaveOptions(world); break;
     case FullScreenRow:
         stepValue(world, +1);
-        playEffect(world, stepBeep);
+        playEffect(world, stepBeepFile);
         break;
     default: break;
     }
@@ -198,7 +189,7 @@ void applyKeyBindings(World& world) {
 }
 
 void enterOptions(World& world) {
-    playEffect(world, chooseBeep);
+    playEffect(world, chooseBeepFile);
     setSettingsShown(world, false);
     world.optionsCursor = MusicVolumeRow;
     world.optionsColumn = KeyboardColumn;
@@ -215,7 +206,7 @@ void optionsStep(World& world) {
     if (pressed(world, KeyDown) && world.optionsCursor + 1 < optionsRowCount) ++world.optionsCursor;
     else if (pressed(world, KeyUp) && world.optionsCursor > 0) --world.optionsCursor;
     if (world.optionsCursor != rowBefore) {
-        playEffect(world, stepBeep);
+        playEffect(world, stepBeepFile);
         if (world.optionsMessage != NoMessage) say(world, NoMessage);
     }
 
@@ -225,10 +216,10 @@ void optionsStep(World& world) {
             const std::uint8_t column = direction > 0 ? GamepadColumn : KeyboardColumn;
             if (column != world.optionsColumn) {
                 world.optionsColumn = column;
-                playEffect(world, stepBeep);
+                playEffect(world, stepBeepFile);
             }
         } else if (stepValue(world, direction)) {
-            playEffect(world, stepBeep);
+            playEffect(world, stepBeepFile);
         }
     }
     if (pressed(world, KeyX)) choose(world);
@@ -365,8 +356,7 @@ void drawOptions(World& world) {
     for (int row = 0; row < FirstBindingRow; ++row) {
         write(world, font, valueLabels[row], labelX, rowY(row), label);
         if (row == MusicVolumeRow || row == EffectsVolumeRow) {
-            const int level = row == MusicVolumeRow ? world.playerOptions.musicVolume : world.playerOptions.effectsVolume;
-            volumeBar(world, rowY(row), level);
+            volumeBar(world, rowY(row), volumeOnRow(world.playerOptions, row));
             rowValue(world, row, text, 96);
             write(world, font, text, valueX + 16 * volumeSteps + 6, rowY(row), heading);
         } else {

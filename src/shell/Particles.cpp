@@ -3,8 +3,16 @@
 namespace vc {
 
 namespace {
+
 constexpr float burstRadius = 0.01f;
+
+// The node holds the emitter from now on; our reference goes.
+void giveEmitter(irr::scene::IParticleSystemSceneNode* system, irr::scene::IParticleEmitter* emitter) {
+    system->setEmitter(emitter);
+    emitter->drop();
 }
+
+} // namespace
 
 void setBoxEmitter(irr::scene::IParticleSystemSceneNode* system, const irr::core::aabbox3df& box,
                    const EmitterSettings& settings) {
@@ -12,8 +20,7 @@ void setBoxEmitter(irr::scene::IParticleSystemSceneNode* system, const irr::core
     irr::scene::IParticleEmitter* emitter = system->createBoxEmitter(
         box, settings.direction, settings.minPerSecond, settings.maxPerSecond, flameStartColour(), flameStartColour(),
         settings.minLifeMs, settings.maxLifeMs, settings.maxAngleDegrees, size, size);
-    system->setEmitter(emitter);
-    emitter->drop();
+    giveEmitter(system, emitter);
 }
 
 void setPointEmitter(irr::scene::IParticleSystemSceneNode* system, const EmitterSettings& settings) {
@@ -21,8 +28,7 @@ void setPointEmitter(irr::scene::IParticleSystemSceneNode* system, const Emitter
     irr::scene::IParticleEmitter* emitter = system->createPointEmitter(
         settings.direction, settings.minPerSecond, settings.maxPerSecond, flameStartColour(), flameStartColour(),
         settings.minLifeMs, settings.maxLifeMs, settings.maxAngleDegrees, size, size);
-    system->setEmitter(emitter);
-    emitter->drop();
+    giveEmitter(system, emitter);
 }
 
 void setBurstEmitter(irr::scene::IParticleSystemSceneNode* system, const EmitterSettings& settings) {
@@ -30,8 +36,7 @@ void setBurstEmitter(irr::scene::IParticleSystemSceneNode* system, const Emitter
     irr::scene::IParticleEmitter* emitter = system->createSphereEmitter(
         irr::core::vector3df(0, 0, 0), burstRadius, settings.direction, settings.minPerSecond, settings.maxPerSecond,
         flameStartColour(), flameStartColour(), settings.minLifeMs, settings.maxLifeMs, settings.maxAngleDegrees, size, size);
-    system->setEmitter(emitter);
-    emitter->drop();
+    giveEmitter(system, emitter);
 }
 
 void removeEmitter(irr::scene::IParticleSystemSceneNode* system) {
@@ -39,8 +44,10 @@ void removeEmitter(irr::scene::IParticleSystemSceneNode* system) {
 }
 
 void addFadeOut(irr::scene::IParticleSystemSceneNode* system) {
-    irr::scene::IParticleAffector* affector =
-        system->createFadeOutParticleAffector(irr::video::SColor(0, 0, 0, 0), fadeOutMs);
+    giveAffector(system, system->createFadeOutParticleAffector(irr::video::SColor(0, 0, 0, 0), fadeOutMs));
+}
+
+void giveAffector(irr::scene::IParticleSystemSceneNode* system, irr::scene::IParticleAffector* affector) {
     system->addAffector(affector);
     affector->drop();
 }

@@ -35,6 +35,8 @@ void setBurstEmitter(irr::scene::IParticleSystemSceneNode* system, const Emitter
 void removeEmitter(irr::scene::IParticleSystemSceneNode* system);
 // Adds a fade-out affector toward transparent black over fadeOutMs and drops our reference.
 void addFadeOut(irr::scene::IParticleSystemSceneNode* system);
+// Adds an affector the caller made and drops the caller's reference: the node holds it from now on.
+void giveAffector(irr::scene::IParticleSystemSceneNode* system, irr::scene::IParticleAffector* affector);
 // Sets the texture of material layer 0, loaded through the driver's cache.
 void setFlameTexture(irr::scene::ISceneNode* node, irr::video::IVideoDriver* driver, const char* file);
 

@@ -4,6 +4,7 @@
 #include "shell/MixLimiter.h"
 #include "shell/QuietAudioLibraries.h"
 #include "shell/SdlLibrary.h"
+#include "shell/SoundEffects.h"
 #include "shell/ThreadPriority.h"
 #include "stage/GameRules.h"
 
@@ -53,8 +54,7 @@ bool openAudio() {
 
 const std::vector<std::string>& gameEffectFiles() {
     static const std::vector<std::string> files = {
-        "resources/beep.wav",  "resources/beep2.wav", "resources/shoot.wav",
-        "resources/explo.wav", "resources/flare.wav", "resources/finish.mp3",
+        chooseBeepFile, stepBeepFile, shotSoundFile, blastSoundFile, flareSoundFile, finishSoundFile,
     };
     return files;
 }
@@ -93,7 +93,7 @@ private:
 
 SdlSoundEngine::SdlSoundEngine() {
     sdl().Mix_AllocateChannels(channelCount);
-    for (int channel = 0; channel < channelCount; ++channel) sdl().Mix_Volume(channel, mixerVolumeFrom(effectsLevel));
+    applyEffectsLevel();
     silent = std::make_unique<TrackedSound>(*this, false);
     // Mix_LoadWAV only reads the opened output's format, so it may run beside the mixer. The
     // effects are first wanted at the menu's first key, seconds away: they decode at the lowest
@@ -142,6 +142,11 @@ Mix_Music* SdlSoundEngine::trackFor(const char* file) {
     return tracks.back().music;
 }
 
+// Every effect channel plays at the effects' level.
+void SdlSoundEngine::applyEffectsLevel() const {
+    for (int channel = 0; channel < channelCount; ++channel) sdl().Mix_Volume(channel, mixerVolumeFrom(effectsLevel));
+}
+
 Sound* SdlSoundEngine::play2D(const char* file, bool looped, bool startPaused, bool track) {
     const int loops = looped ? -1 : 0;
     // Nothing can resume a sound, so one started paused would never be heard: it is not
@@ -171,7 +176,7 @@ Sound* SdlSoundEngine::play2D(const char* file, bool looped, bool startPaused, b
 void SdlSoundEngine::setVolumeLevels(float music, float effectLevel) {
     musicLevel = std::clamp(music, 0.0f, 1.0f);
     effectsLevel = std::clamp(effectLevel, 0.0f, 1.0f);
-    for (int channel = 0; channel < channelCount; ++channel) sdl().Mix_Volume(channel, mixerVolumeFrom(effectsLevel));
+    applyEffectsLevel();
     if (musicOwner) musicOwner->applyVolume();
 }
 

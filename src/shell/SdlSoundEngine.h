@@ -84,6 +84,7 @@ private:
     void takeDecodedEffects();
     Mix_Chunk* effectFor(const char* file);
     Mix_Music* trackFor(const char* file);
+    void applyEffectsLevel() const;
 
     std::future<std::vector<Effect>> decoding; // the game's effects, until first asked for
     std::vector<Effect> effects;

@@ -38,10 +38,6 @@ std::optional<bool> askFullscreenOnConsole(std::istream& console, std::ostream& 
     return answer == 'Y' || answer == 'y';
 }
 
-bool askFullscreen(std::istream& console, std::ostream& out) {
-    return askFullscreenOnConsole(console, out).value_or(false);
-}
-
 irr::IrrlichtDevice* createGameDevice(bool fullscreen, irr::IEventReceiver* receiver,
                                       const std::vector<irr::video::E_DRIVER_TYPE>& drivers,
                                       irr::core::dimension2du size) {

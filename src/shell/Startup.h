@@ -33,8 +33,6 @@ struct StartupOptions {
 // is dropped. "Y" or "y" means full screen, anything else a window; nothing when there is no
 // console to answer (the end of input at once).
 std::optional<bool> askFullscreenOnConsole(std::istream& console, std::ostream& out);
-// The same question; no console at all means a window.
-bool askFullscreen(std::istream& console, std::ostream& out);
 
 // The game's window: 640 by 480 unless asked otherwise, 32 bits, no stencil, no vertical sync,
 // the engine silent. nullptr when none of the drivers gives a device.

@@ -5,6 +5,7 @@
 #include "shell/SceneMeshes.h"
 #include "shell/StageSkies.h"
 
+#include <cstddef>
 #include <string>
 
 namespace vc {
@@ -82,19 +83,20 @@ void createShips(World& world) {
     }
 }
 
+// Play's explosions and a sinking boss's fires are made alike, hidden until lit.
+template <std::size_t count>
+void createBlastNodes(World& world, IParticleSystemSceneNode* (&nodes)[count]) {
+    for (IParticleSystemSceneNode*& node : nodes) {
+        node = addFlameSystem(world);
+        scaleNode(node, explosionScale);
+        finishFlameSystem(node);
+        node->setVisible(false);
+    }
+}
+
 void createExplosions(World& world) {
-    for (irr::scene::IParticleSystemSceneNode*& node : world.explosionNodes) {
-        node = addFlameSystem(world);
-        scaleNode(node, explosionScale);
-        finishFlameSystem(node);
-        node->setVisible(false);
-    }
-    for (irr::scene::IParticleSystemSceneNode*& node : world.wreckFireNodes) {
-        node = addFlameSystem(world);
-        scaleNode(node, explosionScale);
-        finishFlameSystem(node);
-        node->setVisible(false);
-    }
+    createBlastNodes(world, world.explosionNodes);
+    createBlastNodes(world, world.wreckFireNodes);
 }
 
 // A boss's node is made showing nothing: its stage gives it its mesh (BossMeshes.h).

@@ -142,7 +142,7 @@ void fireVolley(World& world) {
         world.statBulletsShot += 1;
         if (world.volleyN == volleyShots) {
             world.powerCharge = static_cast<std::int32_t>(max(2, 0, world.powerCharge - 1));
-            playEffect(world, "resources/shoot.wav");
+            playEffect(world, shotSoundFile);
             break;
         }
     }

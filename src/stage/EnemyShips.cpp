@@ -68,20 +68,22 @@ float toward(double value, double target, double step) {
 
 // Switching a node's mesh also brings back the mesh's own materials, so the node's settings follow it.
 void setShipMesh(World& world, AIShip& ship, irr::scene::IAnimatedMesh* mesh) {
-    if (!mesh || nodeOf(world, ship)->getMesh() == mesh) return;
-    nodeOf(world, ship)->setMesh(mesh);
-    nodeOf(world, ship)->setMaterialFlag(irr::video::EMF_LIGHTING, false);
-    nodeOf(world, ship)->setMaterialFlag(irr::video::EMF_NORMALIZE_NORMALS, true);
+    irr::scene::IAnimatedMeshSceneNode* node = nodeOf(world, ship);
+    if (!mesh || node->getMesh() == mesh) return;
+    node->setMesh(mesh);
+    node->setMaterialFlag(irr::video::EMF_LIGHTING, false);
+    node->setMaterialFlag(irr::video::EMF_NORMALIZE_NORMALS, true);
 }
 
 void showShipNode(World& world, AIShip& ship, irr::scene::IAnimatedMesh* mesh, const vector3df& rotation) {
     setShipMesh(world, ship, mesh);
-    nodeOf(world, ship)->setScale(vector3df(shipScale, shipScale, shipScale));
-    nodeOf(world, ship)->setMaterialFlag(irr::video::EMF_LIGHTING, false);
-    nodeOf(world, ship)->setMaterialFlag(irr::video::EMF_NORMALIZE_NORMALS, true);
-    nodeOf(world, ship)->setRotation(rotation);
-    nodeOf(world, ship)->setPosition(vector3df(ship.x, ship.y, ship.z));
-    nodeOf(world, ship)->setVisible(true);
+    irr::scene::IAnimatedMeshSceneNode* node = nodeOf(world, ship);
+    node->setScale(vector3df(shipScale, shipScale, shipScale));
+    node->setMaterialFlag(irr::video::EMF_LIGHTING, false);
+    node->setMaterialFlag(irr::video::EMF_NORMALIZE_NORMALS, true);
+    node->setRotation(rotation);
+    node->setPosition(vector3df(ship.x, ship.y, ship.z));
+    node->setVisible(true);
 }
 
 
@@ -136,7 +138,7 @@ void fireShipVolley(World& world, AIShip& ship) {
         ship.reload = static_cast<float>(random(60) + 80);
         world.volleyN += 1;
         if (world.volleyN == shots) {
-            playEffect(world, "resources/shoot.wav");
+            playEffect(world, shotSoundFile);
             break;
         }
     }
@@ -195,7 +197,8 @@ void moveFlying(World& world, AIShip& ship) {
 // Banks into sideways motion and pitches with vertical motion, levelling out when steady.
 void bank(World& world, AIShip& ship, const vector3df& start) {
     const double t = world.frameTime;
-    vector3df r = nodeOf(world, ship)->getRotation();
+    irr::scene::IAnimatedMeshSceneNode* node = nodeOf(world, ship);
+    vector3df r = node->getRotation();
     const double roll = t * bankRate;
     if (ship.x > start.X) {
         if (r.Z > -bankLimit) r.Z = static_cast<float>(max(2, -bankLimit, r.Z - roll));
@@ -212,14 +215,15 @@ void bank(World& world, AIShip& ship, const vector3df& start) {
     } else {
         r.X = toward(r.X, 0, pitch);
     }
-    nodeOf(world, ship)->setRotation(r);
+    node->setRotation(r);
 }
 
 void tumble(World& world, AIShip& ship) {
     const float ticks = static_cast<float>(world.frameTime) / 16;
     ship.deathTimer = static_cast<float>(max(2, 0, ship.deathTimer - ticks));
     if (ship.deathTimer == 0) ship.dying = 0;
-    nodeOf(world, ship)->setRotation(nodeOf(world, ship)->getRotation() + ship.spin * ticks);
+    irr::scene::IAnimatedMeshSceneNode* node = nodeOf(world, ship);
+    node->setRotation(node->getRotation() + ship.spin * ticks);
     ship.x += ship.drift.X * ticks;
     ship.y += ship.drift.Y * ticks;
     ship.z += ship.drift.Z * ticks;

@@ -37,7 +37,7 @@ void igniteFlame(irr::scene::IParticleSystemSceneNode* node, const vector3df& po
 void hitBurst(World& world, const vector3df& position, irr::video::ITexture* texture) {
     Explosion* explosion = firstFreeExplosion(world);
     if (!explosion) return;
-    playEffect(world, "resources/flare.wav");
+    playEffect(world, flareSoundFile);
     igniteExplosion(world, *explosion, position, texture, EmitterSettings{vector3df(0, 0.0005f, 0), 40, 45, 300, 400, 180, 0.4f},
            hitLife);
 }
@@ -45,7 +45,7 @@ void hitBurst(World& world, const vector3df& position, irr::video::ITexture* tex
 void fireBlast(World& world, const vector3df& position, const EmitterSettings& settings, bool overHull) {
     Explosion* explosion = firstFreeExplosion(world);
     if (!explosion) return;
-    playEffect(world, "resources/explo.wav");
+    playEffect(world, blastSoundFile);
     if (world.shake == 0) {
         world.shake = blastShake;
         world.shakeSmall = true;

@@ -12,9 +12,10 @@ constexpr double musicFadeStep = 0.0003125;
 // The volume a track is raised to.
 constexpr double musicVolume = 0.6;
 
-inline void raiseTrack(Sound* track, std::int32_t frameTime) {
+// Raises by one step, to musicVolume at the most, while the track is still below `below`.
+inline void raiseTrack(Sound* track, std::int32_t frameTime, double below = musicVolume) {
     const double volume = volumeOf(track);
-    if (volume >= musicVolume) return;
+    if (volume >= below) return;
     const double raised = volume + frameTime * musicFadeStep;
     setVolumeOf(track, static_cast<float>(raised < musicVolume ? raised : musicVolume));
 }

@@ -50,17 +50,12 @@ constexpr float deathSinkSpeed = 0.00625f;
 constexpr double deathSpinRange = 10;
 constexpr double deathMusicFadeRate = 0.000625;
 
-const char* const finishSoundFile = "resources/finish.mp3";
-
-const irr::video::SColor clearWhite(0, 255, 255, 255);
-const irr::video::SColor opaqueWhite(255, 255, 255, 255);
-
 double ticks(const World& world) { return world.frameTime / 16.0; }
 
 void hideStageImages(World& world) {
-    world.weaponImage->setColor(clearWhite);
-    for (irr::gui::IGUIImage* image : world.stageImage) image->setColor(clearWhite);
-    world.stageEndImage->setColor(clearWhite);
+    setAlpha(world.weaponImage, 0);
+    for (irr::gui::IGUIImage* image : world.stageImage) setAlpha(image, 0);
+    setAlpha(world.stageEndImage, 0);
 }
 
 // Returns the bank a step closer to level, never past it.
@@ -167,23 +162,22 @@ void pauseBlinkStep(World& world) {
         world.pauseBlink = max(2, 0.0, world.pauseBlink - step);
         if (world.pauseBlink == 0) world.pauseBlinkDown = false;
     }
-    const irr::u32 alpha = static_cast<irr::u32>(2 * world.pauseBlink);
-    world.pausedImage->setColor(irr::video::SColor(alpha, 255, 255, 255));
+    setAlpha(world.pausedImage, static_cast<int>(2 * world.pauseBlink));
 }
 
 void pauseKeyStep(World& world) {
     if (!world.receiver->isKeyPressed(KeyC)) return;
     if (!world.paused) {
         world.paused = true;
-        world.pausedImage->setColor(clearWhite);
+        setAlpha(world.pausedImage, 0);
         hideStageImages(world);
         world.pauseBlink = pauseBlinkStart;
         world.pauseBlinkDown = false;
     } else {
         // The stage images get their strength back from the banner step of the next frame.
         world.paused = false;
-        world.pausedImage->setColor(clearWhite);
-        world.weaponImage->setColor(opaqueWhite);
+        setAlpha(world.pausedImage, 0);
+        setAlpha(world.weaponImage, 255);
     }
 }
 

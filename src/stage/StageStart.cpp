@@ -13,8 +13,6 @@ namespace {
 
 constexpr float fighterEntryZ = -40.0f;
 
-const irr::video::SColor opaqueWhite(255, 255, 255, 255);
-
 } // namespace
 
 void resetForNewGame(World& world) {
@@ -22,7 +20,7 @@ void resetForNewGame(World& world) {
 }
 
 void startPlay(World& world) {
-    world.weaponImage->setColor(opaqueWhite);
+    setAlpha(world.weaponImage, 255);
     // The menu has faded out: its logo waits for the next menu, out of memory.
     releaseScreenPicture(world, ScreenPicture::Logo);
     showStageScene(world, 1);

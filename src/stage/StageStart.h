@@ -12,6 +12,8 @@ constexpr double stageClockStart = 5.0;
 constexpr double fadeFull = 127.0;
 // The lowest fade level that shows anything: a picture's alpha is twice the whole fade levels.
 constexpr double firstLitFade = 1.0;
+// The alpha a fade level is drawn with.
+inline int fadeAlpha(double fade) { return 2 * static_cast<int>(fade); }
 // Every fade level (screen, menu, stage banner, boss bar) moves by this much per millisecond.
 constexpr double fadeRate = 1.0 / 16.0;
 

@@ -189,11 +189,9 @@ struct World : GamePlay {
     std::int32_t statBulletsShot = 0;
     char topNames[topTableSize][nameSlotSize] = {};
     std::int32_t topScores[topTableSize] = {};
-    // One bit per save file (settings, pname, stats, scores) that was there at start but could not
-    // be read: it is never replaced during the run, so what it holds is not lost.
+    // One bit per file the game keeps (settings, pname, stats, scores, options) that was there at
+    // start but could not be read: it is never replaced during the run, so what it holds is not lost.
     std::uint8_t unreadableSaveFiles = 0;
-    // The options file was there at start but could not be read: it is never replaced.
-    bool optionsFileUnreadable = false;
 
     // Highscore screen.
     bool onlineFetched = false;

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,7 +22,7 @@ namespace fs = std::filesystem;
 
 struct Answer {
     std::string typed;
-    bool fullscreen;
+    std::optional<bool> fullscreen; // nothing: no console to answer
     std::string leftOver;
 };
 
@@ -29,13 +30,13 @@ TEST(FullscreenQuestion, FirstCharacterDecidesAndTheLineIsDropped) {
     const Answer answers[] = {
         {"y\n", true, ""},          {"Y\n", true, ""},          {"yes please\nnext", true, "next"},
         {"n\n", false, ""},         {"\n", false, ""},           {"\nY\n", false, "Y\n"},
-        {"x y\nY\n", false, "Y\n"}, {"", false, ""},            {"Y", true, ""},
+        {"x y\nY\n", false, "Y\n"}, {"", std::nullopt, ""},     {"Y", true, ""},
     };
     for (const Answer& a : answers) {
         SCOPED_TRACE("typed: " + a.typed);
         std::istringstream console(a.typed);
         std::ostringstream out;
-        EXPECT_EQ(vc::askFullscreen(console, out), a.fullscreen);
+        EXPECT_EQ(vc::askFullscreenOnConsole(console, out), a.fullscreen);
         EXPECT_EQ(out.str(),
                   "Do you want the game to run in fullscreen mode?\n"
                   " Press 'Y', and then intro, if you do.\n"
