@@ -4,6 +4,7 @@
 
 #include "persist/SaveFiles.h"
 #include "persist/ScoreService.h"
+#include "screens/KeyHints.h"
 #include "shell/GuiImages.h"
 #include "shell/MyEventReceiver.h"
 #include "shell/SoundEffects.h"
@@ -175,6 +176,7 @@ void drawGameOver(World& world) {
     static ScreenTextList texts;
     layoutGameOver(world, texts);
     texts.draw(world.font2);
+    drawKeyHints(world, HintScreen::NameEntry);
     world.driver->draw2DRectangle(highlightColour, nameCellHighlight(world.nameCursor));
 }
 

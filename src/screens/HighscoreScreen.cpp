@@ -1,6 +1,7 @@
 #include "screens/HighscoreScreen.h"
 
 #include "persist/GameOverScreen.h"
+#include "screens/KeyHints.h"
 #include "persist/ScoreService.h"
 #include "shell/GuiImages.h"
 #include "shell/MyEventReceiver.h"
@@ -246,6 +247,7 @@ void drawHighscores(World& world) {
     static ScreenTextList texts;
     layoutHighscores(world, texts);
     texts.draw(world.font);
+    drawKeyHints(world, HintScreen::Highscores);
 }
 
 } // namespace vc

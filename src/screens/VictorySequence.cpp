@@ -1,6 +1,7 @@
 #include "screens/VictorySequence.h"
 
 #include "persist/GameOverScreen.h"
+#include "screens/KeyHints.h"
 #include "shell/GuiImages.h"
 #include "shell/LargeBlocks.h"
 #include "shell/MyEventReceiver.h"
@@ -85,6 +86,7 @@ void drawVictoryScreen(World& world, irr::u32 alpha) {
         world.driver->draw2DImage(world.ending.victoryPicture, irr::core::position2di(0, 0), whole, nullptr,
                                   irr::video::SColor(alpha, 255, 255, 255), true);
     }
+    drawKeyHints(world, HintScreen::Victory, alpha);
     if (!world.font2) return;
     static ScreenTextList texts;
     layoutVictory(world, texts);

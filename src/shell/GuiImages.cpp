@@ -150,7 +150,7 @@ void loadLaterGuiPiece(World& world, int piece) {
         givePicture(world, world.*later.image, later.file);
         return;
     }
-    world.font = world.guienv->getFont("resources/font.png");
+    world.font = world.guienv->getFont(smallFontFile);
     world.font2 = world.guienv->getFont("resources/font2.PNG");
 }
 

@@ -17,6 +17,9 @@ private:
     bool mipMaps_;
 };
 
+// The small font: the HUD, the score screen and the screens' key hints.
+constexpr const char* smallFontFile = "resources/font.png";
+
 // Every 2D image is drawn untinted; only its alpha changes, 0 hiding it and 255 showing it whole.
 void setAlpha(irr::gui::IGUIImage* image, int alpha);
 

@@ -4,6 +4,7 @@
 #include "persist/ReplayRecorder.h"
 #include "screens/HighscoreScreen.h"
 #include "screens/Hud.h"
+#include "screens/KeyHints.h"
 #include "screens/VictorySequence.h"
 #include "shell/DisplayMode.h"
 #include "shell/FrameHold.h"
@@ -69,6 +70,10 @@ void drawFrameLayers(World& world) {
     if (world.paused) driver->draw2DRectangle(irr::video::SColor(255, 0, 0, 0), wholeScreen);
     world.guienv->drawAll();
     drawLogoBeforeItShows(world);
+    // The paused banner's hint blinks with the banner.
+    if (world.gameState == GameState::Play && world.paused && world.pausedImage)
+        drawKeyHints(world, HintScreen::Paused, world.pausedImage->getColor().getAlpha());
+    if (world.gameState == GameState::Settings) drawKeyHints(world, HintScreen::Settings);
     if (world.gameState == GameState::Highscores) drawHighscores(world);
     if (world.gameState == GameState::GameOver) drawGameOver(world);
     if (world.gameState == GameState::Victory) drawVictory(world);

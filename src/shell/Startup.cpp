@@ -3,6 +3,7 @@
 #include "math/MathLib.h"
 #include "persist/PlayerOptions.h"
 #include "persist/SaveFiles.h"
+#include "screens/KeyHints.h"
 #include "shell/DisplayMode.h"
 #include "shell/GuiImages.h"
 #include "shell/LargeBlocks.h"
@@ -66,6 +67,9 @@ void showLoadingImage(World& world) {
     world.introImage = world.guienv->addImage(world.driver->getTexture(loadingImageFile),
                                               irr::core::position2di(0, 0), true, nullptr, -1);
     world.guienv->drawAll();
+    // The hint names the keys of the options just read; the small font is the game's anyway.
+    world.font = world.guienv->getFont(smallFontFile);
+    drawKeyHints(world, HintScreen::Loading);
     world.introImage->setVisible(false);
     world.driver->endScene();
 }

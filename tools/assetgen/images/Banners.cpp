@@ -49,8 +49,6 @@ Canvas paused(TextRenderer& tr) {
     Canvas c(w, h);
     drawPanel(c, 20, 24, w - 20, h - 24, 0.7f);
     drawChromeText(c, tr, face::sansBold, 48, "PAUSED", w / 2, h / 2 - 12, Align::Centre, 10, palette::accent, 1.0f);
-    drawLabel(c, tr, face::condensedBold, 14, "PRESS C TO CONTINUE", w / 2, h - 50, Align::Centre, palette::heading, 4,
-              0.3f);
     return c;
 }
 

@@ -6,6 +6,10 @@ namespace images::layout {
 constexpr int screenW = 640;
 constexpr int screenH = 480;
 
+// The key hints (the lines at the screens' feet, beside the name field and in the paused banner)
+// are written by the game, which knows the keys the player has bound: the pictures leave their
+// places empty.
+
 // Menu: menu01 at its position, the highlight menu02 under it at one of four places.
 constexpr int menuX = 161, menuY = 325;
 constexpr int highlightW = 140, highlightH = 40;

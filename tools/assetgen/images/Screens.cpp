@@ -111,8 +111,6 @@ Canvas introScreen(TextRenderer& tr) {
             c.addLight(x, y, mix(Color{0.15f, 0.45f, 0.9f, 1}, Color{0.55f, 0.95f, 1.0f, 1}, t), 0.9f);
         }
     drawLabel(c, tr, face::sansBold, 18, "LOADING...", screenW / 2, 282, Align::Centre, palette::text, 3, 0.25f);
-    drawLabel(c, tr, face::condensedBold, 13, "ARROWS  FLY        X  FIRE        C  PAUSE        ESC  GIVE UP",
-              screenW / 2, 452, Align::Centre, palette::heading, 1);
     return c;
 }
 
@@ -143,8 +141,6 @@ Canvas statsScreen(TextRenderer& tr) {
         if (row % 2 == 1)
             for (int y = localTop - 2 + 20 * row; y < localTop + 16 + 20 * row; ++y)
                 for (int x = 348; x < 624; ++x) c.addLight(x, y, palette::accentDim, 0.06f);
-    drawLabel(c, tr, face::condensedBold, 13, "UP / DOWN  SCROLL THE ONLINE TABLE          X  BACK", screenW / 2, 452,
-              Align::Centre, palette::heading, 1);
     return c;
 }
 
@@ -174,8 +170,6 @@ Canvas settingsScreen(TextRenderer& tr) {
               0.3f);
     drawLabel(c, tr, face::condensedBold, 14, "OFF", markColumnX[1] + markW / 2, 184, Align::Centre, palette::heading,
               2, 0.3f);
-    drawLabel(c, tr, face::condensedBold, 13, "UP / DOWN  CHOOSE      LEFT / RIGHT  SWITCH      X  OPEN      ESC  BACK",
-              screenW / 2, 458, Align::Centre, palette::heading, 1);
     return c;
 }
 
@@ -195,10 +189,6 @@ Canvas gameFinishedScreen(TextRenderer& tr, const std::string& heading) {
     drawLabel(c, tr, face::condensedBold, 14, "ENTER YOUR NAME", nameX, nameY - 16, Align::Left, palette::heading, 2,
               0.3f);
     drawPanel(c, nameX - 8, nameY - 6, nameX + 322, nameY + 38, 0.7f);
-    drawLabel(c, tr, face::condensedBold, 13, "TYPE IT, OR ARROWS AND X", 490, nameY + 7, Align::Centre,
-              palette::heading, 1);
-    drawLabel(c, tr, face::condensedBold, 13, "ENTER OR OK WHEN DONE", 490, nameY + 25, Align::Centre, palette::heading,
-              1);
     // The 40 keys; the game lays its highlight exactly over one of these rectangles.
     drawPanel(c, 46, 258, 576, 468, 0.55f);
     for (int cell = 0; cell < 40; ++cell) {
@@ -251,7 +241,6 @@ Canvas victoryScreen(TextRenderer& tr) {
                   palette::heading, 2, 0.3f);
         if (row > 0) drawRule(c, victoryPanelX1 + 16, victoryPanelX2 - 16, victoryRowY[row] - 6, palette::accentDim, 0.5f);
     }
-    drawLabel(c, tr, face::condensedBold, 13, "X  CONTINUE", screenW / 2, 452, Align::Centre, palette::heading, 2);
     return c;
 }
 
