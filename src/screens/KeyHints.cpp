@@ -23,7 +23,7 @@ constexpr HintPlace victoryLine{screenW / 2, 452, 2};
 // Beside the name field, under each other.
 constexpr HintPlace nameEntryLines[2] = {{490, 194, 1}, {490, 212, 1}};
 // In the paused banner's panel, under its title.
-constexpr HintPlace pausedLine{screenW / 2, 278, 4};
+constexpr HintPlace pausedLine{screenW / 2, 278, 5};
 
 // The key's name as the hints write it: Escape short, as on the keyboard.
 void hintKeyName(int key, wchar_t* out) {
