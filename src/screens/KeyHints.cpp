@@ -12,6 +12,8 @@ constexpr int screenW = 640;
 // The hints keep this far from the screen's edges when a long key name widens them.
 constexpr int edgeMargin = 4;
 constexpr int nameSize = 24;
+// The most lines a screen's hints take.
+constexpr int maxHintLines = 2;
 
 // The picture lettering's place for each screen: the middle of the line, and its letter spacing.
 struct HintPlace {
@@ -103,6 +105,8 @@ const ScreenTextList& drawKeyHints(const World& world, HintScreen screen, irr::u
         ActionInputs keys{};
         irr::gui::IGUIFont* font = nullptr;
         ScreenTextList texts;
+        // The font takes its text as the engine's string: made once per layout, not per frame.
+        irr::core::stringw lines[maxHintLines];
     } last;
     if (!world.font) {
         last.texts.clear();
@@ -116,11 +120,19 @@ const ScreenTextList& drawKeyHints(const World& world, HintScreen screen, irr::u
         last.screen = screen;
         last.keys = keys;
         last.font = world.font;
+        for (int i = 0; i < maxHintLines; ++i) last.lines[i] = i < last.texts.size() ? last.texts[i].text : L"";
     }
     if (alpha == 0) return last.texts;
     irr::video::SColor colour = hintColour;
     colour.setAlpha(alpha > 255 ? 255 : alpha);
-    last.texts.draw(world.font, colour);
+    irr::gui::IGUIFont* font = world.font;
+    const irr::s32 usual = font->getKerningWidth();
+    for (int i = 0; i < last.texts.size() && i < maxHintLines; ++i) {
+        const ScreenText& line = last.texts[i];
+        font->setKerningWidth(line.kerning);
+        font->draw(last.lines[i], irr::core::recti(line.x, line.y, screenW, line.y + 32), colour, false, false, nullptr);
+    }
+    font->setKerningWidth(usual);
     return last.texts;
 }
 

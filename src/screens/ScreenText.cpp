@@ -33,15 +33,14 @@ ScreenText* ScreenTextList::add(int x, int y, const wchar_t* format, ...) {
     return &item;
 }
 
-void ScreenTextList::draw(irr::gui::IGUIFont* font) const { draw(font, irr::video::SColor(255, 255, 255, 255)); }
-
-void ScreenTextList::draw(irr::gui::IGUIFont* font, irr::video::SColor colour) const {
+void ScreenTextList::draw(irr::gui::IGUIFont* font) const {
     if (!font) return;
+    const irr::video::SColor white(255, 255, 255, 255);
     const irr::s32 usual = font->getKerningWidth();
     for (int i = 0; i < count; ++i) {
         const ScreenText& item = items[i];
         font->setKerningWidth(item.kerning);
-        font->draw(item.text, irr::core::recti(item.x, item.y, item.x + textBoxWidth, item.y + textBoxHeight), colour,
+        font->draw(item.text, irr::core::recti(item.x, item.y, item.x + textBoxWidth, item.y + textBoxHeight), white,
                    false, false, nullptr);
     }
     font->setKerningWidth(usual);

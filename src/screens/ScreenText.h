@@ -28,10 +28,8 @@ public:
     ScreenText* add(int x, int y, const wchar_t* format, ...);
     int size() const { return count; }
     const ScreenText& operator[](int i) const { return items[i]; }
-    // Writes every text with the font from its upper-left corner, without clipping: in opaque white
-    // unless another colour is given.
+    // Writes every text with the font in opaque white from its upper-left corner, without clipping.
     void draw(irr::gui::IGUIFont* font) const;
-    void draw(irr::gui::IGUIFont* font, irr::video::SColor colour) const;
 
 private:
     ScreenText items[capacity];
