@@ -1,5 +1,6 @@
 #include "screens/KeyHints.h"
 
+#include "screens/InterfaceColours.h"
 #include "stage/World.h"
 
 #include <cwchar>
@@ -123,7 +124,7 @@ const ScreenTextList& drawKeyHints(const World& world, HintScreen screen, irr::u
         for (int i = 0; i < maxHintLines; ++i) last.lines[i] = i < last.texts.size() ? last.texts[i].text : L"";
     }
     if (alpha == 0) return last.texts;
-    irr::video::SColor colour = hintColour;
+    irr::video::SColor colour = colours::heading;
     colour.setAlpha(alpha > 255 ? 255 : alpha);
     irr::gui::IGUIFont* font = world.font;
     const irr::s32 usual = font->getKerningWidth();

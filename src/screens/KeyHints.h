@@ -12,9 +12,6 @@ struct World;
 
 enum class HintScreen : std::uint8_t { Loading, Settings, Highscores, NameEntry, Victory, Paused };
 
-// The interface colour the hints are written in (the pictures' small headings).
-const irr::video::SColor hintColour(255, 140, 224, 255);
-
 // Lays out the screen's hints for the keyboard keys `keys` (in the actions' order), centred with
 // the font as the pictures' lettering was.
 void layoutKeyHints(HintScreen screen, const ActionInputs& keys, irr::gui::IGUIFont* font, ScreenTextList& texts);

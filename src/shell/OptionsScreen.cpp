@@ -1,6 +1,7 @@
 #include "shell/OptionsScreen.h"
 
 #include "persist/PlayerOptions.h"
+#include "screens/InterfaceColours.h"
 #include "shell/DisplayMode.h"
 #include "shell/Gamepads.h"
 #include "shell/GuiImages.h"
@@ -263,12 +264,11 @@ void optionsMessageText(const World& world, wchar_t* out, int size) {
 
 namespace {
 
-// The game's interface colours (those the pictures are drawn in).
-const SColor accent(255, 90, 217, 255);
-const SColor accentDim(255, 41, 107, 148);
-const SColor heading(255, 140, 224, 255);
-const SColor label(255, 237, 247, 255);
-const SColor warm(255, 255, 150, 60);
+using colours::accent;
+using colours::accentDim;
+using colours::heading;
+using colours::label;
+using colours::warm;
 const SColor highlight(90, 255, 255, 255);
 const SColor rowBand(28, 255, 255, 255);
 
