@@ -13,6 +13,8 @@ constexpr int screenW = 640;
 // The hints keep this far from the screen's edges when a long key name widens them.
 constexpr int edgeMargin = 4;
 constexpr int nameSize = 24;
+// The tightest letter spacing a long line is condensed to; closer, the small font's letters touch.
+constexpr int minKerning = -1;
 // The most lines a screen's hints take.
 constexpr int maxHintLines = 2;
 
@@ -48,11 +50,29 @@ void moveKeysName(const ActionInputs& keys, wchar_t* out, int size) {
     std::swprintf(out, static_cast<std::size_t>(size), L"%ls / %ls / %ls / %ls", up, left, down, right);
 }
 
-// Centres the text on its place, moved in as far as a long key name needs to keep it on screen.
+// The wide gaps between a line's key groups, down to two spaces each.
+void narrowGaps(wchar_t* text) {
+    wchar_t* out = text;
+    int spaces = 0;
+    for (const wchar_t* in = text; *in; ++in) {
+        spaces = *in == L' ' ? spaces + 1 : 0;
+        if (spaces <= 2) *out++ = *in;
+    }
+    *out = 0;
+}
+
+// Centres the text on its place, moved in as far as a long key name needs to keep it on screen;
+// a line wider than the screen first loses its wide gaps, then letter spacing down to condensed.
 void place(ScreenText* text, const HintPlace& where, irr::gui::IGUIFont* font) {
     if (!text) return;
+    constexpr int room = screenW - 2 * edgeMargin;
     text->kerning = where.kerning;
-    const int width = textWidth(font, text->text, where.kerning);
+    int width = textWidth(font, text->text, text->kerning);
+    if (width > room) {
+        narrowGaps(text->text);
+        width = textWidth(font, text->text, text->kerning);
+    }
+    while (width > room && text->kerning > minKerning) width = textWidth(font, text->text, --text->kerning);
     const int height = font ? static_cast<int>(font->getDimension(L"A").Height) : 0;
     int x = where.centreX - width / 2;
     if (x + width > screenW - edgeMargin) x = screenW - edgeMargin - width;

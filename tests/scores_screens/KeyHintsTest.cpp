@@ -22,7 +22,8 @@ const vc::ActionInputs defaults = vc::actionKey;
 const vc::ActionInputs spaceAndP = withKeys({{vc::Fire, 0x20}, {vc::Pause, 'P'}});
 const vc::ActionInputs wasdAndQ =
     withKeys({{vc::MoveUp, 'W'}, {vc::MoveLeft, 'A'}, {vc::MoveDown, 'S'}, {vc::MoveRight, 'D'}, {vc::GiveUp, 'Q'}});
-// The longest names on the right-hand name entry hint: it has to move in to stay on screen.
+// Long names: the name entry's hint has to move in from the right edge to stay on screen, the
+// settings' line is wider than the screen with its usual gaps.
 const vc::ActionInputs longNames = withKeys({{vc::MoveUp, 0xA1},
                                              {vc::MoveLeft, 0xA0},
                                              {vc::MoveDown, 0xA3},
@@ -62,6 +63,8 @@ TEST_F(KeyHints, EachScreenNamesTheKeysBoundNow) {
          {{L"UP / DOWN  CHOOSE      LEFT / RIGHT  SWITCH      SPACE  OPEN      ESC  BACK", 320}}},
         {"settings, WASD and Q", HintScreen::Settings, wasdAndQ,
          {{L"W / S  CHOOSE      A / D  SWITCH      X  OPEN      Q  BACK", 320}}},
+        {"settings, the longest names", HintScreen::Settings, longNames,
+         {{L"RIGHT SHIFT / RIGHT CTRL  CHOOSE  LEFT SHIFT / SCROLL LOCK  SWITCH  RIGHT SUPER  OPEN  ESC  BACK", 0}}},
         {"highscores, defaults", HintScreen::Highscores, defaults,
          {{L"UP / DOWN  SCROLL THE ONLINE TABLE          X  BACK", 320}}},
         {"highscores, space and P", HintScreen::Highscores, spaceAndP,
