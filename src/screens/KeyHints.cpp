@@ -1,6 +1,7 @@
 #include "screens/KeyHints.h"
 
 #include "screens/InterfaceColours.h"
+#include "shell/PictureFrame.h"
 #include "stage/World.h"
 
 #include <cwchar>
@@ -9,7 +10,7 @@ namespace vc {
 
 namespace {
 
-constexpr int screenW = 640;
+constexpr int screenW = static_cast<int>(layoutWidth);
 // The hints keep this far from the screen's edges when a long key name widens them.
 constexpr int edgeMargin = 4;
 constexpr int nameSize = 24;

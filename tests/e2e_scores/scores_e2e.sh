@@ -141,7 +141,8 @@ logo_region=640x320+0+0
 menu_region=318x116+161+325
 game_over_title=640x90+0+0
 scores_title=640x52+0+0
-scores_hint=640x28+0+452
+# Below the key hint the game writes: the picture alone.
+scores_foot=640x18+0+462
 
 # Name grid: cell = 10 * row + column, the rectangles the game highlights.
 cell_x1() { echo $((62 + 47 * $1 + ($1 == 9 ? 15 : 0))); }
@@ -318,7 +319,7 @@ wait_for_scores_text() { # name region...
     for _ in $(seq 1 $((step_timeout * 2))); do
         [ -f "$work/game.status" ] && fail "the game ended at '$name'"
         shoot
-        if matches "$e/scores.png" "$scores_title" "$scores_hint"; then
+        if matches "$e/scores.png" "$scores_title" "$scores_foot"; then
             local ok=yes region
             for region in "$@"; do
                 [ "$(scores_text "$region")" -ge 20 ] || ok=no

@@ -263,7 +263,9 @@ TEST_F(GameStartup, TheMenuComesFirstAndItsFramesLoadTheRest) {
     for (irr::gui::IGUIImage* image : laterImages(w)) EXPECT_EQ(image->getImage(), nullptr);
     for (irr::gui::IGUIImage* image : screenImages(w)) EXPECT_EQ(image->getImage(), nullptr);
     EXPECT_EQ(w.playerShip, nullptr);
-    EXPECT_EQ(w.font, nullptr);
+    // The loading picture's key hints are written with the small font; the large one waits.
+    EXPECT_NE(w.font, nullptr);
+    EXPECT_EQ(w.font2, nullptr);
     EXPECT_EQ(w.settingsImage->getRelativePosition().UpperLeftCorner, irr::core::position2di(0, 0));
 
     // The first frame, without time, shows the menu unlit, the next one still unlit (alpha 0 at
