@@ -178,6 +178,31 @@ TEST_F(HostileClients, SubmissionsWaitingOnALockedDatabaseLeaveTableReadsAnswere
     for (std::thread& submitter : submitters) submitter.join();
 }
 
+TEST_F(HostileClients, AWriteWaitingOnALockedDatabaseHoldsUpNeitherTheHealthCheckNorAFirstTableRead) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir.path() / "scores.sqlite3").c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 5000); // the service's start-up may still be writing
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::atomic<bool> submissionAnswered{false};
+    std::thread submitter([&] {
+        rawExchange(service->port(), submissionRequest("waiter", "100"), "127.0.0.30");
+        submissionAnswered = true;
+    });
+    // Asked until it says the write waits, which it must before the write gives up.
+    std::string health;
+    while (!submissionAnswered && health.find("database: busy") == std::string::npos)
+        health = rawExchange(service->adminPort(), "GET /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    EXPECT_FALSE(submissionAnswered) << "the health check waited for the write";
+    EXPECT_EQ(statusOf(health), 503) << health;
+    // No table reader has been opened yet: its opening needs nothing the write holds.
+    const std::string table = rawExchange(service->port(), tableRequest(), "127.0.0.31");
+    EXPECT_EQ(statusOf(table), 200) << table;
+    EXPECT_FALSE(submissionAnswered) << "the table's first read waited for the write";
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    submitter.join();
+}
+
 TEST_F(HostileClients, DrippingConnectionsOnTheOperatorsPortLeaveTheHealthCheckAnswered) {
     std::vector<int> drips;
     for (int i = 0; i < 40; ++i) {
