@@ -361,7 +361,7 @@ bool HttpServer::run() {
         flags, 0, nullptr, nullptr, &Callbacks::request, this,                                    //
         MHD_OPTION_EXTERNAL_LOGGER, &Callbacks::message, this,                                     //
         MHD_OPTION_LISTEN_SOCKET, listenFd_,                                                       //
-        MHD_OPTION_THREAD_STACK_SIZE, threadStack,                                                 //                                             //
+        MHD_OPTION_THREAD_STACK_SIZE, threadStack,                                                 //
         MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(limits_.total),                         //
         MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<unsigned>(limits_.perAddress),             //
         // Idle and dripping clients are the reaper's, at their deadline; this is for a client that
