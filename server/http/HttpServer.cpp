@@ -176,25 +176,19 @@ struct Callbacks {
     // Why the request's framing is in doubt (RFC 9112: two readers could find different ends
     // of it, and a second request hidden in its body); nullptr when it is plain.
     static const char* framingFault(const HttpRequest& request, const std::string& version) {
-        int lengths = 0, encodings = 0;
-        std::string encoding, length;
-        for (const auto& [name, value] : request.headers) {
-            if (name.find_first_of(" \t") != std::string::npos) return "white space before a header's colon";
-            if (sameText(name, "Content-Length")) {
-                ++lengths;
-                length = value;
-            }
-            if (sameText(name, "Transfer-Encoding")) {
-                ++encodings;
-                encoding = value;
-            }
-        }
+        const auto count = [&](std::string_view name) {
+            return std::count_if(request.headers.begin(), request.headers.end(),
+                                 [&](const auto& header) { return sameText(header.first, name); });
+        };
+        for (const auto& header : request.headers)
+            if (header.first.find_first_of(" \t") != std::string::npos) return "white space before a header's colon";
+        const auto lengths = count("Content-Length"), encodings = count("Transfer-Encoding");
         if (lengths > 1) return "more than one Content-Length";
         if (encodings > 0 && lengths > 0) return "both Content-Length and Transfer-Encoding";
-        if (encodings > 1 || (encodings == 1 && !sameText(trimmed(encoding), "chunked")))
+        if (encodings > 1 || (encodings == 1 && !sameText(trimmed(request.header("Transfer-Encoding")), "chunked")))
             return "a transfer coding other than chunked alone";
         if (encodings == 1 && version != MHD_HTTP_VERSION_1_1) return "a transfer coding before HTTP/1.1";
-        const bool body = encodings > 0 || (lengths == 1 && trimmed(length) != "0");
+        const bool body = encodings > 0 || (lengths == 1 && trimmed(request.header("Content-Length")) != "0");
         if (body && (request.method == "GET" || request.method == "HEAD")) return "a body on a GET or HEAD";
         return nullptr;
     }
@@ -231,6 +225,14 @@ struct Callbacks {
         return queued;
     }
 
+    // Answered from its head alone, and the connection closed after.
+    static MHD_Result refuse(HttpServer& server, MHD_Connection* c, Connection* connection, Exchange& exchange,
+                             int status, std::string text) {
+        exchange.response.set(status, "refused: " + std::move(text) + "\n");
+        exchange.refused = true;
+        return answer(server, c, exchange, startAnswering(server, connection, exchange));
+    }
+
     static MHD_Result request(void* self, MHD_Connection* c, const char* url, const char* method, const char* version,
                               const char* data, size_t* size, void** context) {
         auto& server = *static_cast<HttpServer*>(self);
@@ -246,24 +248,18 @@ struct Callbacks {
             request.path = url;
             request.remoteAddress = connection ? connection->address : "?";
             MHD_get_connection_values_n(c, MHD_HEADER_KIND, collect, &request.headers);
+            MHD_get_connection_values_n(c, MHD_GET_ARGUMENT_KIND, collect, &request.params);
             exchange->upload = request.method == "POST" && request.path == server.limits_.uploadPath;
             const std::size_t bodyBytes = exchange->upload ? server.limits_.uploadBytes : server.limits_.bodyBytes;
             exchange->arrived = Clock::now();
-            if (const char* fault = framingFault(request, version)) {
-                MHD_get_connection_values_n(c, MHD_GET_ARGUMENT_KIND, collect, &request.params);
-                exchange->response.set(400, std::string("refused: the request's framing is in doubt: ") + fault + "\n");
-                exchange->refused = true;
-                return answer(server, c, *exchange, startAnswering(server, connection, *exchange));
-            }
+            if (const char* fault = framingFault(request, version))
+                return refuse(server, c, connection, *exchange, 400,
+                              std::string("the request's framing is in doubt: ") + fault);
             const std::string length = request.header("Content-Length");
-            if (!length.empty() && declaredLength(length) > bodyBytes) {
-                // Refused before a byte of it is read; the library closes the connection after.
-                MHD_get_connection_values_n(c, MHD_GET_ARGUMENT_KIND, collect, &request.params);
-                exchange->response.set(413, "refused: the request's body is larger than " +
-                                                std::to_string(bodyBytes / 1024) + " KiB\n");
-                exchange->refused = true;
-                return answer(server, c, *exchange, startAnswering(server, connection, *exchange));
-            }
+            // Refused before a byte of it is read; the library closes the connection after.
+            if (!length.empty() && declaredLength(length) > bodyBytes)
+                return refuse(server, c, connection, *exchange, 413,
+                              "the request's body is larger than " + std::to_string(bodyBytes / 1024) + " KiB");
             if (connection) {
                 std::lock_guard<std::mutex> lock(server.mutex_);
                 connection->state = Connection::State::Receiving;
@@ -290,7 +286,6 @@ struct Callbacks {
         // The whole request is in.
         exchange->arrived = Clock::now();
         const std::size_t answered = startAnswering(server, connection, *exchange);
-        MHD_get_connection_values_n(c, MHD_GET_ARGUMENT_KIND, collect, &exchange->request.params);
         try {
             server.handler_(exchange->request, exchange->response);
         } catch (const std::exception&) {
@@ -309,7 +304,7 @@ struct Callbacks {
             line.rfind("Error processing request (HTTP response code is 431", 0) == 0)
             return;
         while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
-        logLine(static_cast<HttpServer*>(self)->limits_.name + ": " + line);
+        logLine(static_cast<HttpServer*>(self)->limits_.logPrefix + "http: " + line);
     }
 };
 
@@ -326,7 +321,7 @@ HttpServer::~HttpServer() {
 }
 
 void HttpServer::dropped(const std::string& address, const char* reason) const {
-    if (droppedLogger_) droppedLogger_(address, reason);
+    logLine(limits_.logPrefix + forLog(address) + " dropped: " + reason);
 }
 
 int HttpServer::bind(const std::string& host, int port) {
@@ -366,7 +361,7 @@ bool HttpServer::run() {
         flags, 0, nullptr, nullptr, &Callbacks::request, this,                                    //
         MHD_OPTION_EXTERNAL_LOGGER, &Callbacks::message, this,                                     //
         MHD_OPTION_LISTEN_SOCKET, listenFd_,                                                       //
-        MHD_OPTION_THREAD_STACK_SIZE, threadStack,                                                 //                                             //
+        MHD_OPTION_THREAD_STACK_SIZE, threadStack,                                                 //
         MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(limits_.total),                         //
         MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<unsigned>(limits_.perAddress),             //
         // Idle and dripping clients are the reaper's, at their deadline; this is for a client that

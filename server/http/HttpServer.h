@@ -34,7 +34,7 @@ struct HttpLimits {
     std::string uploadPath;
     std::size_t uploadBytes = 0;
     std::chrono::seconds uploadTime{0};
-    std::string name = "http"; // the log's word for the library's own messages
+    std::string logPrefix; // before the server's own log lines: "http: ..." and "ADDRESS dropped: ..."
 };
 
 struct HttpRequest {
@@ -64,7 +64,8 @@ struct HttpResponse {
 };
 
 // An HTTP/1.1 server on libmicrohttpd: one handler for every request that arrives whole and
-// framed without doubt, each answered request told to the logger once its answer has gone.
+// framed without doubt, each answered request told to the logger once its answer has gone, and
+// each connection cut for a bound logged as dropped, with the client's address and the reason.
 // A connection is answered and closed ("Connection: close") unless its request asks for
 // "Connection: keep-alive": then it is kept for up to keepAliveRequests requests.
 class HttpServer {
@@ -72,8 +73,6 @@ public:
     using Handler = std::function<void(const HttpRequest&, HttpResponse&)>;
     // The request, its answer and the seconds from its arrival, read whole, to the answer sent.
     using Logger = std::function<void(const HttpRequest&, const HttpResponse&, double seconds)>;
-    // A connection cut for a bound, with the client's address and the reason.
-    using DroppedLogger = std::function<void(const std::string& address, const char* reason)>;
 
     HttpServer(HttpLimits limits, Handler handler);
     ~HttpServer();
@@ -81,7 +80,6 @@ public:
     HttpServer& operator=(const HttpServer&) = delete;
 
     void setLogger(Logger logger) { logger_ = std::move(logger); }
-    void setDroppedLogger(DroppedLogger logger) { droppedLogger_ = std::move(logger); }
 
     // Binds an IPv4 listening socket; port 0 takes a free one. Returns the port, or -1.
     int bind(const std::string& host, int port);
@@ -103,7 +101,6 @@ private:
     HttpLimits limits_;
     Handler handler_;
     Logger logger_;
-    DroppedLogger droppedLogger_;
     std::string headTooLarge_, notInTime_, keepAliveText_;
     int listenFd_ = -1;
 

@@ -9,9 +9,11 @@
 namespace vc::scored {
 namespace {
 
-// The metrics' route of a request: one of ours, whatever the client sent.
-ServiceMetrics::Route routeOf(const HttpRequest& request) {
-    using Route = ServiceMetrics::Route;
+using Route = ServiceMetrics::Route;
+
+// What a request is, decided here alone: its handler and its metrics' route follow from this,
+// whatever the client sent.
+Route routeOf(const HttpRequest& request) {
     if (request.path == "/") return Route::Page;
     if (request.path == replayUploadPath) return Route::Upload;
     if (request.path != scoreScriptPath) return Route::Other;
@@ -62,8 +64,6 @@ ScoreServer::ScoreServer(ScoreStore& store, RateLimiter& limiter, ServiceMetrics
     http_ = std::make_unique<HttpServer>(limits, [this](const HttpRequest& request, HttpResponse& response) {
         answer(request, response);
     });
-    http_->setDroppedLogger(
-        [](const std::string& address, const char* reason) { logLine(forLog(address) + " dropped: " + reason); });
     http_->setLogger([this](const HttpRequest& request, const HttpResponse& response, double seconds) {
         metrics_.request(routeOf(request), response.status, seconds);
         logRequest(request, response);
@@ -96,27 +96,24 @@ std::shared_ptr<const TableCache::Replies> ScoreServer::readTable(const HttpRequ
 
 void ScoreServer::answer(const HttpRequest& request, HttpResponse& response) {
     const bool get = request.method == "GET" || request.method == "HEAD"; // HEAD answers as GET, without the body
-    const bool page = get && (request.path == "/" || (request.path == scoreScriptPath && !request.hasParam("modo")));
-    if (page) {
+    switch (routeOf(request)) {
+    case Route::Page:
+        if (!get) break;
         if (const auto replies = readTable(request, response)) response.set(200, replies->page, "text/html; charset=utf-8");
         return;
-    }
-    if (get && request.path == scoreScriptPath) {
-        const std::string modo = request.param("modo");
-        if (modo == "lectura") {
-            if (const auto replies = readTable(request, response)) response.set(200, replies->body);
-            return;
-        }
-        if (modo != "escritura") {
-            response.set(400, "refused: modo must be lectura or escritura\n");
-            return;
-        }
-        submit(request, response);
+    case Route::Table:
+        if (!get) break;
+        if (const auto replies = readTable(request, response)) response.set(200, replies->body);
         return;
-    }
-    if (request.method == "POST" && request.path == replayUploadPath) {
-        upload(request, response);
-        return;
+    case Route::Submit:
+        if (get) return submit(request, response);
+        break;
+    case Route::Upload:
+        if (request.method == "POST") return upload(request, response);
+        break;
+    case Route::Other:
+        if (get && request.path == scoreScriptPath) return response.set(400, "refused: modo must be lectura or escritura\n");
+        break;
     }
     response.status = 404;
 }

@@ -26,7 +26,7 @@ HttpLimits adminLimits() {
     limits.headBytes = 8 * 1024;
     limits.bodyBytes = 1024;
     limits.keepAliveRequests = 1;
-    limits.name = "admin http";
+    limits.logPrefix = "admin ";
     return limits;
 }
 
@@ -39,10 +39,7 @@ bool isLoopbackAddress(const std::string& host) {
 
 AdminServer::AdminServer(ScoreStore& store, ServiceMetrics& metrics)
     : store_(store), metrics_(metrics),
-      http_(adminLimits(), [this](const HttpRequest& request, HttpResponse& response) { answer(request, response); }) {
-    http_.setDroppedLogger(
-        [](const std::string& address, const char* reason) { logLine("admin " + forLog(address) + " dropped: " + reason); });
-}
+      http_(adminLimits(), [this](const HttpRequest& request, HttpResponse& response) { answer(request, response); }) {}
 
 void AdminServer::answer(const HttpRequest& request, HttpResponse& response) {
     const bool get = request.method == "GET" || request.method == "HEAD";

@@ -4,6 +4,8 @@
 #include "ScoreServiceSettings.h"
 #include "ScoreServiceTestSupport.h"
 
+#include <sqlite3.h>
+
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -145,6 +147,60 @@ TEST_F(HostileClients, SlowUploadsFromAFewAddressesLeaveReadsAndSubmissionsOfOth
     for (int fd : slow) ::close(fd);
     EXPECT_EQ(answered, asked);
     EXPECT_LT(slowest, 1.0);
+}
+
+TEST_F(HostileClients, SubmissionsWaitingOnALockedDatabaseLeaveTableReadsAnswered) {
+    // A service in use: its table has been read, and its readers are open.
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(statusOf(rawExchange(service->port(), tableRequest())), 200);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir.path() / "scores.sqlite3").c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 5000); // the service's start-up may still be writing
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    // More submissions than the service has threads to wait with, each held by the lock until
+    // its write gives up.
+    constexpr int submissions = 100;
+    std::atomic<int> submissionsAnswered{0};
+    std::vector<std::thread> submitters;
+    for (int i = 0; i < submissions; ++i)
+        submitters.emplace_back([&, i] {
+            const std::string from = "127.0.0." + std::to_string(20 + i % 2); // within each address's share
+            rawExchange(service->port(), submissionRequest("w" + std::to_string(i), "100"), from.c_str());
+            ++submissionsAnswered;
+        });
+    int reads = 0;
+    for (const auto until = Clock::now() + std::chrono::seconds(1); Clock::now() < until; ++reads) {
+        const std::string reply = rawExchange(service->port(), tableRequest());
+        EXPECT_EQ(statusOf(reply), 200) << reply;
+        EXPECT_EQ(submissionsAnswered, 0) << "a read waited for the submissions, " << reads << " answered before";
+    }
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    for (std::thread& submitter : submitters) submitter.join();
+}
+
+TEST_F(HostileClients, AWriteWaitingOnALockedDatabaseHoldsUpNeitherTheHealthCheckNorAFirstTableRead) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir.path() / "scores.sqlite3").c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 5000); // the service's start-up may still be writing
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::atomic<bool> submissionAnswered{false};
+    std::thread submitter([&] {
+        rawExchange(service->port(), submissionRequest("waiter", "100"), "127.0.0.30");
+        submissionAnswered = true;
+    });
+    // Asked until it says the write waits, which it must before the write gives up.
+    std::string health;
+    while (!submissionAnswered && health.find("database: busy") == std::string::npos)
+        health = rawExchange(service->adminPort(), "GET /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    EXPECT_FALSE(submissionAnswered) << "the health check waited for the write";
+    EXPECT_EQ(statusOf(health), 503) << health;
+    // No table reader has been opened yet: its opening needs nothing the write holds.
+    const std::string table = rawExchange(service->port(), tableRequest(), "127.0.0.31");
+    EXPECT_EQ(statusOf(table), 200) << table;
+    EXPECT_FALSE(submissionAnswered) << "the table's first read waited for the write";
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    submitter.join();
 }
 
 TEST_F(HostileClients, DrippingConnectionsOnTheOperatorsPortLeaveTheHealthCheckAnswered) {

@@ -107,11 +107,13 @@ SqliteScoreStore::SqliteScoreStore(const std::string& path) : path_(path) {
 SqliteScoreStore::~SqliteScoreStore() { close(); }
 
 void SqliteScoreStore::open() {
+    std::lock_guard<std::shared_mutex> opening(openMutex_);
     openFailure_ = 0;
     const auto fail = [this](const std::string& what) {
         if (!openFailure_) openFailure_ = db_ ? sqlite3_extended_errcode(db_) : SQLITE_NOMEM;
         const std::string message = "cannot open database " + path_ + ": " + what;
-        close();
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
         throw std::runtime_error(message);
     };
     // Opening sets up the shared-memory file that SQLite maps, and where the file system's blocks
@@ -154,6 +156,7 @@ void SqliteScoreStore::open() {
 }
 
 void SqliteScoreStore::close() {
+    std::lock_guard<std::shared_mutex> closing(openMutex_);
     sqlite3_close_v2(db_);
     db_ = nullptr;
 }
@@ -322,7 +325,7 @@ template <typename Body> bool SqliteScoreStore::transaction(const char* what, st
 }
 
 void SqliteScoreStore::addSubmissions(const std::vector<Submission*>& batch) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::timed_mutex> lock(mutex_);
     std::string error;
     const std::int64_t time = now();
     const bool committed = transaction("storing the submissions", error, [&](auto fail) {
@@ -364,14 +367,14 @@ bool SqliteScoreStore::change(std::initializer_list<const char*> statements, con
 }
 
 bool SqliteScoreStore::removeName(const std::string& name, int& removed, std::string& error) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::timed_mutex> lock(mutex_);
     return change({"DELETE FROM best_scores WHERE name = ?1", "DELETE FROM submissions WHERE name = ?1",
                    "DELETE FROM replays WHERE name = ?1"},
                   name, removed, error);
 }
 
 bool SqliteScoreStore::block(const std::string& address, bool blocked, std::string& error) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::timed_mutex> lock(mutex_);
     int changed = 0;
     if (!change({blocked ? "INSERT OR IGNORE INTO blocked_addresses (address, blocked_at) VALUES (?1, ?2)"
                          : "DELETE FROM blocked_addresses WHERE address = ?1"},
@@ -386,19 +389,23 @@ bool SqliteScoreStore::block(const std::string& address, bool blocked, std::stri
 std::unique_ptr<TableReader> SqliteScoreStore::openReader() {
     // Beside the open writer, never alone: the shared-memory file is SQLite's to set up, as the
     // writer's opening did, with room to spare.
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::shared_lock<std::shared_mutex> lock(openMutex_);
     if (!db_) throw std::runtime_error("cannot read the table: the database is not open");
     return std::make_unique<SqliteTableReader>(*this, generation());
 }
 
 bool SqliteScoreStore::check(std::string& error) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::timed_mutex> lock(mutex_, checkWait);
+    if (!lock.owns_lock()) {
+        error = "busy: a write has waited on the database for over " + std::to_string(checkWait.count()) + " s";
+        return false;
+    }
     return ready(false, error);
 }
 
 ReplayTaken SqliteScoreStore::addReplay(const ReplayUpload& upload, std::size_t queueLimit, std::int64_t& id,
                                         std::string& error) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::timed_mutex> lock(mutex_);
     ReplayTaken taken = ReplayTaken::Failed;
     const bool committed = transaction("storing the replay", error, [&](auto fail) {
         const auto refuse = [&taken](ReplayTaken why) {
@@ -435,7 +442,7 @@ ReplayTaken SqliteScoreStore::addReplay(const ReplayUpload& upload, std::size_t 
 }
 
 bool SqliteScoreStore::claimReplay(std::int64_t staleAfterSeconds, QueuedReplay& replay, std::string& error) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::timed_mutex> lock(mutex_);
     bool found = false;
     const std::int64_t time = now();
     const bool ok = transaction("claiming a replay", error, [&](auto fail) {
@@ -454,7 +461,7 @@ bool SqliteScoreStore::claimReplay(std::int64_t staleAfterSeconds, QueuedReplay&
 }
 
 bool SqliteScoreStore::releaseReplay(std::int64_t id, std::string& error) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::timed_mutex> lock(mutex_);
     return transaction("releasing a replay", error, [&](auto fail) {
         SqliteStatement release(db_, "UPDATE replays SET claimed_at = NULL WHERE id = ?1");
         return release.bind(1, id).step() == SQLITE_DONE || fail();
@@ -462,7 +469,7 @@ bool SqliteScoreStore::releaseReplay(std::int64_t id, std::string& error) {
 }
 
 bool SqliteScoreStore::finishReplay(std::int64_t id, const ReplayCheck& check, std::string& error) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::timed_mutex> lock(mutex_);
     return transaction("storing the replay's check", error, [&](auto fail) {
         SqliteStatement update(db_, "UPDATE replays SET status = ?2, reason = ?3, build = ?4, checked_at = ?5, "
                               "bytes = CASE WHEN ?2 = 'refused' THEN x'' ELSE bytes END WHERE id = ?1");
@@ -476,7 +483,7 @@ bool SqliteScoreStore::finishReplay(std::int64_t id, const ReplayCheck& check, s
 }
 
 bool SqliteScoreStore::recentReplays(int limit, std::vector<ReplayRecord>& records, std::string& error) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::timed_mutex> lock(mutex_);
     records.clear();
     if (!ready(false, error)) return false;
     SqliteStatement recent(db_, "SELECT id, name, score, status, reason, build, size FROM replays ORDER BY id DESC LIMIT ?1");

@@ -3,11 +3,13 @@
 #include "store/ScoreStore.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -51,9 +53,12 @@ public:
     // the file at the path.
     void addSubmissions(const std::vector<Submission*>& batch) override;
 
-    // For a reader that found the files moved: makes the writing connection usable again (a
-    // rescue, a reopen). False with error when it is not, or when this call had to rescue it.
+    // For a reader that found the files moved, and the health check: makes the writing
+    // connection usable again (a rescue, a reopen). False with error when it is not, when this
+    // call had to rescue it, or when a write has held the connection for longer than checkWait
+    // (another program holding the database's lock): then the error says "busy".
     bool check(std::string& error) override;
+    static constexpr std::chrono::seconds checkWait{1};
     // Counts the openings of the writing connection: readers opened before the last one may hold
     // files that are no longer those at the path.
     unsigned generation() const { return generation_.load(); }
@@ -93,7 +98,11 @@ private:
     template <typename Body> bool transaction(const char* what, std::string& error, Body body);
 
     const std::string path_;
-    std::mutex mutex_;
+    std::timed_mutex mutex_;
+    // Held alone by the opening and the closing of the connection, and shared by a reader's
+    // opening: a reader never opens the path while the writer has it closed or half open, nor
+    // waits for a write.
+    std::shared_mutex openMutex_;
     sqlite3* db_ = nullptr;
     int openFailure_ = 0; // the SQLite code of the last failed open
     bool broken_ = false;
