@@ -36,6 +36,24 @@ std::string submissionRequest(const std::string& name, const std::string& score)
            " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
 }
 
+// What a well-behaved client found while an attack went on: it asked every pause for the whole
+// time, and counts the answers that were right and the slowest wait.
+struct Probing {
+    int asked = 0, answeredRight = 0;
+    double slowest = 0;
+};
+template <typename Ask>
+Probing probeFor(std::chrono::seconds duration, std::chrono::milliseconds pause, Ask askIsRight) {
+    Probing probing;
+    for (const auto until = Clock::now() + duration; Clock::now() < until; ++probing.asked) {
+        const auto begin = Clock::now();
+        probing.answeredRight += askIsRight(probing.asked);
+        probing.slowest = std::max(probing.slowest, secondsSince(begin));
+        std::this_thread::sleep_for(pause);
+    }
+    return probing;
+}
+
 class HostileClients : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -132,21 +150,16 @@ TEST_F(HostileClients, SlowUploadsFromAFewAddressesLeaveReadsAndSubmissionsOfOth
         }
     });
     // Longer than a request's 5 s, so a worker held by a drip would have shown by then.
-    int answered = 0, asked = 0;
-    double slowest = 0;
-    for (const auto until = Clock::now() + std::chrono::seconds(8); Clock::now() < until; ++asked) {
-        const auto begin = Clock::now();
+    const Probing probing = probeFor(std::chrono::seconds(8), std::chrono::milliseconds(200), [&](int asked) {
         const std::string request =
             asked % 2 ? submissionRequest("p" + std::to_string(asked), std::to_string(100 + asked)) : tableRequest();
-        answered += statusOf(rawExchange(service->port(), request)) == 200;
-        slowest = std::max(slowest, secondsSince(begin));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
+        return statusOf(rawExchange(service->port(), request)) == 200;
+    });
     dripping = false;
     dripper.join();
     for (int fd : slow) ::close(fd);
-    EXPECT_EQ(answered, asked);
-    EXPECT_LT(slowest, 1.0);
+    EXPECT_EQ(probing.answeredRight, probing.asked);
+    EXPECT_LT(probing.slowest, 1.0);
 }
 
 TEST_F(HostileClients, SubmissionsWaitingOnALockedDatabaseLeaveTableReadsAnswered) {
@@ -218,21 +231,16 @@ TEST_F(HostileClients, DrippingConnectionsOnTheOperatorsPortLeaveTheHealthCheckA
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
         }
     });
-    int healthy = 0, asked = 0;
-    double slowest = 0;
-    for (const auto until = Clock::now() + std::chrono::seconds(7); Clock::now() < until; ++asked) {
-        const auto begin = Clock::now();
+    const Probing probing = probeFor(std::chrono::seconds(7), std::chrono::milliseconds(250), [&](int) {
         const std::string reply =
             rawExchange(service->adminPort(), "GET /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
-        healthy += statusOf(reply) == 200 && reply.find("\r\n\r\nok\n") != std::string::npos;
-        slowest = std::max(slowest, secondsSince(begin));
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    }
+        return statusOf(reply) == 200 && reply.find("\r\n\r\nok\n") != std::string::npos;
+    });
     dripping = false;
     dripper.join();
     for (int fd : drips) ::close(fd);
-    EXPECT_EQ(healthy, asked);
-    EXPECT_LT(slowest, 1.0);
+    EXPECT_EQ(probing.answeredRight, probing.asked);
+    EXPECT_LT(probing.slowest, 1.0);
     // The drips themselves were cut at their deadline.
     EXPECT_THAT(fileShowing(dir.path() / "scored.log", "admin 127.0.0.1 dropped: request not complete within 5 s"),
                 HasSubstr("admin 127.0.0.1 dropped: request not complete within 5 s"));
