@@ -98,6 +98,7 @@ struct HttpServer::Exchange {
     HttpResponse response;
     Clock::time_point arrived;
     bool upload = false;
+    std::size_t bodyBytes = 0; // the most its body may hold: an upload's bound, or any request's
     bool answered = false;
     bool refused = false; // answered from its head alone, and the connection closed
 };
@@ -250,7 +251,8 @@ struct Callbacks {
             MHD_get_connection_values_n(c, MHD_HEADER_KIND, collect, &request.headers);
             MHD_get_connection_values_n(c, MHD_GET_ARGUMENT_KIND, collect, &request.params);
             exchange->upload = request.method == "POST" && request.path == server.limits_.uploadPath;
-            const std::size_t bodyBytes = exchange->upload ? server.limits_.uploadBytes : server.limits_.bodyBytes;
+            const std::size_t bodyBytes = exchange->bodyBytes =
+                exchange->upload ? server.limits_.uploadBytes : server.limits_.bodyBytes;
             exchange->arrived = Clock::now();
             if (const char* fault = framingFault(request, version))
                 return refuse(server, c, connection, *exchange, 400,
@@ -271,8 +273,7 @@ struct Callbacks {
             return MHD_YES;
         }
         if (*size > 0) {
-            const std::size_t most = exchange->upload ? server.limits_.uploadBytes : server.limits_.bodyBytes;
-            if (exchange->request.body.size() + *size > most) {
+            if (exchange->request.body.size() + *size > exchange->bodyBytes) {
                 // A chunked body that outgrew its bound: there is no answering it in the middle.
                 server.dropped(exchange->request.remoteAddress,
                                exchange->upload ? "upload over its limit" : "request body over its limit");
